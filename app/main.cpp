@@ -1,0 +1,54 @@
+#include "VPCommandLine.h"
+
+#include "TavrelBuildConfig.h"
+
+#include <QApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTextCodec>
+#include <QUrl>
+
+static void setLocaleCodec()
+{
+    // Kept for the compatibility registry only: on Linux, Qt 6 decodes local
+    // 8-bit text (file names, arguments) as UTF-8 whatever codec is set here.
+    if (QTextCodec *codec = QTextCodec::codecForName("gbk"))
+        QTextCodec::setCodecForLocale(codec);
+}
+
+static void selectOpenGL()
+{
+    // The video item draws with OpenGL into a framebuffer object; both
+    // settings must be made before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+}
+
+int main(int argc, char **argv)
+{
+    setLocaleCodec();
+    selectOpenGL();
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tavrel Video Player"));
+    QApplication::setOrganizationName(QStringLiteral("Tavrel"));
+    QApplication::setApplicationVersion(QStringLiteral(TAVREL_VERSION_TEXT));
+
+    const QString commandLineFile = VPCommandLine::fileArgument(argc, argv);
+    if (!commandLineFile.isEmpty())
+        qInfo("command-line file: %s", qUtf8Printable(commandLineFile));
+
+    QQmlApplicationEngine engine;
+    const QUrl mainDocument(QStringLiteral("qrc:/Tavrel Video Player/main.qml"));
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreated, &application,
+        [mainDocument](QObject *object, const QUrl &url) {
+            if (!object && url == mainDocument)
+                QCoreApplication::exit(-1);
+        },
+        Qt::QueuedConnection);
+    engine.load(mainDocument);
+
+    return application.exec();
+}

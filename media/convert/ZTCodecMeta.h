@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ZTObject.h"
+
+#include <cstdint>
+#include <vector>
+
+class ZTBitRateDescription;
+class ZTChannelDescription;
+class ZTFrameRateDescription;
+class ZTResolutionDescription;
+class ZTSampleRateDescription;
+
+// The options a codec offers, each list in display order and starting with an
+// "Auto" entry whose numbers are 0. Video codecs fill resolutions, frame rates
+// and bit rates; audio codecs sample rates, bit rates and channels. Entries
+// are borrowed by callers; the meta owns them.
+class ZTCodecMeta : public ZTObject {
+public:
+    explicit ZTCodecMeta(int codec);
+    ~ZTCodecMeta() override;
+
+    // The codec number this meta was created for.
+    int codec() const { return m_codec; }
+
+    int resolutionCount() const { return static_cast<int>(m_resolutions.size()); }
+    ZTResolutionDescription *resolutionAt(int index) const { return m_resolutions[index]; }
+    int frameRateCount() const { return static_cast<int>(m_frameRates.size()); }
+    ZTFrameRateDescription *frameRateAt(int index) const { return m_frameRates[index]; }
+    int bitRateCount() const { return static_cast<int>(m_bitRates.size()); }
+    ZTBitRateDescription *bitRateAt(int index) const { return m_bitRates[index]; }
+    int sampleRateCount() const { return static_cast<int>(m_sampleRates.size()); }
+    ZTSampleRateDescription *sampleRateAt(int index) const { return m_sampleRates[index]; }
+    int channelCount() const { return static_cast<int>(m_channels.size()); }
+    ZTChannelDescription *channelAt(int index) const { return m_channels[index]; }
+
+protected:
+    void addResolution(int64_t width, int64_t height, const char *text);
+    void addFrameRate(int64_t timeBaseNum, int64_t timeBaseDen, const char *text);
+    void addBitRate(int64_t bitsPerSecond, const char *text);
+    void addSampleRate(int64_t samplesPerSecond, const char *text);
+    void addChannel(int64_t layoutMask, const char *text);
+
+private:
+    ZTCodecMeta(const ZTCodecMeta &) = delete;
+    ZTCodecMeta &operator=(const ZTCodecMeta &) = delete;
+
+    int m_codec;
+    std::vector<ZTResolutionDescription *> m_resolutions;
+    std::vector<ZTFrameRateDescription *> m_frameRates;
+    std::vector<ZTBitRateDescription *> m_bitRates;
+    std::vector<ZTSampleRateDescription *> m_sampleRates;
+    std::vector<ZTChannelDescription *> m_channels;
+};

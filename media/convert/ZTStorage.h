@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ZTObject.h"
+
+#include <cstdint>
+
+class ZTStorageEntry;
+class ZTStorageHeader;
+class ZTStorageIO;
+
+// Reader and writer of the storage container: a header, a data area of raw
+// values, and an entry tree of named values written after the data.
+// Opened for reading (the whole tree is loaded by the constructor) or for
+// writing, as the stream is. Names are looked up among the children of the
+// current entry only.
+class ZTStorage : public ZTObject {
+public:
+    static const int EntryRecordSize = 148;
+
+    // Takes its own reference to io.
+    explicit ZTStorage(ZTStorageIO *io);
+    ~ZTStorage() override;
+
+    ZTStorageEntry *rootEntry() const { return m_root; }
+    ZTStorageEntry *currentEntry() const { return m_current; }
+    ZTStorageHeader *header() const { return m_header; }
+
+    // Reading.
+    ZTStorageEntry *findEntry(const char *name) const;
+    bool enterEntry(const char *name);
+    void leaveEntry();
+    // -1 when the child is missing; otherwise the first 4 bytes of its value
+    // as an unsigned 32-bit number.
+    int64_t readInt(const char *name);
+    // Reads count bytes of the child's value; a missing child leaves buffer as is.
+    void readBytes(const char *name, void *buffer, int64_t count);
+
+    // Writing.
+    void beginEntry(const char *name);
+    void writeInt(const char *name, int64_t value);
+    void writeBytes(const char *name, const void *bytes, int64_t count);
+    // Writes the entry tree after the data and stores its offset at byte 12,
+    // so that readers accept the file. Call once, when all values are written.
+    void finish();
+
+private:
+    ZTStorage(const ZTStorage &) = delete;
+    ZTStorage &operator=(const ZTStorage &) = delete;
+
+    ZTStorageIO *m_io;
+    ZTStorageEntry *m_root;
+    ZTStorageEntry *m_current;
+    ZTStorageHeader *m_header;
+    int64_t m_writePosition;
+    bool m_finished;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ZTStorageIO.h"
+
+#include <fstream>
+
+// A storage stream over a file: writing truncates it, reading opens it as is.
+// A file that fails to open leaves the stream failed: reads deliver nothing.
+class ZTStorageFileIO : public ZTStorageIO {
+public:
+    // path: UTF-8 bytes.
+    ZTStorageFileIO(const char *path, bool writing);
+    ~ZTStorageFileIO() override;
+
+    void seek(int64_t position) override;
+    int64_t tell() override;
+    void write(const void *bytes, int64_t count) override;
+    int64_t read(void *bytes, int64_t count) override;
+    void readEntryTree(ZTStorageEntry *root, int64_t position) override;
+    void writeEntryTree(ZTStorageEntry *root) override;
+    bool isWriting() const override { return m_writing; }
+    void flush() override;
+    int64_t size() override;
+
+private:
+    bool m_writing;
+    std::ifstream m_in;
+    std::ofstream m_out;
+};

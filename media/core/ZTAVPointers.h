@@ -1,0 +1,39 @@
+#pragma once
+
+// Owning pointers for raw FFmpeg resources, so that every path frees them.
+
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavformat/avformat.h>
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+struct ZTAVFrameDeleter {
+    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
+};
+struct ZTAVPacketDeleter {
+    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
+};
+struct ZTAVCodecContextDeleter {
+    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
+};
+struct ZTAVFilterGraphDeleter {
+    void operator()(AVFilterGraph *graph) const { avfilter_graph_free(&graph); }
+};
+struct ZTSwsContextDeleter {
+    void operator()(SwsContext *context) const { sws_freeContext(context); }
+};
+struct ZTAVFilterInOutDeleter {
+    void operator()(AVFilterInOut *list) const { avfilter_inout_free(&list); }
+};
+
+using ZTAVFramePtr = std::unique_ptr<AVFrame, ZTAVFrameDeleter>;
+using ZTAVPacketPtr = std::unique_ptr<AVPacket, ZTAVPacketDeleter>;
+using ZTAVCodecContextPtr = std::unique_ptr<AVCodecContext, ZTAVCodecContextDeleter>;
+using ZTAVFilterGraphPtr = std::unique_ptr<AVFilterGraph, ZTAVFilterGraphDeleter>;
+using ZTSwsContextPtr = std::unique_ptr<SwsContext, ZTSwsContextDeleter>;
+using ZTAVFilterInOutPtr = std::unique_ptr<AVFilterInOut, ZTAVFilterInOutDeleter>;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ZTObject.h"
+
+#include <pthread.h>
+
+typedef void (*ZTThreadFunction)(void *argument);
+
+// A native thread whose body is the virtual run(). It runs once: a second
+// start() only prints a note. Destroying the object does not wait for the
+// thread; owners that need it finished make run() return and call join().
+class ZTThread : public ZTObject {
+public:
+    ZTThread();
+    ~ZTThread() override;
+
+    bool start(void *argument);
+    virtual void run(void *argument);
+    void join();
+
+    // Runs function(argument) on a detached thread nobody waits for.
+    static void startDetached(ZTThreadFunction function, void *argument);
+
+private:
+    ZTThread(const ZTThread &) = delete;
+    ZTThread &operator=(const ZTThread &) = delete;
+
+    static void *trampoline(void *record);
+
+    pthread_t m_handle;
+    bool m_hasHandle;
+    bool m_joined;
+};

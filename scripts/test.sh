@@ -1,0 +1,67 @@
+#!/bin/sh
+# Builds everything and runs the whole test suite:
+#   1. the regular build, every test (under Xvfb, sound through SDL's dummy
+#      or disk driver);
+#   2. an AddressSanitizer + UndefinedBehaviorSanitizer build of the
+#      framework, controllers, application and tool suites; any report fails;
+#   3. the libFuzzer targets (clang), each for a short, bounded time.
+# TAVREL_TEST_PHASES="build asan fuzz" selects phases (default: all three).
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+phases=${TAVREL_TEST_PHASES:-"build asan fuzz"}
+fuzz_seconds=${TAVREL_FUZZ_SECONDS:-45}
+jobs=$(nproc)
+
+"$root/scripts/setup.sh"
+
+export LIBGL_ALWAYS_SOFTWARE=1
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+export QT_QPA_PLATFORM=xcb
+
+run_ctest() {
+    build=$1; shift
+    xvfb-run -a -s "-screen 0 1280x800x24" \
+        ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs" "$@"
+}
+
+for phase in $phases; do
+    case "$phase" in
+    build)
+        echo "== regular build and tests"
+        "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        run_ctest "$root/build"
+        ;;
+    asan)
+        echo "== sanitizer build and tests"
+        "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=ON
+        ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0:suppressions=$root/tests/sanitizer/asan.supp" \
+        LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0" \
+        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/tests/sanitizer/ubsan.supp" \
+            run_ctest "$root/build-asan" -L "framework|controllers|app|tool"
+        ;;
+    fuzz)
+        echo "== fuzz targets (${fuzz_seconds}s each)"
+        if [ ! -f "$root/build-fuzz/build.ninja" ]; then
+            cmake -S "$root/tests/fuzz" -B "$root/build-fuzz" -G Ninja \
+                -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        fi
+        cmake --build "$root/build-fuzz"
+        for target in "$root"/build-fuzz/fuzz_*; do
+            [ -x "$target" ] || continue
+            name=$(basename "$target")
+            corpus="$root/build-fuzz/corpus/$name"
+            mkdir -p "$corpus"
+            seeds="$root/tests/fuzz/corpus/${name#fuzz_}"
+            [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
+            echo "-- $name"
+            "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 \
+                -artifact_prefix="$root/build-fuzz/$name-" "$corpus" 2>"$root/build-fuzz/$name.log" \
+                || { tail -n 60 "$root/build-fuzz/$name.log"; exit 1; }
+            tail -n 2 "$root/build-fuzz/$name.log"
+        done
+        ;;
+    *)
+        echo "unknown phase $phase" >&2; exit 2 ;;
+    esac
+done
+echo "== all tests passed"
