@@ -15,7 +15,7 @@ class ZTStorageIO;
 // current entry only.
 class ZTStorage : public ZTObject {
 public:
-    static const int EntryRecordSize = 148;
+    static constexpr int EntryRecordSize = 148;
 
     // Takes its own reference to io.
     explicit ZTStorage(ZTStorageIO *io);
@@ -28,19 +28,26 @@ public:
     // Reading.
     ZTStorageEntry *findEntry(const char *name) const;
     bool enterEntry(const char *name);
+    // Back to the parent; at the root it stays at the root.
     void leaveEntry();
     // -1 when the child is missing; otherwise the first 4 bytes of its value
-    // as an unsigned 32-bit number.
+    // as an unsigned 32-bit number (0 when they lie outside the file).
     int64_t readInt(const char *name);
-    // Reads count bytes of the child's value; a missing child leaves buffer as is.
+    // Reads count bytes of the child's value; a missing child, or a value
+    // that does not hold count bytes, leaves buffer as is.
     void readBytes(const char *name, void *buffer, int64_t count);
+    // The same for an entry already found (any entry of this storage's tree).
+    int64_t readInt(const ZTStorageEntry *entry);
+    void readBytes(const ZTStorageEntry *entry, void *buffer, int64_t count);
 
     // Writing.
     void beginEntry(const char *name);
     void writeInt(const char *name, int64_t value);
     void writeBytes(const char *name, const void *bytes, int64_t count);
     // Writes the entry tree after the data and stores its offset at byte 12,
-    // so that readers accept the file. Call once, when all values are written.
+    // so that readers accept the file. Call once, when all values are written;
+    // later calls do nothing. A writing storage destroyed without it finishes
+    // in its destructor, so a dropped writer still leaves a readable file.
     void finish();
 
 private:

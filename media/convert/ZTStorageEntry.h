@@ -9,7 +9,9 @@
 // its value in the data area; a group entry (size 0, offset 0) has children.
 class ZTStorageEntry : public ZTObject {
 public:
-    static const int NameSize = 128;
+    static constexpr int NameSize = 128;
+    // Looked-up names are compared over at most this many characters.
+    static constexpr int NameCompareLength = 512;
 
     explicit ZTStorageEntry(ZTStorageEntry *parent = nullptr, const char *name = "");
     ~ZTStorageEntry() override;
@@ -26,7 +28,7 @@ public:
     void appendChild(ZTStorageEntry *child);
     int childCount() const { return static_cast<int>(m_children.size()); }
     ZTStorageEntry *childAt(int index) const { return m_children[index]; }
-    // First child of that name (names compared over at most 512 characters).
+    // First child of that name.
     ZTStorageEntry *findChild(const char *name) const;
 
 private:

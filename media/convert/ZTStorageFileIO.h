@@ -16,14 +16,14 @@ public:
     int64_t tell() override;
     void write(const void *bytes, int64_t count) override;
     int64_t read(void *bytes, int64_t count) override;
-    void readEntryTree(ZTStorageEntry *root, int64_t position) override;
-    void writeEntryTree(ZTStorageEntry *root) override;
     bool isWriting() const override { return m_writing; }
     void flush() override;
     int64_t size() override;
 
 private:
     bool m_writing;
+    // Bytes of the file when reading, measured at open; -1 otherwise.
+    int64_t m_size;
     std::ifstream m_in;
     std::ofstream m_out;
 };

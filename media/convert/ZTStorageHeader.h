@@ -8,9 +8,9 @@
 // absolute offset of the entry tree.
 class ZTStorageHeader : public ZTObject {
 public:
-    static const int64_t CurrentVersion = 11;
+    static constexpr int64_t CurrentVersion = 11;
     // Placeholder written until the real tree offset is known.
-    static const int64_t UnknownTreeOffset = 123;
+    static constexpr int64_t UnknownTreeOffset = 123;
 
     ZTStorageHeader();
 
