@@ -3,6 +3,9 @@
 // The framework's own codec numbers (audio 1-20, video 101-117) and their
 // FFmpeg identities, names and option lists.
 
+// FFmpeg's headers need UINT64_C, which C++ defines in <cstdint>.
+#include <cstdint>
+
 extern "C" {
 #include <libavcodec/codec_id.h>
 }

@@ -8,6 +8,7 @@
 class ZTBitRateDescription;
 class ZTChannelDescription;
 class ZTFrameRateDescription;
+class ZTOptionRows;
 class ZTResolutionDescription;
 class ZTSampleRateDescription;
 
@@ -40,6 +41,12 @@ protected:
     void addBitRate(int64_t bitsPerSecond, const char *text);
     void addSampleRate(int64_t samplesPerSecond, const char *text);
     void addChannel(int64_t layoutMask, const char *text);
+    // Append every row of a run, in order.
+    void addResolutions(const ZTOptionRows &rows);
+    void addFrameRates(const ZTOptionRows &rows);
+    void addBitRates(const ZTOptionRows &rows);
+    void addSampleRates(const ZTOptionRows &rows);
+    void addChannels(const ZTOptionRows &rows);
 
 private:
     ZTCodecMeta(const ZTCodecMeta &) = delete;

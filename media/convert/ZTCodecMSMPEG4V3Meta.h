@@ -1,0 +1,9 @@
+#pragma once
+
+#include "ZTCodecMPEG4Meta.h"
+
+// MS MPEG-4 version 3: the same options as MPEG-4 Visual.
+class ZTCodecMSMPEG4V3Meta : public ZTCodecMPEG4Meta {
+public:
+    explicit ZTCodecMSMPEG4V3Meta(int codec) : ZTCodecMPEG4Meta(codec) {}
+};

@@ -1,0 +1,84 @@
+#include "ZTCodecMeta.h"
+
+#include "ZTBitRateDescription.h"
+#include "ZTChannelDescription.h"
+#include "ZTFrameRateDescription.h"
+#include "ZTOptionRows.h"
+#include "ZTResolutionDescription.h"
+#include "ZTSampleRateDescription.h"
+
+namespace {
+template <typename Option>
+void releaseAll(std::vector<Option *> &options)
+{
+    for (Option *option : options)
+        option->release();
+    options.clear();
+}
+}
+
+ZTCodecMeta::ZTCodecMeta(int codec) : m_codec(codec) {}
+
+ZTCodecMeta::~ZTCodecMeta()
+{
+    releaseAll(m_resolutions);
+    releaseAll(m_frameRates);
+    releaseAll(m_bitRates);
+    releaseAll(m_sampleRates);
+    releaseAll(m_channels);
+}
+
+void ZTCodecMeta::addResolution(int64_t width, int64_t height, const char *text)
+{
+    m_resolutions.push_back(new ZTResolutionDescription(width, height, text));
+}
+
+void ZTCodecMeta::addFrameRate(int64_t timeBaseNum, int64_t timeBaseDen, const char *text)
+{
+    m_frameRates.push_back(new ZTFrameRateDescription(timeBaseNum, timeBaseDen, text));
+}
+
+void ZTCodecMeta::addBitRate(int64_t bitsPerSecond, const char *text)
+{
+    m_bitRates.push_back(new ZTBitRateDescription(bitsPerSecond, text));
+}
+
+void ZTCodecMeta::addSampleRate(int64_t samplesPerSecond, const char *text)
+{
+    m_sampleRates.push_back(new ZTSampleRateDescription(samplesPerSecond, text));
+}
+
+void ZTCodecMeta::addChannel(int64_t layoutMask, const char *text)
+{
+    m_channels.push_back(new ZTChannelDescription(layoutMask, text));
+}
+
+void ZTCodecMeta::addResolutions(const ZTOptionRows &rows)
+{
+    for (const ZTOptionRow &row : rows)
+        addResolution(row.first, row.second, row.text);
+}
+
+void ZTCodecMeta::addFrameRates(const ZTOptionRows &rows)
+{
+    for (const ZTOptionRow &row : rows)
+        addFrameRate(row.first, row.second, row.text);
+}
+
+void ZTCodecMeta::addBitRates(const ZTOptionRows &rows)
+{
+    for (const ZTOptionRow &row : rows)
+        addBitRate(row.first, row.text);
+}
+
+void ZTCodecMeta::addSampleRates(const ZTOptionRows &rows)
+{
+    for (const ZTOptionRow &row : rows)
+        addSampleRate(row.first, row.text);
+}
+
+void ZTCodecMeta::addChannels(const ZTOptionRows &rows)
+{
+    for (const ZTOptionRow &row : rows)
+        addChannel(row.first, row.text);
+}
