@@ -8,6 +8,10 @@ options=""
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do options="$options $1"; shift; done
 [ $# -gt 0 ] && shift
 if [ ! -f "$build/build.ninja" ]; then
+    # A compiler cache, when the machine has one, makes rebuilds cheap.
+    if command -v ccache >/dev/null 2>&1; then
+        options="$options -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
+    fi
     # shellcheck disable=SC2086
     cmake -S "$root" -B "$build" -G Ninja $options
 fi

@@ -11,7 +11,7 @@
 // named after the class with the text and one integer per value.
 class ZTNumberList : public ZTObject, public ZTStorageObject {
 public:
-    static const int DescriptionSize = 512;
+    static constexpr int DescriptionSize = 512;
 
     ZTNumberList();
     explicit ZTNumberList(const char *text);

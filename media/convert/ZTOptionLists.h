@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ZTStorage.h"
+
+#include <vector>
+
+// Helpers for the owned option lists of descriptions: each list holds one
+// reference per entry.
+class ZTOptionLists {
+public:
+    template <typename Option>
+    static void appendCopies(std::vector<Option *> &target, const std::vector<Option *> &source)
+    {
+        for (const Option *option : source)
+            target.push_back(new Option(*option));
+    }
+
+    template <typename Option>
+    static void releaseAll(std::vector<Option *> &list)
+    {
+        for (Option *option : list)
+            option->release();
+        list.clear();
+    }
+
+    // The entry at index, or null when the list is empty or index is outside
+    // it (a stored index must never read past a list from a file).
+    template <typename Option>
+    static const Option *selected(const std::vector<Option *> &list, int index)
+    {
+        if (index < 0 || index >= static_cast<int>(list.size()))
+            return nullptr;
+        return list[index];
+    }
+
+    // Reads options stored as Option_0, Option_1, ... until one is missing.
+    template <typename Option>
+    static void read(ZTStorage *storage, std::vector<Option *> &list)
+    {
+        for (int index = 0;; ++index) {
+            auto *option = new Option;
+            if (!option->readFromStorage(storage, index)) {
+                option->release();
+                return;
+            }
+            list.push_back(option);
+        }
+    }
+
+    template <typename Option>
+    static void write(ZTStorage *storage, const std::vector<Option *> &list)
+    {
+        for (size_t index = 0; index < list.size(); ++index)
+            list[index]->writeToStorage(storage, static_cast<int>(index));
+    }
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ZTObject.h"
+
+#include <cstdint>
+
+struct AVFrame;
+struct AVRational;
+class ZTFrameDescription;
+
+// One decoded FFmpeg frame with a description of its format; the
+// description's time base is what the frame's time stamp counts in.
+// Frames are not changed once handed out, except by the holder of the only
+// reference (convertTo, setPts, setTimeBase, feeding a filter graph).
+class ZTFrame : public ZTObject {
+public:
+    ~ZTFrame() override;
+
+    AVFrame *avFrame() const { return m_frame; }
+    // Borrowed; lives as long as the frame.
+    ZTFrameDescription *description() const { return m_description; }
+    // The stream's time base this frame came from (it lives in the opened
+    // container); null for frames built from parameters or filter output.
+    const AVRational *streamTimeBase() const { return m_timeBase; }
+
+    // Time stamp in the frame's time base; 0 without a wrapped frame.
+    int64_t pts() const;
+    void setPts(int64_t pts);
+    // The time stamp in microseconds (single precision, truncated).
+    int64_t presentationTime() const;
+    void setTimeBase(int num, int den);
+
+    virtual int64_t duration() const = 0;
+
+protected:
+    // Takes ownership of frame and of the description's reference.
+    ZTFrame(AVFrame *frame, const AVRational *timeBase, ZTFrameDescription *description);
+    // Replaces the wrapped frame (the old one is freed).
+    void replaceFrame(AVFrame *frame);
+
+private:
+    ZTFrame(const ZTFrame &) = delete;
+    ZTFrame &operator=(const ZTFrame &) = delete;
+
+    AVFrame *m_frame;
+    const AVRational *m_timeBase;
+    ZTFrameDescription *m_description;
+};

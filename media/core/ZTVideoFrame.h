@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ZTFrame.h"
+
+class ZTVideoDescription;
+
+// One decoded picture.
+class ZTVideoFrame : public ZTFrame {
+public:
+    // Takes ownership of frame; timeBase may be null (time base 0/0).
+    ZTVideoFrame(AVFrame *frame, const AVRational *timeBase);
+    // A new frame referencing the same picture buffers, with a copy of the
+    // description; the stream time-base pointer is not carried over.
+    ZTVideoFrame(const ZTVideoFrame &other);
+
+    ZTVideoDescription *videoDescription() const;
+
+    // The length of one tick of the frame's time base.
+    int64_t duration() const override;
+
+    // Converts the picture in place to another pixel format at the same size
+    // (bicubic). Returns 0, or -1 when the picture cannot be converted (it is
+    // then left unchanged).
+    int convertTo(int pixelFormat);
+    // A converted copy of any picture; the source is untouched. Null when the
+    // picture cannot be converted. The caller frees the result.
+    static AVFrame *convertedCopy(const AVFrame *source, int pixelFormat);
+};
