@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ZTObject.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+// One media file as the lists and the UI see it: its URL (the identity of an
+// entry), the stored playback state and five display texts filled when a
+// VPMedia opens the file. Shared by reference count between the playlist and
+// the recent-files list; the play controller and media adapters only borrow it.
+class VPMediaInfo : public QObject, public ZTObject {
+    Q_OBJECT
+public:
+    explicit VPMediaInfo(const QUrl &url = QUrl(), QObject *parent = nullptr);
+    // Copies every stored field and display text (not the parent).
+    VPMediaInfo(const VPMediaInfo &other);
+    ~VPMediaInfo() override;
+
+    // Copies every stored field and display text from other.
+    void copyFieldsFrom(const VPMediaInfo &other);
+
+    Q_INVOKABLE bool isExist() const;
+    Q_INVOKABLE QString fileName() const;
+    Q_INVOKABLE QString baseName() const;
+    Q_INVOKABLE QString path() const;
+    Q_INVOKABLE QString resolution() const { return m_resolution; }
+    Q_INVOKABLE QString fps() const { return m_fps; }
+    Q_INVOKABLE QString dataRate() const { return m_dataRate; }
+    Q_INVOKABLE QString dataSize() const { return m_dataSize; }
+    Q_INVOKABLE QString format() const { return m_format; }
+
+    QUrl url() const { return m_url; }
+    void setUrl(const QUrl &url) { m_url = url; }
+    // Playback position in microseconds.
+    float position() const { return m_position; }
+    void setPosition(float position) { m_position = position; }
+    int ended() const { return m_ended; }
+    void setEnded(int ended) { m_ended = ended; }
+    int audioIndex() const { return m_audioIndex; }
+    void setAudioIndex(int index) { m_audioIndex = index; }
+    // Index into subtitleFiles(), -1 for none.
+    int subtitleIndex() const { return m_subtitleIndex; }
+    void setSubtitleIndex(int index) { m_subtitleIndex = index; }
+    QStringList subtitleFiles() const { return m_subtitleFiles; }
+    void setSubtitleFiles(const QStringList &files) { m_subtitleFiles = files; }
+    void appendSubtitleFile(const QString &file) { m_subtitleFiles.append(file); }
+
+    void setDisplayTexts(const QString &resolution, const QString &fps, const QString &dataRate,
+                         const QString &dataSize, const QString &format);
+
+private:
+    VPMediaInfo &operator=(const VPMediaInfo &) = delete;
+
+    QUrl m_url;
+    float m_position = 0;
+    int m_ended = 0;
+    int m_audioIndex = 0;
+    int m_subtitleIndex = 0;
+    QStringList m_subtitleFiles;
+    QString m_resolution;
+    QString m_fps;
+    QString m_dataRate;
+    QString m_dataSize;
+    QString m_format;
+};
