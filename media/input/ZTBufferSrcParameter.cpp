@@ -51,9 +51,13 @@ const char *ZTBufferSrcParameter::arguments()
 {
     m_arguments[0] = '\0';
     if (m_video) {
+        // FFmpeg writes an unknown pixel aspect as 0/1; a bare 0/0 (a fresh
+        // description) would make the buffer source refuse the whole text.
+        const bool aspectKnown = m_video->sampleAspectRatioDen() != 0;
         snprintf(m_arguments, sizeof m_arguments, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d",
                  m_video->width(), m_video->height(), m_video->format(), m_video->timeBaseNum(),
-                 m_video->timeBaseDen(), m_video->sampleAspectRatioNum(), m_video->sampleAspectRatioDen());
+                 m_video->timeBaseDen(), aspectKnown ? m_video->sampleAspectRatioNum() : 0,
+                 aspectKnown ? m_video->sampleAspectRatioDen() : 1);
         return m_arguments;
     }
     if (!m_audio)
