@@ -245,3 +245,21 @@ TEST(TranscodingTask, SourceThatNeverEndsIsGivenUpWithFailure)
     EXPECT_EQ(probeInteger(streamOfType(output, "video", true).value("nb_read_frames")), 25);
 }
 }
+
+namespace {
+TEST(TranscodingTask, PicturesThatChangeSizeMidStreamAreAllScaledToTheOutputSize)
+{
+    // 25 pictures of 160x120, then 25 of 320x240.
+    QTemporaryDir folder;
+    PresetBuilder preset{4, 101, 0, 640, 480};
+    ZTRef<ZTFormatDescription> format = ZTRef<ZTFormatDescription>::adopt(preset.build());
+    const QString output = folder.filePath("sizes.mkv");
+    const ConversionResult result = convertFixture("media_size_change.mkv", format.get(), output);
+    ASSERT_EQ(result.start, 0);
+    EXPECT_EQ(result.code, 0);
+    const QJsonObject video = streamOfType(output, "video", true);
+    EXPECT_EQ(video.value("width").toInt(), 640);
+    EXPECT_EQ(video.value("height").toInt(), 480);
+    EXPECT_EQ(probeInteger(video.value("nb_read_frames")), 50);
+}
+}
