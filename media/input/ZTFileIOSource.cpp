@@ -1,0 +1,527 @@
+#include "ZTFileIOSource.h"
+
+#include "ZTAutoLock.h"
+#include "ZTCriticalSection.h"
+#include "ZTMetadata.h"
+
+#include <cstdio>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/cpu.h>
+#include <libavutil/hwcontext.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace {
+const AVMediaType KindMediaTypes[ZTIOSource::KindCount] = {AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO,
+                                                           AVMEDIA_TYPE_SUBTITLE};
+// Backward to the key frame at or before the target.
+const int SeekFlags = AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_FRAME;
+
+bool isHardwareFormat(AVPixelFormat format)
+{
+    const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(format);
+    return descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_HWACCEL);
+}
+}
+
+ZTFileIOSource::ZTFileIOSource(const char *path)
+    : ZTIOSource(path),
+      m_formatContext(nullptr),
+      m_readLock(new ZTCriticalSection),
+      m_decoders(),
+      m_metadata(nullptr),
+      m_allowHardware(1),
+      m_hardwareDeviceType(AV_HWDEVICE_TYPE_NONE),
+      m_streamCounts{-1, -1, -1},
+      m_hardwarePixelFormat(AV_PIX_FMT_NONE),
+      m_coverDelivered(false)
+{
+}
+
+ZTFileIOSource::~ZTFileIOSource()
+{
+    avformat_close_input(&m_formatContext);
+    m_readLock->release();
+    if (m_metadata)
+        m_metadata->release();
+}
+
+int ZTFileIOSource::open(int allowHardware)
+{
+    m_allowHardware = allowHardware;
+    int result = isPathComplete() ? avformat_open_input(&m_formatContext, path(), nullptr, nullptr)
+                                  : AVERROR(ENAMETOOLONG);
+    if (result < 0) {
+        fputs("open input Error123", stdout);
+        for (int kind = 0; kind < KindCount; ++kind)
+            ZTIOSource::selectStream(kind, -1);
+        return result;
+    }
+    result = avformat_find_stream_info(m_formatContext, nullptr);
+    if (result < 0)
+        fputs("find stream Error", stdout);
+    // The order matters to nobody but is kept stable: audio, video, subtitle.
+    for (int kind : {AudioKind, VideoKind, SubtitleKind}) {
+        const int best = av_find_best_stream(m_formatContext, KindMediaTypes[kind], -1, -1, &m_decoders[kind], 0);
+        chooseStream(kind, best);
+    }
+    return result;
+}
+
+void ZTFileIOSource::setAllowHardware(bool allow)
+{
+    m_allowHardware = allow ? 1 : 0;
+}
+
+// ---- streams --------------------------------------------------------------
+
+int ZTFileIOSource::streamCount()
+{
+    return m_formatContext ? static_cast<int>(m_formatContext->nb_streams) : 0;
+}
+
+int ZTFileIOSource::mediaTypeOf(int streamIndex) const
+{
+    return m_formatContext->streams[streamIndex]->codecpar->codec_type;
+}
+
+bool ZTFileIOSource::isAttachedPicture(int streamIndex) const
+{
+    if (!m_formatContext || streamIndex < 0 || static_cast<unsigned>(streamIndex) >= m_formatContext->nb_streams)
+        return false;
+    return m_formatContext->streams[streamIndex]->disposition & AV_DISPOSITION_ATTACHED_PIC;
+}
+
+void ZTFileIOSource::chooseStream(int kind, int streamIndex)
+{
+    if (static_cast<unsigned>(streamIndex) >= static_cast<unsigned>(streamCount()))
+        streamIndex = -1;
+    ZTIOSource::selectStream(kind, streamIndex);
+    if (kind == VideoKind)
+        m_coverDelivered = false;
+    if (streamIndex < 0) {
+        m_decoders[kind] = nullptr;
+        return;
+    }
+    // A switch to a stream of another codec needs that codec's decoder.
+    const AVCodecID codec = m_formatContext->streams[streamIndex]->codecpar->codec_id;
+    if (!m_decoders[kind] || m_decoders[kind]->id != codec)
+        m_decoders[kind] = avcodec_find_decoder(codec);
+}
+
+void ZTFileIOSource::setVideoStream(int streamIndex)
+{
+    chooseStream(VideoKind, streamIndex);
+}
+
+void ZTFileIOSource::setAudioStream(int streamIndex)
+{
+    chooseStream(AudioKind, streamIndex);
+}
+
+void ZTFileIOSource::setSubtitleStream(int streamIndex)
+{
+    chooseStream(SubtitleKind, streamIndex);
+}
+
+void ZTFileIOSource::countStreams()
+{
+    ZTAutoLock lock(m_readLock);
+    if (m_streamCounts[VideoKind] >= 0)
+        return;
+    int counts[KindCount] = {0, 0, 0};
+    for (int i = 0; i < streamCount(); ++i) {
+        for (int kind = 0; kind < KindCount; ++kind) {
+            if (mediaTypeOf(i) == KindMediaTypes[kind])
+                ++counts[kind];
+        }
+    }
+    for (int kind = 0; kind < KindCount; ++kind)
+        m_streamCounts[kind] = counts[kind];
+}
+
+int ZTFileIOSource::kindStreamCount(int kind)
+{
+    countStreams();
+    return m_streamCounts[kind];
+}
+
+int ZTFileIOSource::kindStreamAt(int kind, int n)
+{
+    if (static_cast<unsigned>(n) >= static_cast<unsigned>(streamCount()))
+        return 0;
+    int seen = 0;
+    for (int i = 0; i < streamCount(); ++i) {
+        if (mediaTypeOf(i) == KindMediaTypes[kind] && seen++ == n)
+            return i;
+    }
+    return 0;
+}
+
+int ZTFileIOSource::kindOrdinal(int kind, int streamIndex)
+{
+    if (static_cast<unsigned>(streamIndex) >= static_cast<unsigned>(streamCount()))
+        return 0;
+    int before = 0;
+    for (int i = 0; i < streamIndex; ++i) {
+        if (mediaTypeOf(i) == KindMediaTypes[kind])
+            ++before;
+    }
+    return before;
+}
+
+int ZTFileIOSource::audioStreamCount()
+{
+    return kindStreamCount(AudioKind);
+}
+
+int ZTFileIOSource::videoStreamCount()
+{
+    return kindStreamCount(VideoKind);
+}
+
+int ZTFileIOSource::subtitleStreamCount()
+{
+    return kindStreamCount(SubtitleKind);
+}
+
+int ZTFileIOSource::videoStreamAt(int n)
+{
+    return kindStreamAt(VideoKind, n);
+}
+
+int ZTFileIOSource::audioStreamAt(int n)
+{
+    return kindStreamAt(AudioKind, n);
+}
+
+int ZTFileIOSource::subtitleStreamAt(int n)
+{
+    return kindStreamAt(SubtitleKind, n);
+}
+
+int ZTFileIOSource::videoOrdinal(int streamIndex)
+{
+    return kindOrdinal(VideoKind, streamIndex);
+}
+
+int ZTFileIOSource::audioOrdinal(int streamIndex)
+{
+    return kindOrdinal(AudioKind, streamIndex);
+}
+
+int ZTFileIOSource::subtitleOrdinal(int streamIndex)
+{
+    return kindOrdinal(SubtitleKind, streamIndex);
+}
+
+AVCodecParameters *ZTFileIOSource::streamParameters(int streamIndex)
+{
+    return m_formatContext->streams[streamIndex]->codecpar;
+}
+
+AVCodecParameters *ZTFileIOSource::selectedParameters(int kind)
+{
+    const int stream = selectedStream(kind);
+    return stream >= 0 && stream < streamCount() ? streamParameters(stream) : nullptr;
+}
+
+AVCodecParameters *ZTFileIOSource::videoParameters()
+{
+    return selectedParameters(VideoKind);
+}
+
+AVCodecParameters *ZTFileIOSource::audioParameters()
+{
+    return selectedParameters(AudioKind);
+}
+
+AVCodecParameters *ZTFileIOSource::subtitleParameters()
+{
+    return selectedParameters(SubtitleKind);
+}
+
+const AVCodec *ZTFileIOSource::videoDecoder()
+{
+    return m_decoders[VideoKind];
+}
+
+const AVCodec *ZTFileIOSource::audioDecoder()
+{
+    return m_decoders[AudioKind];
+}
+
+const AVCodec *ZTFileIOSource::subtitleDecoder()
+{
+    return m_decoders[SubtitleKind];
+}
+
+const AVRational *ZTFileIOSource::streamTimeBase(int streamIndex)
+{
+    if (static_cast<unsigned>(streamIndex) >= static_cast<unsigned>(streamCount()))
+        return nullptr;
+    return &m_formatContext->streams[streamIndex]->time_base;
+}
+
+int64_t ZTFileIOSource::streamStartTime(int streamIndex)
+{
+    if (static_cast<unsigned>(streamIndex) >= static_cast<unsigned>(streamCount()))
+        return 0;
+    const int64_t start = m_formatContext->streams[streamIndex]->start_time;
+    // Callers subtract it from time stamps; an unknown start is no offset.
+    return start == AV_NOPTS_VALUE ? 0 : start;
+}
+
+const char *ZTFileIOSource::streamLanguage(int streamIndex)
+{
+    if (static_cast<unsigned>(streamIndex) >= static_cast<unsigned>(streamCount()))
+        return nullptr;
+    const AVDictionaryEntry *entry =
+        av_dict_get(m_formatContext->streams[streamIndex]->metadata, "language", nullptr, AV_DICT_IGNORE_SUFFIX);
+    return entry ? entry->value : nullptr;
+}
+
+int ZTFileIOSource::frameRateNum()
+{
+    const int stream = videoStream();
+    return stream >= 0 && stream < streamCount() ? m_formatContext->streams[stream]->r_frame_rate.num : 0;
+}
+
+int ZTFileIOSource::frameRateDen()
+{
+    const int stream = videoStream();
+    return stream >= 0 && stream < streamCount() ? m_formatContext->streams[stream]->r_frame_rate.den : 0;
+}
+
+int64_t ZTFileIOSource::duration()
+{
+    return m_formatContext ? m_formatContext->duration : 0;
+}
+
+const char *ZTFileIOSource::formatName()
+{
+    return m_formatContext && m_formatContext->iformat ? m_formatContext->iformat->name : nullptr;
+}
+
+int ZTFileIOSource::hardwarePixelFormat()
+{
+    return m_hardwarePixelFormat;
+}
+
+bool ZTFileIOSource::isStreamAtEnd(int streamIndex)
+{
+    if (static_cast<unsigned>(streamIndex) >= static_cast<unsigned>(streamCount()))
+        return true;
+    if (streamIndex == audioStream())
+        return isKindAtEnd(AudioKind);
+    if (streamIndex == videoStream())
+        return isKindAtEnd(VideoKind);
+    if (streamIndex == subtitleStream())
+        return isKindAtEnd(SubtitleKind);
+    return false;
+}
+
+ZTMetadata *ZTFileIOSource::metadata()
+{
+    ZTAutoLock lock(m_readLock);
+    if (m_metadata || !m_formatContext)
+        return m_metadata;
+    m_metadata = new ZTMetadata(m_formatContext->metadata);
+    for (unsigned i = 0; i < m_formatContext->nb_streams; ++i) {
+        const AVStream *stream = m_formatContext->streams[i];
+        if ((stream->disposition & AV_DISPOSITION_ATTACHED_PIC) && stream->attached_pic.buf)
+            m_metadata->setCoverPicture(&stream->attached_pic);
+    }
+    m_metadata->setChapterCount(static_cast<int32_t>(m_formatContext->nb_chapters));
+    m_metadata->setChapters(m_formatContext->chapters);
+    return m_metadata;
+}
+
+// ---- reading and seeking --------------------------------------------------
+
+bool ZTFileIOSource::videoHasNoMorePackets(int streamIndex) const
+{
+    if (streamIndex != selectedStream(VideoKind) || !isAttachedPicture(streamIndex))
+        return false;
+    const AVStream *stream = m_formatContext->streams[streamIndex];
+    if (stream->disposition & AV_DISPOSITION_TIMED_THUMBNAILS)
+        return false;
+    return m_coverDelivered || stream->attached_pic.size <= 0;
+}
+
+void ZTFileIOSource::noteRead(const AVPacket *packet)
+{
+    if (packet->stream_index == selectedStream(VideoKind) && isAttachedPicture(packet->stream_index))
+        m_coverDelivered = true;
+}
+
+AVPacket *ZTFileIOSource::readPacket(int streamIndex)
+{
+    // Reading and routing happen under the read lock, so a seek never falls
+    // between them and another reader never overtakes a queued packet.
+    ZTAutoLock lock(m_readLock);
+    if (!m_formatContext)
+        return nullptr;
+    const int wantedKind = kindOfStream(streamIndex);
+    for (;;) {
+        if (wantedKind >= 0) {
+            if (AVPacket *queued = takeQueuedPacket(wantedKind))
+                return queued;
+        }
+        if (videoHasNoMorePackets(streamIndex))
+            return nullptr;
+        AVPacket *packet = av_packet_alloc();
+        if (!packet)
+            return nullptr;
+        if (av_read_frame(m_formatContext, packet) < 0) {
+            av_packet_free(&packet);
+            return nullptr;
+        }
+        noteRead(packet);
+        if (packet->stream_index == streamIndex)
+            return packet;
+        enqueuePacket(packet->stream_index, packet);
+    }
+}
+
+bool ZTFileIOSource::seekTo(int64_t timeUs)
+{
+    if (!m_formatContext)
+        return false;
+    int reference = videoStream();
+    if (reference < 0 || isAttachedPicture(reference))
+        reference = audioStream();
+    if (reference < 0 || reference >= streamCount())
+        return false;
+    const AVRational timeBase = m_formatContext->streams[reference]->time_base;
+    if (timeBase.num <= 0 || timeBase.den <= 0)
+        return false;
+    // Truncating at each step; the wide intermediate keeps large targets exact.
+    const __int128 scaled = static_cast<__int128>(timeUs) * timeBase.den / timeBase.num;
+    const int64_t timestamp = static_cast<int64_t>(scaled / 1000000);
+
+    ZTAutoLock lock(m_readLock);
+    if (av_seek_frame(m_formatContext, reference, timestamp, SeekFlags) >= 0) {
+        restartQueues();
+        return true;
+    }
+    // Rewinding must always work, also where no key frame lies at or before
+    // time 0 in the index (a file cut before its index): the first key frame
+    // after 0 will do, and a stream without any time stamps (raw elementary
+    // video) goes back to its first byte.
+    if (timeUs == 0) {
+        if (av_seek_frame(m_formatContext, reference, 0, 0) < 0 &&
+            av_seek_frame(m_formatContext, reference, 0, AVSEEK_FLAG_BYTE) < 0)
+            return false;
+        restartQueues();
+        return true;
+    }
+    // On a stream without time stamps the search reads through the file and
+    // fails there, at its end; rewinding keeps the file playable.
+    if (m_formatContext->streams[reference]->start_time == AV_NOPTS_VALUE &&
+        av_seek_frame(m_formatContext, reference, 0, AVSEEK_FLAG_BYTE) >= 0)
+        restartQueues();
+    return false;
+}
+
+void ZTFileIOSource::restartQueues()
+{
+    clearQueues();
+    queueFlushMarkers();
+    clearEndFlags();
+    m_coverDelivered = false;
+}
+
+// ---- decoder contexts -----------------------------------------------------
+
+AVPixelFormat ZTFileIOSource::negotiateHardwareFormat(AVCodecContext *context, const AVPixelFormat *formats)
+{
+    const int wanted = context->opaque ? *static_cast<const int *>(context->opaque) : AV_PIX_FMT_NONE;
+    for (const AVPixelFormat *format = formats; *format != AV_PIX_FMT_NONE; ++format) {
+        if (*format == wanted)
+            return *format;
+    }
+    fputs("Failed to get HW surface format.\n", stderr);
+    for (const AVPixelFormat *format = formats; *format != AV_PIX_FMT_NONE; ++format) {
+        if (!isHardwareFormat(*format))
+            return *format;
+    }
+    return AV_PIX_FMT_NONE;
+}
+
+AVCodecContext *ZTFileIOSource::createVideoContext()
+{
+    return createContext(VideoKind);
+}
+
+AVCodecContext *ZTFileIOSource::createAudioContext()
+{
+    return createContext(AudioKind);
+}
+
+AVCodecContext *ZTFileIOSource::createSubtitleContext()
+{
+    return createContext(SubtitleKind);
+}
+
+AVCodecContext *ZTFileIOSource::createContext(int kind)
+{
+    const AVCodec *decoder = m_decoders[kind];
+    AVCodecParameters *parameters = selectedParameters(kind);
+    if (!decoder || !parameters)
+        return nullptr;
+    const char *kindWord = av_get_media_type_string(KindMediaTypes[kind]);
+
+    // Only the first device type FFmpeg supports is tried.
+    const AVHWDeviceType deviceType = av_hwdevice_iterate_types(AV_HWDEVICE_TYPE_NONE);
+    m_hardwareDeviceType = deviceType;
+    bool hardware = false;
+    if (!m_allowHardware) {
+        fputs("m1 not support hardware\n", stderr);
+    } else {
+        for (int i = 0;; ++i) {
+            const AVCodecHWConfig *config = avcodec_get_hw_config(decoder, i);
+            if (!config)
+                break;
+            if ((config->methods & AV_CODEC_HW_CONFIG_METHOD_HW_DEVICE_CTX) && config->device_type == deviceType) {
+                m_hardwarePixelFormat = config->pix_fmt;
+                hardware = parameters->codec_id != AV_CODEC_ID_MJPEG;
+                break;
+            }
+        }
+    }
+
+    const AVCodec *codec = hardware ? decoder : avcodec_find_decoder(parameters->codec_id);
+    if (!codec) {
+        fprintf(stderr, "Failed to find %s codec\n", kindWord);
+        return nullptr;
+    }
+    AVCodecContext *context = avcodec_alloc_context3(codec);
+    if (!context) {
+        fprintf(stderr, "Failed to allocate the %s codec context\n", kindWord);
+        return nullptr;
+    }
+    if (avcodec_parameters_to_context(context, parameters) < 0) {
+        fprintf(stderr, "Failed to copy %s codec parameters to decoder context\n", kindWord);
+        return context;
+    }
+    context->thread_count = av_cpu_count();
+
+    if (hardware) {
+        AVBufferRef *device = nullptr;
+        if (av_hwdevice_ctx_create(&device, deviceType, nullptr, nullptr, 0) < 0) {
+            // Stays a plain software context: no hardware format to negotiate
+            // and none that a decoded frame could be mistaken for.
+            fputs("Failed to create specified HW device.\n", stderr);
+            m_hardwarePixelFormat = AV_PIX_FMT_NONE;
+        } else {
+            context->opaque = &m_hardwarePixelFormat;
+            context->get_format = &ZTFileIOSource::negotiateHardwareFormat;
+            context->hw_device_ctx = device;
+        }
+    }
+    return context;
+}

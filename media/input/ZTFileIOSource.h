@@ -1,0 +1,95 @@
+#pragma once
+
+#include "ZTIOSource.h"
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
+struct AVFormatContext;
+class ZTCriticalSection;
+
+// The packet source over one local file opened with FFmpeg's container
+// reader. Every container read and seek holds the read lock.
+class ZTFileIOSource : public ZTIOSource {
+public:
+    explicit ZTFileIOSource(const char *path);
+    ~ZTFileIOSource() override;
+
+    AVPacket *readPacket(int streamIndex) override;
+    AVCodecParameters *videoParameters() override;
+    AVCodecParameters *audioParameters() override;
+    AVCodecParameters *subtitleParameters() override;
+    AVCodecContext *createVideoContext() override;
+    AVCodecContext *createAudioContext() override;
+    AVCodecContext *createSubtitleContext() override;
+    const AVCodec *videoDecoder() override;
+    const AVCodec *audioDecoder() override;
+    const AVCodec *subtitleDecoder() override;
+    AVCodecParameters *streamParameters(int streamIndex) override;
+    int hardwarePixelFormat() override;
+    bool isStreamAtEnd(int streamIndex) override;
+    // Indices that are not below streamCount (every negative one too) become
+    // -1. The kind's decoder follows the newly selected stream's codec.
+    void setVideoStream(int streamIndex) override;
+    void setAudioStream(int streamIndex) override;
+    void setSubtitleStream(int streamIndex) override;
+    bool seekTo(int64_t timeUs) override;
+    ZTMetadata *metadata() override;
+    int64_t duration() override;
+    const AVRational *streamTimeBase(int streamIndex) override;
+    int64_t streamStartTime(int streamIndex) override;
+    // 0 or FFmpeg's non-negative probe result on success, a negative FFmpeg
+    // code on failure.
+    int open(int allowHardware) override;
+    int frameRateNum() override;
+    int frameRateDen() override;
+    const char *streamLanguage(int streamIndex) override;
+    int streamCount() override;
+    int audioStreamCount() override;
+    int videoStreamCount() override;
+    int subtitleStreamCount() override;
+    int videoStreamAt(int n) override;
+    int audioStreamAt(int n) override;
+    int subtitleStreamAt(int n) override;
+    int videoOrdinal(int streamIndex) override;
+    int audioOrdinal(int streamIndex) override;
+    int subtitleOrdinal(int streamIndex) override;
+    const char *formatName() override;
+    virtual void setAllowHardware(bool allow);
+
+    // The device type tried by the last context creation (AVHWDeviceType).
+    int hardwareDeviceType() const { return m_hardwareDeviceType; }
+    // Format negotiation of hardware decoding: the offered format equal to
+    // the one context->opaque points at. When the hardware cannot take the
+    // stream, the first software format offered, so that decoding goes on in
+    // software instead of forcing a format that does not fit the stream.
+    static AVPixelFormat negotiateHardwareFormat(AVCodecContext *context, const AVPixelFormat *formats);
+
+private:
+    AVCodecContext *createContext(int kind);
+    AVCodecParameters *selectedParameters(int kind);
+    void chooseStream(int kind, int streamIndex);
+    int kindStreamCount(int kind);
+    int kindStreamAt(int kind, int n);
+    int kindOrdinal(int kind, int streamIndex);
+    void countStreams();
+    int mediaTypeOf(int streamIndex) const;
+    bool isAttachedPicture(int streamIndex) const;
+    bool videoHasNoMorePackets(int streamIndex) const;
+    void noteRead(const AVPacket *packet);
+    // After a repositioning: empty queues led by flush markers, no end flags.
+    void restartQueues();
+
+    AVFormatContext *m_formatContext;
+    ZTCriticalSection *m_readLock;
+    const AVCodec *m_decoders[KindCount];
+    ZTMetadata *m_metadata;
+    std::atomic<int> m_allowHardware;
+    int m_hardwareDeviceType;
+    int m_streamCounts[KindCount];
+    int m_hardwarePixelFormat;
+    // A cover image stream yields its one picture per open or seek; once it
+    // came, reading on for another would only pile up the other kinds.
+    std::atomic<bool> m_coverDelivered;
+};

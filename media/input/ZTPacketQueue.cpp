@@ -1,0 +1,122 @@
+#include "ZTPacketQueue.h"
+
+#include "ZTAutoLock.h"
+#include "ZTCriticalSection.h"
+
+extern "C" {
+#include <libavcodec/packet.h>
+}
+
+namespace {
+AVPacket flushMarkerPacket = {};
+const int64_t DefaultByteLimit = 64LL << 20;
+}
+
+ZTPacketQueue::ZTPacketQueue()
+    : m_lock(new ZTCriticalSection), m_bytes(0), m_byteLimit(DefaultByteLimit), m_dropped(0)
+{
+}
+
+ZTPacketQueue::~ZTPacketQueue()
+{
+    clear();
+    m_lock->release();
+}
+
+AVPacket *ZTPacketQueue::flushMarker()
+{
+    return &flushMarkerPacket;
+}
+
+bool ZTPacketQueue::isFlushMarker(const AVPacket *packet)
+{
+    return packet == &flushMarkerPacket;
+}
+
+int64_t ZTPacketQueue::footprint(const AVPacket *packet)
+{
+    return isFlushMarker(packet) ? 0 : static_cast<int64_t>(packet->size) + static_cast<int64_t>(sizeof(AVPacket));
+}
+
+void ZTPacketQueue::push(AVPacket *packet)
+{
+    ZTAutoLock lock(m_lock);
+    m_packets.push_back(packet);
+    m_bytes += footprint(packet);
+    trimToLimit();
+}
+
+AVPacket *ZTPacketQueue::pop()
+{
+    ZTAutoLock lock(m_lock);
+    if (m_packets.empty())
+        return nullptr;
+    AVPacket *packet = m_packets.front();
+    m_packets.pop_front();
+    m_bytes -= footprint(packet);
+    return packet;
+}
+
+void ZTPacketQueue::clear()
+{
+    ZTAutoLock lock(m_lock);
+    for (AVPacket *packet : m_packets) {
+        if (!isFlushMarker(packet))
+            av_packet_free(&packet);
+    }
+    m_packets.clear();
+    m_bytes = 0;
+}
+
+int ZTPacketQueue::count() const
+{
+    ZTAutoLock lock(m_lock);
+    return static_cast<int>(m_packets.size());
+}
+
+int64_t ZTPacketQueue::bytes() const
+{
+    ZTAutoLock lock(m_lock);
+    return m_bytes;
+}
+
+int64_t ZTPacketQueue::byteLimit() const
+{
+    ZTAutoLock lock(m_lock);
+    return m_byteLimit;
+}
+
+void ZTPacketQueue::setByteLimit(int64_t bytes)
+{
+    ZTAutoLock lock(m_lock);
+    m_byteLimit = bytes;
+    trimToLimit();
+}
+
+int64_t ZTPacketQueue::droppedCount() const
+{
+    ZTAutoLock lock(m_lock);
+    return m_dropped;
+}
+
+void ZTPacketQueue::dropAt(size_t index)
+{
+    AVPacket *packet = m_packets[index];
+    m_packets.erase(m_packets.begin() + static_cast<std::ptrdiff_t>(index));
+    m_bytes -= footprint(packet);
+    av_packet_free(&packet);
+    ++m_dropped;
+}
+
+void ZTPacketQueue::trimToLimit()
+{
+    if (m_bytes <= m_byteLimit)
+        return;
+    // A flush marker only ever stands first (it is queued into an emptied queue).
+    const size_t first = (!m_packets.empty() && isFlushMarker(m_packets.front())) ? 1 : 0;
+    // The newest packet always stays: it is what the reader will want next.
+    while (m_bytes > m_byteLimit && m_packets.size() > first + 1)
+        dropAt(first);
+    while (m_packets.size() > first + 1 && !(m_packets[first]->flags & AV_PKT_FLAG_KEY))
+        dropAt(first);
+}

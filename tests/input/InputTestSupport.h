@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ZTDemuxerSource.h"
+#include "ZTRef.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// A demuxer source opened on a generated clip; the test fails when it does
+// not open with 0.
+ZTRef<ZTDemuxerSource> openDemuxer(const QString &fixture, int allowHardware = 1);
+
+// Everything a source hands out when video and audio are pulled in time
+// order (as the player and the converter do) until both kinds end.
+struct PulledMedia {
+    std::vector<int64_t> videoPts;
+    std::vector<int64_t> audioPts;
+    int64_t audioSamples = 0;
+    std::vector<int> audioSampleRates;
+};
+// limit: stop after that many frames of both kinds together (0: no limit).
+PulledMedia pullMedia(ZTDemuxerSource *source, int limit = 0);
+
+// The pts of the key frames of a stream as ffprobe decodes it, in order.
+std::vector<int64_t> probedKeyFramePts(const QString &path, int streamIndex);
+// The latest of keyFrames at or before pts (where a backward seek to that
+// time lands); -1 when none.
+int64_t keyFrameAtOrBefore(const std::vector<int64_t> &keyFrames, int64_t pts);

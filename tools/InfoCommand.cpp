@@ -1,0 +1,49 @@
+#include "MediaCommandSupport.h"
+#include "ToolCommand.h"
+#include "ZTDemuxerSource.h"
+#include "ZTIOSource.h"
+#include "ZTRef.h"
+
+#include <QJsonArray>
+
+extern "C" {
+#include <libavutil/avutil.h>
+}
+
+namespace {
+const char InfoUsage[] = "info FILE";
+
+// "info FILE": the container, its streams and what the source selected.
+int runInfo(const QStringList &arguments)
+{
+    if (arguments.size() != 1)
+        return printCommandUsage(InfoUsage);
+    MediaCommandOutput output;
+    ZTRef<ZTDemuxerSource> source = ZTRef<ZTDemuxerSource>::adopt(output.openSource(arguments.first()));
+    if (!source)
+        return 1;
+    ZTIOSource *input = source->ioSource();
+    QJsonObject &object = output.object();
+    object.insert("format", QString::fromUtf8(source->formatName()));
+    const int64_t duration = source->duration();
+    object.insert("duration_us", jsonTime(duration, duration != AV_NOPTS_VALUE));
+    object.insert("streams", QJsonObject{{"video", input->videoStreamCount()},
+                                         {"audio", input->audioStreamCount()},
+                                         {"subtitle", input->subtitleStreamCount()}});
+    object.insert("selected", QJsonObject{{"video", source->videoStreamIndex()},
+                                          {"audio", source->audioStreamIndex()},
+                                          {"subtitle", source->subtitleStreamIndex()}});
+    object.insert("frame_rate", QJsonArray{source->frameRateNum(), source->frameRateDen()});
+    QJsonArray languages;
+    for (int i = 0; i < input->streamCount(); ++i) {
+        const char *language = input->streamLanguage(i);
+        languages.append(language ? QJsonValue(QString::fromUtf8(language)) : QJsonValue(QJsonValue::Null));
+    }
+    object.insert("languages", languages);
+    object.insert("video_codec", source->videoCodec());
+    object.insert("audio_codec", source->audioCodec());
+    return output.finish(0);
+}
+
+const ToolCommand infoCommand("info", InfoUsage, runInfo);
+}
