@@ -1,6 +1,8 @@
+#include "MiniDumper.h"
 #include "VPCommandLine.h"
-
-#include "TavrelBuildConfig.h"
+#include "VPCrashReport.h"
+#include "VPDefine.h"
+#include "VPHtmlLog.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -27,13 +29,19 @@ static void selectOpenGL()
 
 int main(int argc, char **argv)
 {
+    // A crashed run starts the program again to report the crash.
+    if (VPCrashReport::isRequested(argc, argv))
+        return VPCrashReport::run(argc, argv);
+
+    VPHtmlLog::startLogging();
     setLocaleCodec();
+    MiniDumper miniDumper;
     selectOpenGL();
 
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tavrel Video Player"));
-    QApplication::setOrganizationName(QStringLiteral("Tavrel"));
-    QApplication::setApplicationVersion(QStringLiteral(TAVREL_VERSION_TEXT));
+    QApplication::setApplicationName(VPDefine::productName());
+    QApplication::setOrganizationName(VPDefine::organization());
+    QApplication::setApplicationVersion(VPDefine::version());
 
     const QString commandLineFile = VPCommandLine::fileArgument(argc, argv);
     if (!commandLineFile.isEmpty())

@@ -1,3 +1,4 @@
+#include "FcfgBuild.h"
 #include "FcfgDump.h"
 #include "ToolCommand.h"
 
@@ -14,6 +15,7 @@ struct FcfgSubcommand {
 
 const FcfgSubcommand subcommands[] = {
     {"dump", "FILE", 1, runFcfgDump},
+    {"build", "SOURCE OUT", 2, runFcfgBuild},
 };
 
 std::string subcommandUsage(const FcfgSubcommand &subcommand)

@@ -7,19 +7,17 @@
 
 ZTNumberList::ZTNumberList()
 {
-    m_strDescription[0] = '\0';
+    setDescription("");
 }
 
 ZTNumberList::ZTNumberList(const char *text)
 {
-    m_strDescription[0] = '\0';
     setDescription(text);
 }
 
 ZTNumberList::ZTNumberList(const ZTNumberList &other)
     : ZTObject(other), ZTStorageObject(other), m_valueList(other.m_valueList)
 {
-    m_strDescription[0] = '\0';
     setDescription(other.m_strDescription[0] ? other.m_strDescription : other.defaultDescription());
 }
 
@@ -44,7 +42,11 @@ void ZTNumberList::setDescription(const char *text)
 {
     if (!text)
         text = "";
-    snprintf(m_strDescription, sizeof m_strDescription, "%s", text);
+    // The field is stored whole: no stale or uninitialised bytes after the
+    // text (memmove: text may be this field itself).
+    const size_t length = strnlen(text, sizeof m_strDescription - 1);
+    memmove(m_strDescription, text, length);
+    memset(m_strDescription + length, 0, sizeof m_strDescription - length);
 }
 
 const char *ZTNumberList::displayText() const

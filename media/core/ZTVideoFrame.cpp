@@ -6,6 +6,7 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/macros.h>
 #include <libswscale/swscale.h>
 }
 
@@ -44,10 +45,14 @@ AVFrame *ZTVideoFrame::convertedCopy(const AVFrame *source, int pixelFormat)
     if (!converted)
         return nullptr;
     converted->format = pixelFormat;
-    converted->width = source->width;
+    // FFmpeg's fast YUV-to-RGB converters write blocks of 8 pixels and skip
+    // the last block of a row whose line is too short for it, leaving those
+    // pixels unwritten; lines with room for whole blocks get every pixel.
+    converted->width = FFALIGN(source->width, 8);
     converted->height = source->height;
     if (av_frame_get_buffer(converted.get(), 16) < 0)
         return nullptr;
+    converted->width = source->width;
     if (sws_scale(scaler.get(), source->data, source->linesize, 0, source->height, converted->data,
                   converted->linesize) <= 0)
         return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZTObject.h"
+#include "ZTVOBSubBitmap.h"
 
 #include <cstdint>
 
@@ -34,6 +35,40 @@ private:
     ZTVOBSubDecoder(const ZTVOBSubDecoder &) = delete;
     ZTVOBSubDecoder &operator=(const ZTVOBSubDecoder &) = delete;
 
-    struct State;
-    State *m_state;
+    void startUnit(const AVPacket *packet);
+    void appendToUnit(const AVPacket *packet);
+    void takePacketTime(const AVPacket *packet);
+    void finishUnit();
+    void dropUnit();
+    // Reads the control sequences of the assembled unit; false when they
+    // cannot be read.
+    bool parseControlSequences();
+    // Applies one transparency command (four 4-bit values, colour 3 first).
+    void applyTransparency(const uint8_t values[2], int64_t time);
+    // Packet time plus a control sequence date (1,024 ticks of the 90 kHz
+    // clock each), in the stream's time base.
+    int64_t sequenceTime(int date) const;
+    ZTSubtitleFrame *decodeBitmap();
+
+    ZTSubtitleFrame *m_completedFrame; // owned until completedFrame() hands it over
+    ZTDVDPacket *m_unit;
+    int32_t m_unitSize;
+    int32_t m_assembled;
+    int32_t m_controlOffset;
+    int64_t m_packetTime;
+    int64_t m_startTime;
+    int64_t m_endTime;
+    // Forced display and position are parsed but not passed on: the
+    // picture carries only its size and its times.
+    int32_t m_forced;
+    int32_t m_x;
+    int32_t m_y;
+    int32_t m_width;
+    int32_t m_height;
+    int32_t m_topFieldOffset;
+    int32_t m_bottomFieldOffset;
+    ZTVOBSubBitmap::Colours m_colours;
+    uint32_t m_palette[PaletteSize];
+    int m_timeBaseNum;
+    int m_timeBaseDen;
 };

@@ -3,11 +3,13 @@
 #include <QProcess>
 
 TestProcessResult runTestProcess(const QString &program, const QStringList &arguments, int timeoutMs,
-                                 const QProcessEnvironment &environment)
+                                 const QProcessEnvironment &environment, const QString &workingDirectory)
 {
     TestProcessResult result;
     QProcess process;
     process.setProcessEnvironment(environment);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
     process.start(program, arguments);
     if (!process.waitForStarted(timeoutMs))
         return result;

@@ -14,7 +14,9 @@ struct TestProcessResult {
 };
 
 // Runs a program to its end and collects its output. The time-out only guards
-// against a hang; it is not a speed check.
+// against a hang; it is not a speed check. An empty workingDirectory keeps
+// the test's own.
 TestProcessResult runTestProcess(const QString &program, const QStringList &arguments,
                                  int timeoutMs = 120000,
-                                 const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+                                 const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+                                 const QString &workingDirectory = QString());

@@ -1,3 +1,4 @@
+#include "DVDSubFixture.h"
 #include "MediaProbe.h"
 #include "TestFixtures.h"
 #include "TestProcess.h"
@@ -119,6 +120,33 @@ TEST(DecodeCommand, SeekStartsAtTheKeyFrameBeforeTheTarget)
     EXPECT_EQ(static_cast<qint64>(video.value("first_us").toDouble()), keyFrameUs);
     const ToolRun whole = runTool({"decode", path});
     EXPECT_EQ(video.value("last_us"), whole.object.value("video").toObject().value("last_us"));
+}
+
+TEST(SubsCommand, ListsTheDvdSubtitlePictures)
+{
+    for (const char *fixture : {"dvdsub_9s.mkv", "dvdsub_9s.mpg"}) {
+        SCOPED_TRACE(fixture);
+        const QString path = fixturePath(fixture);
+        const ToolRun run = runTool({"subs", path});
+        ASSERT_EQ(run.exitCode, 0);
+        const QJsonArray pictures = run.object.value("pictures").toArray();
+        const QJsonArray packets = probePackets(path, 1, "pts_time");
+        ASSERT_EQ(pictures.size(), 3);
+        ASSERT_EQ(packets.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const QJsonObject picture = pictures.at(i).toObject();
+            const dvdsub::FixtureSubtitle &expected = dvdsub::FixtureSubtitles[i];
+            const qint64 start = static_cast<qint64>(picture.value("start_us").toDouble());
+            EXPECT_EQ(start, probeMicroseconds(packets.at(i).toObject().value("pts_time"))) << i;
+            EXPECT_GT(static_cast<qint64>(picture.value("end_us").toDouble()), start) << i;
+            EXPECT_EQ(picture.value("width").toInt(), expected.visibleWidth) << i;
+            EXPECT_EQ(picture.value("height").toInt(), expected.visibleHeight) << i;
+        }
+    }
+    // A text subtitle stream has no bitmap pictures.
+    const ToolRun text = runTool({"subs", fixturePath("in_text_subtitle.mkv")});
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_TRUE(text.object.value("pictures").toArray().isEmpty());
 }
 
 TEST(InputCommands, FilesThatCannotBeOpenedStillAnswerWithOneObject)

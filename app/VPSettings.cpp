@@ -1,0 +1,148 @@
+#include "VPSettings.h"
+
+#include "TavrelBuildConfig.h"
+#include "VPDefine.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <climits>
+#include <unistd.h>
+
+namespace {
+
+const QString kSavePathKey = QStringLiteral("videoplayer-savepath");
+const QString kSnapshotPathKey = QStringLiteral("videoplayer-snapshotpath");
+const QString kDeviceIdKey = QStringLiteral("device_id");
+
+QString runTimesKey()
+{
+    return QStringLiteral("run_times(%1)").arg(VPDefine::version());
+}
+
+QString videosFolder()
+{
+    return QDir::homePath() + QStringLiteral("/Videos/") + VPDefine::productName();
+}
+
+QString createdFolder(const QString &path)
+{
+    QDir().mkpath(path);
+    return path;
+}
+
+// A folder the user chose; written through at once. An empty one is ignored.
+void storeFolder(const QString &key, const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    VPSettings::settings().setValue(key, path);
+    VPSettings::settings().sync();
+}
+
+} // namespace
+
+QSettings &VPSettings::settings()
+{
+    static QSettings store(QSettings::NativeFormat, QSettings::UserScope,
+                           QStringLiteral(TAVREL_ORGANIZATION_ID), QStringLiteral("videoplayer"));
+    return store;
+}
+
+QString VPSettings::convertSavePath()
+{
+    const QString stored = settings().value(kSavePathKey).toString();
+    return createdFolder(stored.isEmpty() ? videosFolder() : stored);
+}
+
+void VPSettings::setConvertSavePath(const QString &path)
+{
+    storeFolder(kSavePathKey, path);
+}
+
+QString VPSettings::snapshotPath()
+{
+    // A folder the user chose wins over the default one.
+    const QString stored = settings().value(kSnapshotPathKey).toString();
+    return stored.isEmpty() ? videosFolder() + QStringLiteral("/Snapshot") : stored;
+}
+
+void VPSettings::setSanapshotPath(const QString &path)
+{
+    storeFolder(kSnapshotPathKey, path);
+}
+
+QString VPSettings::exePath()
+{
+    // Read from the kernel, not from the application object: the logging
+    // and crash handler set-up run before that exists.
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return QString();
+    const QString program = QString::fromLocal8Bit(buffer, int(length));
+    return program.left(program.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString VPSettings::logPath()
+{
+    return folderBesideExecutable(exePath(), QStringLiteral("log"));
+}
+
+QString VPSettings::tempPath()
+{
+    return createdFolder(QDir::tempPath() + QLatin1Char('/') + VPDefine::productName() + QStringLiteral("/log/"));
+}
+
+QString VPSettings::subtitlePath()
+{
+    return folderBesideExecutable(exePath(), QStringLiteral("subtitles"));
+}
+
+QString VPSettings::subtitleRelativePath()
+{
+    return QStringLiteral("./subtitles/");
+}
+
+double VPSettings::maxVolume() { return 1.5; }
+double VPSettings::forwardSeconds() { return 10.0; }
+double VPSettings::backwardSeconds() { return 10.0; }
+
+QString VPSettings::deviceID()
+{
+    return settings().value(kDeviceIdKey).toString();
+}
+
+void VPSettings::setDeviceID(const QString &id)
+{
+    settings().setValue(kDeviceIdKey, id);
+}
+
+int VPSettings::runtimes()
+{
+    return settings().value(runTimesKey(), 0).toInt();
+}
+
+void VPSettings::setRuntimes(int times)
+{
+    settings().setValue(runTimesKey(), times);
+}
+
+QString VPSettings::folderBesideExecutable(const QString &exeFolder, const QString &name)
+{
+    if (!exeFolder.isEmpty()) {
+        const QString beside = exeFolder + name + QLatin1Char('/');
+        if (QDir().mkpath(beside) && QFileInfo(beside).isWritable())
+            return beside;
+    }
+    return createdFolder(userDataPath() + name + QLatin1Char('/'));
+}
+
+QString VPSettings::userDataPath()
+{
+    // What AppDataLocation gives once the application names are set; built
+    // by hand because the log folder is needed before that.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/')
+           + VPDefine::organization() + QLatin1Char('/') + VPDefine::productName() + QLatin1Char('/');
+}

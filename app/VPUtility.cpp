@@ -1,0 +1,68 @@
+#include "VPUtility.h"
+
+#include "VPSettings.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+QString VPUtility::pathFromUrl(const QUrl &url)
+{
+    return url.toLocalFile();
+}
+
+QString VPUtility::fileNameFromUrl(const QUrl &url)
+{
+    return fileNameWithNoExt(url.toLocalFile());
+}
+
+void VPUtility::showFile(const QString &path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void VPUtility::showFile(const QUrl &url)
+{
+    QDesktopServices::openUrl(url);
+}
+
+QString VPUtility::saveSubtitleFileToCache(const QUrl &file)
+{
+    const QString source = file.toLocalFile();
+    const QString target = VPSettings::subtitlePath() + QFileInfo(source).fileName();
+    if (QFileInfo::exists(target) || QFile::copy(source, target))
+        return target;
+    return QString();
+}
+
+bool VPUtility::isVideo(const QString &ext)
+{
+    static const QSet<QString> video = {
+        "wmv", "webm", "avi", "asf",  "rm",   "rmvb", "3gp",   "3g2",  "mpg",  "m2v",  "mpeg", "mpa",
+        "dat", "mp4",  "ts",  "t2",   "m2t",  "mov",  "qt",    "m4v",  "m2ts", "mts",  "flv",  "f4v",
+        "mkv", "dv",   "dif", "dvr",  "xwmv", "amv",  "mpv",   "nsv",  "au",   "mjpg", "mjpeg", "nut",
+        "h261", "h263", "h264", "yuv", "iso", "divx", "mod",   "tod",  "vro",  "dpg"};
+    return video.contains(ext.toLower());
+}
+
+bool VPUtility::isAudio(const QString &ext)
+{
+    static const QSet<QString> audio = {"aac", "m4a", "mp3", "ac3", "wma", "wav", "ogg", "aif", "aiff",
+                                        "flac", "amr", "mka", "au", "mp2", "ape", "m2a", "mpa"};
+    return audio.contains(ext.toLower());
+}
+
+bool VPUtility::isSubtitle(const QString &ext)
+{
+    return ext == QLatin1String("ass") || ext == QLatin1String("srt");
+}
+
+QString VPUtility::fileNameWithNoExt(const QString &fileName)
+{
+    // Only a dot inside the last path element starts an extension, and a
+    // leading dot marks a hidden file, not an extension.
+    const int nameStart = fileName.lastIndexOf(QLatin1Char('/')) + 1;
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot > nameStart ? fileName.left(dot) : fileName;
+}

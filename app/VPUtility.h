@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+// Path and file-type helpers for the UI (singleton "Utility") and the
+// application.
+class VPUtility : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE static QString pathFromUrl(const QUrl &url);
+    Q_INVOKABLE static QString fileNameFromUrl(const QUrl &url);
+    Q_INVOKABLE static void showFile(const QString &path);
+    Q_INVOKABLE static void showFile(const QUrl &url);
+    // Copies a subtitle file into the subtitle cache and returns the cached
+    // copy's absolute path ("" when the copy fails). A cached file of the
+    // same name is reused as it is.
+    Q_INVOKABLE static QString saveSubtitleFileToCache(const QUrl &file);
+    Q_INVOKABLE static bool isVideo(const QString &ext);
+    Q_INVOKABLE static bool isAudio(const QString &ext);
+    Q_INVOKABLE static bool isSubtitle(const QString &ext);
+    Q_INVOKABLE static QString fileNameWithNoExt(const QString &fileName);
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ZTObject.h"
+
+#include <cstdint>
+
+// Sends the process's standard error and standard output, where the media
+// framework prints its diagnostics, to a plain text file.
+class ZTLogConfig : public ZTObject {
+public:
+    ZTLogConfig();
+
+    // Appends both streams to `path`. A stream that cannot be redirected
+    // stays where it was and "error redirecting stdout" is printed.
+    void redirectOutput(const char *path);
+
+    const char *redirectionPath() const { return m_path; }
+
+private:
+    char m_path[2048];
+    int64_t m_reserved1;
+    int64_t m_reserved2;
+};

@@ -1,0 +1,21 @@
+#include "VPFormatCatalogue.h"
+
+#include "ZTFormatDescriptionMgr.h"
+
+#include <QFileInfo>
+
+QString VPFormatCatalogue::path(const QString &executableFolder)
+{
+    const QString local = QString::fromLatin1(fileName());
+    if (QFileInfo(local).isFile())
+        return local;
+    QString folder = executableFolder;
+    if (!folder.isEmpty() && !folder.endsWith('/'))
+        folder += '/';
+    return folder + local;
+}
+
+ZTFormatDescriptionMgr *VPFormatCatalogue::load(const QString &executableFolder)
+{
+    return ZTFormatDescriptionMgr::loadFromFile(path(executableFolder).toUtf8().constData());
+}

@@ -1,0 +1,114 @@
+#include "OpenedUrls.h"
+#include "VPSettings.h"
+#include "VPUtility.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(VPUtilityTest, FileTypesByExtension)
+{
+    const struct {
+        const char *ext;
+        bool video, audio, subtitle;
+    } cases[] = {
+        {"mkv", true, false, false},  {"MKV", true, false, false}, {"Mp4", true, false, false},
+        {"dpg", true, false, false},  {"FLAC", false, true, false}, {"ape", false, true, false},
+        {"au", true, true, false},    {"mpa", true, true, false},  {"srt", false, false, true},
+        {"ass", false, false, true},  {"SRT", false, false, false}, {"Ass", false, false, false},
+        {"txt", false, false, false}, {"", false, false, false},   {".mkv", false, false, false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(VPUtility::isVideo(c.ext), c.video) << c.ext;
+        EXPECT_EQ(VPUtility::isAudio(c.ext), c.audio) << c.ext;
+        EXPECT_EQ(VPUtility::isSubtitle(c.ext), c.subtitle) << c.ext;
+    }
+}
+
+TEST(VPUtilityTest, NamesWithoutExtension)
+{
+    const struct {
+        const char *name;
+        const char *expected;
+    } cases[] = {
+        {"holiday.2024.mkv", "holiday.2024"},
+        {"movie.mp4", "movie"},
+        {".hidden", ".hidden"},
+        {"noext", "noext"},
+        {"", ""},
+        {"/home/user/clip.mkv", "/home/user/clip"},
+        // A dot in a folder name is not an extension.
+        {"/media/Vol.1/clip", "/media/Vol.1/clip"},
+        {"/media/Vol.1/.hidden", "/media/Vol.1/.hidden"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(VPUtility::fileNameWithNoExt(c.name), c.expected) << c.name;
+
+    EXPECT_EQ(VPUtility::fileNameFromUrl(QUrl::fromLocalFile("/media/Vol.1/a b.x.mkv")), "/media/Vol.1/a b.x");
+    EXPECT_EQ(VPUtility::pathFromUrl(QUrl("file:///media/a%20b.mkv")), "/media/a b.mkv");
+}
+
+TEST(VPUtilityTest, ShowFileHandsALocalFileUrlToTheDesktop)
+{
+    OpenedUrls opened;
+    QDesktopServices::setUrlHandler("file", &opened, "open");
+    VPUtility::showFile(QStringLiteral("/tmp/a folder/#1"));
+    VPUtility::showFile(QUrl::fromLocalFile("/tmp/b"));
+    QDesktopServices::unsetUrlHandler("file");
+
+    ASSERT_EQ(opened.urls.size(), 2);
+    EXPECT_EQ(opened.urls[0].toLocalFile(), "/tmp/a folder/#1");
+    EXPECT_EQ(opened.urls[1].toLocalFile(), "/tmp/b");
+}
+
+TEST(VPUtilityTest, SubtitleCacheReusesTheFirstCopyOfAName)
+{
+    QTemporaryDir sources;
+    ASSERT_TRUE(QDir(sources.path()).mkpath("one") && QDir(sources.path()).mkpath("two"));
+    const QString name = QStringLiteral("cache test %1.srt").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(writeFile(sources.filePath("one/" + name), "first"));
+    ASSERT_TRUE(writeFile(sources.filePath("two/" + name), "second"));
+    const QString cached = VPSettings::subtitlePath() + name;
+    QFile::remove(cached);
+
+    // The result must not depend on the working folder.
+    const QString workingFolder = QDir::currentPath();
+    QDir::setCurrent(sources.path());
+    const QString first = VPUtility::saveSubtitleFileToCache(QUrl::fromLocalFile(sources.filePath("one/" + name)));
+    const QString second = VPUtility::saveSubtitleFileToCache(QUrl::fromLocalFile(sources.filePath("two/" + name)));
+    QDir::setCurrent(workingFolder);
+
+    EXPECT_EQ(first, cached);
+    EXPECT_EQ(second, cached);
+    EXPECT_TRUE(QFileInfo(first).isAbsolute());
+    EXPECT_EQ(readFile(cached), "first");
+    QFile::remove(cached);
+}
+
+TEST(VPUtilityTest, SubtitleCacheReportsAFailedCopy)
+{
+    QTemporaryDir sources;
+    const QString name = QStringLiteral("missing %1.srt").arg(QCoreApplication::applicationPid());
+    EXPECT_EQ(VPUtility::saveSubtitleFileToCache(QUrl::fromLocalFile(sources.filePath(name))), "");
+    EXPECT_FALSE(QFileInfo::exists(VPSettings::subtitlePath() + name));
+}
