@@ -4,9 +4,7 @@
 #include "ZTBitRateDescription.h"
 #include "ZTChannelDescription.h"
 #include "ZTChannelLayout.h"
-#include "ZTCodecCatalog.h"
-#include "ZTCodecMeta.h"
-#include "ZTRef.h"
+#include "ZTCodecLimits.h"
 #include "ZTSampleRateDescription.h"
 
 #include <algorithm>
@@ -22,16 +20,6 @@ namespace {
 constexpr int FormatWebm = 3;
 constexpr int CodecVorbis = 15;
 constexpr int64_t AacBitRateBoost = 100000;
-
-ZTRef<ZTCodecMeta> metaOf(int codec)
-{
-    return ZTRef<ZTCodecMeta>::adopt(createCodecMeta(codec));
-}
-
-int64_t clampTo(int64_t value, int64_t low, int64_t high)
-{
-    return std::max(low, std::min(value, high));
-}
 
 bool listsRate(const AVCodec *encoder, int rate)
 {
@@ -52,10 +40,10 @@ void ZTAudioEncoderSettings::applyBitRate(AVCodecContext *context, const ZTAudio
         int64_t bitRate = requested.bitRate();
         if (bitRate == 0) {
             bitRate = source ? source->bitRate() : 0;
-            ZTRef<ZTCodecMeta> meta = metaOf(requested.codec());
+            ZTRef<ZTCodecMeta> meta = ZTCodecLimits::meta(requested.codec());
             const int count = meta->bitRateCount();
             if (count > 1)
-                bitRate = clampTo(bitRate, meta->bitRateAt(1)->valueAt(0), meta->bitRateAt(count - 1)->valueAt(0));
+                bitRate = ZTCodecLimits::clamp(bitRate, meta->bitRateAt(1)->valueAt(0), meta->bitRateAt(count - 1)->valueAt(0));
         }
         if (formatID == FormatWebm && requested.codec() == CodecVorbis)
             bitRate = 0;
@@ -84,12 +72,12 @@ void ZTAudioEncoderSettings::applySampleRate(AVCodecContext *context, const ZTAu
     if (rate == 0) {
         rate = source ? source->sampleRate() : 0;
         if (!listsRate(context->codec, rate)) {
-            ZTRef<ZTCodecMeta> meta = metaOf(requested.codec());
+            ZTRef<ZTCodecMeta> meta = ZTCodecLimits::meta(requested.codec());
             const int count = meta->sampleRateCount();
             if (count == 1)
                 rate = static_cast<int>(meta->sampleRateAt(0)->valueAt(0));
             else if (count > 1)
-                rate = static_cast<int>(clampTo(rate, meta->sampleRateAt(1)->valueAt(0),
+                rate = static_cast<int>(ZTCodecLimits::clamp(rate, meta->sampleRateAt(1)->valueAt(0),
                                                 meta->sampleRateAt(count - 1)->valueAt(0)));
         }
     }
@@ -112,7 +100,7 @@ void ZTAudioEncoderSettings::applyChannelLayout(AVCodecContext *context, const Z
         // Encoders that list no layouts (FFmpeg's AAC among them) take what
         // the codec's channel options offer; their last option is the widest,
         // which would turn every stereo source into 7.1.
-        ZTRef<ZTCodecMeta> meta = metaOf(requested.codec());
+        ZTRef<ZTCodecMeta> meta = ZTCodecLimits::meta(requested.codec());
         for (int i = 1; i < meta->channelCount(); ++i) {
             AVChannelLayout layout{};
             if (av_channel_layout_from_mask(&layout, static_cast<uint64_t>(meta->channelAt(i)->valueAt(0))) == 0)

@@ -7,6 +7,7 @@
 #include "ZTCodecCatalog.h"
 #include "ZTFormatDescription.h"
 #include "ZTHardwareSupport.h"
+#include "ZTIOSource.h"
 #include "ZTMetadata.h"
 #include "ZTRef.h"
 #include "ZTResampleFilterGraph.h"
@@ -149,38 +150,56 @@ bool ZTTranscodingDestination::prepareEncoders(ZTFormatDescription *format)
         return false;
     }
     if (const ZTVideoDescription *video = m_format->videoDescription()) {
-        const AVCodec *encoder = selectEncoder(video->codec(), video);
-        if (!encoder) {
-            fputs("videoCodec not found\n", stderr);
+        if (!prepareEncoder("video", selectEncoder(video->codec(), video),
+                            [&](const AVCodec *encoder) { return setupVideoEncoder(encoder, *video); }))
             return false;
-        }
-        if (setupVideoEncoder(encoder, *video) < 0) {
-            fputs("video parameters set err\n", stderr);
-            return false;
-        }
     }
     if (const ZTAudioDescription *audio = m_format->audioDescription()) {
-        const AVCodec *encoder = selectEncoder(audio->codec(), nullptr);
-        if (!encoder) {
-            fputs("audioCodec not found\n", stderr);
+        if (!prepareEncoder("audio", selectEncoder(audio->codec(), nullptr),
+                            [&](const AVCodec *encoder) { return setupAudioEncoder(encoder, *audio); }))
             return false;
-        }
-        if (setupAudioEncoder(encoder, *audio) < 0) {
-            fputs("audio parameters set err\n", stderr);
-            return false;
-        }
     }
     setupCoverEncoder();
     return true;
 }
 
+bool ZTTranscodingDestination::prepareEncoder(const char *kind, const AVCodec *encoder,
+                                              const std::function<int(const AVCodec *)> &setup)
+{
+    if (!encoder) {
+        fprintf(stderr, "%sCodec not found\n", kind);
+        return false;
+    }
+    if (setup(encoder) < 0) {
+        fprintf(stderr, "%s parameters set err\n", kind);
+        return false;
+    }
+    return true;
+}
+
+bool ZTTranscodingDestination::allocateEncoder(const AVCodec *encoder, AVCodecContext **context)
+{
+    *context = avcodec_alloc_context3(encoder);
+    if (!*context)
+        fputs("Could not allocate audio codec context\n", stderr);
+    return *context != nullptr;
+}
+
+bool ZTTranscodingDestination::openEncoder(AVCodecContext *context, const AVCodec *encoder)
+{
+    if (m_output->oformat->flags & AVFMT_GLOBALHEADER)
+        context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(context, encoder, nullptr) < 0) {
+        fputs("Could not open codec\n", stderr);
+        return false;
+    }
+    return true;
+}
+
 int ZTTranscodingDestination::setupVideoEncoder(const AVCodec *encoder, const ZTVideoDescription &description)
 {
-    m_videoEncoder = avcodec_alloc_context3(encoder);
-    if (!m_videoEncoder) {
-        fputs("Could not allocate audio codec context\n", stderr);
+    if (!allocateEncoder(encoder, &m_videoEncoder))
         return -1;
-    }
     AVCodecContext *context = m_videoEncoder;
     context->thread_count = av_cpu_count();
     ZTRef<ZTVideoDescription> source = ZTRef<ZTVideoDescription>::adopt(m_source->videoDescription());
@@ -198,22 +217,13 @@ int ZTTranscodingDestination::setupVideoEncoder(const AVCodec *encoder, const ZT
                                                         context->height, context->framerate);
     context->pix_fmt = ZTVideoEncoderSettings::pixelFormat(encoder, description.format());
     ZTVideoEncoderSettings::applyMpegSettings(context);
-    if (m_output->oformat->flags & AVFMT_GLOBALHEADER)
-        context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(context, encoder, nullptr) < 0) {
-        fputs("Could not open codec\n", stderr);
-        return -1;
-    }
-    return 1;
+    return openEncoder(context, encoder) ? 1 : -1;
 }
 
 int ZTTranscodingDestination::setupAudioEncoder(const AVCodec *encoder, const ZTAudioDescription &description)
 {
-    m_audioEncoder = avcodec_alloc_context3(encoder);
-    if (!m_audioEncoder) {
-        fputs("Could not allocate audio codec context\n", stderr);
+    if (!allocateEncoder(encoder, &m_audioEncoder))
         return -1;
-    }
     AVCodecContext *context = m_audioEncoder;
     ZTRef<ZTAudioDescription> source = ZTRef<ZTAudioDescription>::adopt(m_source->audioDescription());
     ZTAudioEncoderSettings::applyBitRate(context, description, source.get(), m_format->formatID());
@@ -223,13 +233,7 @@ int ZTTranscodingDestination::setupAudioEncoder(const AVCodec *encoder, const ZT
     ZTAudioEncoderSettings::applyChannelLayout(context, description, source.get());
     // Samples are stamped in this time base (see queueAudioSamples).
     context->time_base = AVRational{1, context->sample_rate > 0 ? context->sample_rate : 1};
-    if (m_output->oformat->flags & AVFMT_GLOBALHEADER)
-        context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(context, encoder, nullptr) < 0) {
-        fputs("Could not open codec\n", stderr);
-        return -1;
-    }
-    return 1;
+    return openEncoder(context, encoder) ? 1 : -1;
 }
 
 void ZTTranscodingDestination::setupCoverEncoder()
@@ -249,9 +253,7 @@ void ZTTranscodingDestination::setupCoverEncoder()
         fputs("metaCodec not found\n", stderr);
         return;
     }
-    m_coverEncoder = avcodec_alloc_context3(encoder);
-    if (!m_coverEncoder) {
-        fputs("Could not allocate audio codec context\n", stderr);
+    if (!allocateEncoder(encoder, &m_coverEncoder)) {
         fputs("meta parameters set err\n", stderr);
         return;
     }
@@ -260,12 +262,8 @@ void ZTTranscodingDestination::setupCoverEncoder()
     m_coverEncoder->time_base = AVRational{1, CoverRate};
     m_coverEncoder->framerate = AVRational{CoverRate, 1};
     m_coverEncoder->pix_fmt = static_cast<AVPixelFormat>(cover->format());
-    if (m_output->oformat->flags & AVFMT_GLOBALHEADER)
-        m_coverEncoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(m_coverEncoder, encoder, nullptr) < 0) {
-        fputs("Could not open codec\n", stderr);
+    if (!openEncoder(m_coverEncoder, encoder))
         fputs("meta parameters set err\n", stderr);
-    }
 }
 
 AVStream *ZTTranscodingDestination::addStream(const AVCodecContext *encoder)
@@ -301,6 +299,13 @@ int ZTTranscodingDestination::openOutput()
     }
     if (metadata)
         av_dict_copy(&m_output->metadata, metadata->dictionary(), 0);
+    // A kind the output does not take is not read from the file at all.
+    if (ZTIOSource *input = m_source->ioSource()) {
+        if (!m_videoStream)
+            input->setVideoStream(-1);
+        if (!m_audioStream)
+            input->setAudioStream(-1);
+    }
 
     if (!(m_output->oformat->flags & AVFMT_NOFILE)) {
         const int opened = avio_open(&m_output->pb, m_outputPath, AVIO_FLAG_WRITE);

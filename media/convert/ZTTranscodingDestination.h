@@ -4,6 +4,7 @@
 #include "ZTObject.h"
 
 #include <cstdint>
+#include <functional>
 
 extern "C" {
 #include <libavutil/rational.h>
@@ -77,6 +78,13 @@ private:
     ZTTranscodingDestination(const ZTTranscodingDestination &) = delete;
     ZTTranscodingDestination &operator=(const ZTTranscodingDestination &) = delete;
 
+    // kind ("video", "audio") names the stream in the messages.
+    bool prepareEncoder(const char *kind, const AVCodec *encoder, const std::function<int(const AVCodec *)> &setup);
+    // The context for encoder in *context; false (reported) when it cannot be made.
+    bool allocateEncoder(const AVCodec *encoder, AVCodecContext **context);
+    // Opens the encoder with the header placement the container wants;
+    // false (reported) when it does not open.
+    bool openEncoder(AVCodecContext *context, const AVCodec *encoder);
     int setupVideoEncoder(const AVCodec *encoder, const ZTVideoDescription &description);
     int setupAudioEncoder(const AVCodec *encoder, const ZTAudioDescription &description);
     void setupCoverEncoder();

@@ -182,12 +182,7 @@ void ZTTranscodingTask::audioTurn(Progress &progress)
 {
     ZTRef<ZTAudioFrame> frame = ZTRef<ZTAudioFrame>::adopt(m_source->nextAudioFrame());
     if (!frame) {
-        if (m_source->isEndOfStream(AudioKind)) {
-            progress.audioDone = true;
-        } else if (++progress.emptyAudioTurns >= EmptyTurnLimit) {
-            progress.audioDone = true;
-            progress.result = ZTTranscodingComplete_failure;
-        }
+        noteEmptyTurn(AudioKind, &progress.emptyAudioTurns, &progress.audioDone, progress);
         return;
     }
     progress.emptyAudioTurns = 0;
@@ -201,6 +196,16 @@ void ZTTranscodingTask::audioTurn(Progress &progress)
         progress.result = ZTTranscodingComplete_failure;
     else
         progress.audioPosition += duration;
+}
+
+void ZTTranscodingTask::noteEmptyTurn(int kind, int *emptyTurns, bool *done, Progress &progress)
+{
+    if (m_source->isEndOfStream(kind)) {
+        *done = true;
+    } else if (++*emptyTurns >= EmptyTurnLimit) {
+        *done = true;
+        progress.result = ZTTranscodingComplete_failure;
+    }
 }
 
 void ZTTranscodingTask::fillAudioGap(Progress &progress, ZTAudioFrame *frame, int64_t frameTime)
@@ -232,12 +237,7 @@ void ZTTranscodingTask::videoTurn(Progress &progress)
     if (!progress.current) {
         progress.current = ZTRef<ZTVideoFrame>::adopt(m_source->nextVideoFrame());
         if (!progress.current) {
-            if (m_source->isEndOfStream(VideoKind)) {
-                progress.videoDone = true;
-            } else if (++progress.emptyVideoTurns >= EmptyTurnLimit) {
-                progress.videoDone = true;
-                progress.result = ZTTranscodingComplete_failure;
-            }
+            noteEmptyTurn(VideoKind, &progress.emptyVideoTurns, &progress.videoDone, progress);
             return;
         }
         progress.emptyVideoTurns = 0;

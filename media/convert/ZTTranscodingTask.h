@@ -53,6 +53,9 @@ private:
 
     void audioTurn(Progress &progress);
     void videoTurn(Progress &progress);
+    // A kind that gave nothing is done at its end, or given up (a failure)
+    // after EmptyTurnLimit such turns in a row.
+    void noteEmptyTurn(int kind, int *emptyTurns, bool *done, Progress &progress);
     // Encodes silence for the gap between the written audio and frame.
     void fillAudioGap(Progress &progress, ZTAudioFrame *frame, int64_t frameTime);
     void reportProgress(Progress &progress, int64_t position);

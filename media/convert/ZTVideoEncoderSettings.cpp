@@ -1,10 +1,8 @@
 #include "ZTVideoEncoderSettings.h"
 
 #include "ZTBitRateDescription.h"
-#include "ZTCodecCatalog.h"
-#include "ZTCodecMeta.h"
+#include "ZTCodecLimits.h"
 #include "ZTFrameRateDescription.h"
-#include "ZTRef.h"
 #include "ZTResolutionDescription.h"
 #include "ZTVideoDescription.h"
 
@@ -19,16 +17,6 @@ extern "C" {
 namespace {
 constexpr int CodecMpeg2Video = 113;
 constexpr int CodecMpeg1Video = 114;
-
-ZTRef<ZTCodecMeta> metaOf(int codec)
-{
-    return ZTRef<ZTCodecMeta>::adopt(createCodecMeta(codec));
-}
-
-int64_t clampTo(int64_t value, int64_t low, int64_t high)
-{
-    return std::max(low, std::min(value, high));
-}
 }
 
 bool ZTVideoEncoderSettings::size(const ZTVideoDescription &requested, const ZTVideoDescription &source, int *width,
@@ -47,7 +35,7 @@ bool ZTVideoEncoderSettings::size(const ZTVideoDescription &requested, const ZTV
         sourceWidth = static_cast<int64_t>(source.width()) * num / den / 2 * 2;
     const int64_t sourceHeight = source.height();
 
-    ZTRef<ZTCodecMeta> meta = metaOf(requested.codec());
+    ZTRef<ZTCodecMeta> meta = ZTCodecLimits::meta(requested.codec());
     // Entry 0 is "Auto"; the bounds are the first and the last real size.
     const int count = meta->resolutionCount();
     if (count < 2) {
@@ -56,8 +44,8 @@ bool ZTVideoEncoderSettings::size(const ZTVideoDescription &requested, const ZTV
     }
     const ZTResolutionDescription *first = meta->resolutionAt(1);
     const ZTResolutionDescription *last = meta->resolutionAt(count - 1);
-    *width = static_cast<int>(clampTo(sourceWidth, first->valueAt(0), last->valueAt(0)));
-    *height = static_cast<int>(clampTo(sourceHeight, first->valueAt(1), last->valueAt(1)));
+    *width = static_cast<int>(ZTCodecLimits::clamp(sourceWidth, first->valueAt(0), last->valueAt(0)));
+    *height = static_cast<int>(ZTCodecLimits::clamp(sourceHeight, first->valueAt(1), last->valueAt(1)));
     return true;
 }
 
@@ -76,7 +64,7 @@ AVRational ZTVideoEncoderSettings::timeBase(const AVCodec *encoder, const ZTVide
     const int codec = requested.codec();
     if (!encoder->supported_framerates || codec == CodecMpeg2Video || codec == CodecMpeg1Video)
         return sourceTimeBase;
-    ZTRef<ZTCodecMeta> meta = metaOf(codec);
+    ZTRef<ZTCodecMeta> meta = ZTCodecLimits::meta(codec);
     const int count = meta->frameRateCount();
     if (count == 0)
         return sourceTimeBase;
@@ -94,7 +82,7 @@ int64_t ZTVideoEncoderSettings::bitRate(const ZTVideoDescription &requested, con
 
     double estimate = static_cast<double>(static_cast<int64_t>(height) * width * 4) * 0.04;
     estimate = frameRate.den != 0 ? estimate * frameRate.num / frameRate.den : 0.0;
-    ZTRef<ZTCodecMeta> meta = metaOf(requested.codec());
+    ZTRef<ZTCodecMeta> meta = ZTCodecLimits::meta(requested.codec());
     const int count = meta->bitRateCount();
     if (count == 0)
         return 0;
@@ -104,7 +92,7 @@ int64_t ZTVideoEncoderSettings::bitRate(const ZTVideoDescription &requested, con
     else if (count < 2)
         chosen = meta->bitRateAt(count - 1)->valueAt(0);
     else
-        chosen = clampTo(static_cast<int64_t>(estimate), meta->bitRateAt(1)->valueAt(0),
+        chosen = ZTCodecLimits::clamp(static_cast<int64_t>(estimate), meta->bitRateAt(1)->valueAt(0),
                          meta->bitRateAt(count - 1)->valueAt(0));
     return factor * chosen;
 }

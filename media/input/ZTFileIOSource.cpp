@@ -100,6 +100,7 @@ void ZTFileIOSource::chooseStream(int kind, int streamIndex)
     if (static_cast<unsigned>(streamIndex) >= static_cast<unsigned>(streamCount()))
         streamIndex = -1;
     ZTIOSource::selectStream(kind, streamIndex);
+    discardUnselectedStreams();
     if (kind == VideoKind)
         m_coverDelivered = false;
     if (streamIndex < 0) {
@@ -110,6 +111,17 @@ void ZTFileIOSource::chooseStream(int kind, int streamIndex)
     const AVCodecID codec = m_formatContext->streams[streamIndex]->codecpar->codec_id;
     if (!m_decoders[kind] || m_decoders[kind]->id != codec)
         m_decoders[kind] = avcodec_find_decoder(codec);
+}
+
+void ZTFileIOSource::discardUnselectedStreams()
+{
+    // Packets of other streams would only be parsed and freed: the container
+    // reader skips them instead.
+    for (unsigned i = 0; i < m_formatContext->nb_streams; ++i) {
+        const int index = static_cast<int>(i);
+        const bool selected = index == videoStream() || index == audioStream() || index == subtitleStream();
+        m_formatContext->streams[i]->discard = selected ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    }
 }
 
 void ZTFileIOSource::setVideoStream(int streamIndex)

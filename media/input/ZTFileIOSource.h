@@ -70,6 +70,7 @@ private:
     AVCodecContext *createContext(int kind);
     AVCodecParameters *selectedParameters(int kind);
     void chooseStream(int kind, int streamIndex);
+    void discardUnselectedStreams();
     int kindStreamCount(int kind);
     int kindStreamAt(int kind, int n);
     int kindOrdinal(int kind, int streamIndex);

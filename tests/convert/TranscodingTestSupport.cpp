@@ -9,37 +9,38 @@
 
 #include <gtest/gtest.h>
 
+void RecordingDelegate::note(const char *event, const std::function<void()> &alsoUnderLock)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.push_back(event);
+        if (alsoUnderLock)
+            alsoUnderLock();
+    }
+    m_changed.notify_all();
+}
+
 void RecordingDelegate::onTranscodingStarted()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_events.push_back("started");
+    note("started");
 }
 
 void RecordingDelegate::onTranscodingProgress(float fraction)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_events.push_back("progress");
-        m_progress.push_back(fraction);
-    }
-    m_changed.notify_all();
+    note("progress", [&] { m_progress.push_back(fraction); });
 }
 
 void RecordingDelegate::onTranscodingPaused()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_events.push_back("paused");
+    note("paused");
 }
 
 void RecordingDelegate::onTranscodingComplete(int code)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_events.push_back("complete");
+    note("complete", [&] {
         m_completed = true;
         m_code = code;
-    }
-    m_changed.notify_all();
+    });
 }
 
 int RecordingDelegate::waitForCompletion()

@@ -33,6 +33,8 @@ public:
     std::vector<float> progress() const;
 
 private:
+    void note(const char *event, const std::function<void()> &alsoUnderLock = {});
+
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<std::string> m_events;

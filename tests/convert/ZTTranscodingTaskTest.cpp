@@ -33,6 +33,17 @@ QJsonObject streamOfType(const QString &path, const char *type, bool countFrames
     return {};
 }
 
+// Converts a fixture with a preset made here; the test fails unless the
+// conversion starts and succeeds.
+ConversionResult convertWell(const QString &fixture, const PresetBuilder &preset, const QString &output)
+{
+    ZTRef<ZTFormatDescription> format = ZTRef<ZTFormatDescription>::adopt(preset.build());
+    const ConversionResult result = convertFixture(fixture, format.get(), output);
+    EXPECT_EQ(result.start, 0);
+    EXPECT_EQ(result.code, 0);
+    return result;
+}
+
 // Where the last audio packet ends, in microseconds.
 qint64 audioEnd(const QString &path)
 {
@@ -109,11 +120,8 @@ TEST(TranscodingTask, FillsAnAudioGapWithSilence)
                                                 - probeMicroseconds(sourcePackets.at(i - 1).toObject().value("pts_time")));
     ASSERT_GT(largestStep, 900000);
 
-    ZTRef<ZTFormatDescription> preset = ZTRef<ZTFormatDescription>::adopt(mkvPreset());
     const QString output = folder.filePath("gap.mkv");
-    const ConversionResult result = convertFixture("conv_audio_gap.mkv", preset.get(), output);
-    ASSERT_EQ(result.start, 0);
-    EXPECT_EQ(result.code, 0);
+    convertWell("conv_audio_gap.mkv", PresetBuilder{4, 101, 1}, output);
     // Written contiguously, the audio lasts as long as the source's timeline:
     // three seconds, not the two that were recorded.
     EXPECT_NEAR(audioEnd(output), audioEnd(source), 50000);
@@ -122,11 +130,8 @@ TEST(TranscodingTask, FillsAnAudioGapWithSilence)
 TEST(TranscodingTask, AudioOnlySourceWritesAudioAndProgressFollowsIt)
 {
     QTemporaryDir folder;
-    ZTRef<ZTFormatDescription> preset = ZTRef<ZTFormatDescription>::adopt(PresetBuilder{0, 101, 1}.build());
     const QString output = folder.filePath("audio.mp4");
-    const ConversionResult result = convertFixture("audio_only_3s.m4a", preset.get(), output);
-    ASSERT_EQ(result.start, 0);
-    EXPECT_EQ(result.code, 0);
+    const ConversionResult result = convertWell("audio_only_3s.m4a", PresetBuilder{0, 101, 1}, output);
     const QJsonArray streams = probeStreams(output);
     ASSERT_EQ(streams.size(), 1);
     EXPECT_EQ(streams.at(0).toObject().value("codec_type").toString(), "audio");
@@ -139,11 +144,8 @@ TEST(TranscodingTask, AudioOnlySourceWritesAudioAndProgressFollowsIt)
 TEST(TranscodingTask, ResamplesToARateTheEncoderTakes)
 {
     QTemporaryDir folder;
-    ZTRef<ZTFormatDescription> preset = ZTRef<ZTFormatDescription>::adopt(PresetBuilder{1, 0, 2}.build());
     const QString output = folder.filePath("high.mp3");
-    const ConversionResult result = convertFixture("conv_96k.wav", preset.get(), output);
-    ASSERT_EQ(result.start, 0);
-    EXPECT_EQ(result.code, 0);
+    convertWell("conv_96k.wav", PresetBuilder{1, 0, 2}, output);
     const QJsonObject audio = streamOfType(output, "audio");
     EXPECT_EQ(audio.value("sample_rate").toString(), "48000");
     // One second of sound, give or take the encoder's frame and padding.
@@ -251,15 +253,24 @@ TEST(TranscodingTask, PicturesThatChangeSizeMidStreamAreAllScaledToTheOutputSize
 {
     // 25 pictures of 160x120, then 25 of 320x240.
     QTemporaryDir folder;
-    PresetBuilder preset{4, 101, 0, 640, 480};
-    ZTRef<ZTFormatDescription> format = ZTRef<ZTFormatDescription>::adopt(preset.build());
     const QString output = folder.filePath("sizes.mkv");
-    const ConversionResult result = convertFixture("media_size_change.mkv", format.get(), output);
-    ASSERT_EQ(result.start, 0);
-    EXPECT_EQ(result.code, 0);
+    convertWell("media_size_change.mkv", PresetBuilder{4, 101, 0, 640, 480}, output);
     const QJsonObject video = streamOfType(output, "video", true);
     EXPECT_EQ(video.value("width").toInt(), 640);
     EXPECT_EQ(video.value("height").toInt(), 480);
     EXPECT_EQ(probeInteger(video.value("nb_read_frames")), 50);
+}
+}
+
+namespace {
+TEST(TranscodingTask, TheSourcesCoverPictureIsKept)
+{
+    QTemporaryDir folder;
+    const QString output = folder.filePath("cover.mp3");
+    convertWell("in_cover.mp3", PresetBuilder{1, 0, 2}, output);
+    const QJsonObject cover = streamOfType(output, "video");
+    EXPECT_EQ(cover.value("codec_name").toString(), "mjpeg");
+    EXPECT_EQ(cover.value("disposition").toObject().value("attached_pic").toInt(), 1);
+    EXPECT_EQ(streamOfType(output, "audio").value("codec_name").toString(), "mp3");
 }
 }
