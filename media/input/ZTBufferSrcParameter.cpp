@@ -1,0 +1,73 @@
+#include "ZTBufferSrcParameter.h"
+
+#include "ZTAudioDescription.h"
+#include "ZTVideoDescription.h"
+
+#include <cstdio>
+
+extern "C" {
+#include <libavutil/buffer.h>
+#include <libavutil/samplefmt.h>
+}
+
+ZTBufferSrcParameter::ZTBufferSrcParameter()
+    : m_video(nullptr), m_audio(nullptr), m_hardwareDevice(nullptr), m_arguments()
+{
+}
+
+ZTBufferSrcParameter::ZTBufferSrcParameter(const ZTVideoDescription *video, const ZTAudioDescription *audio)
+    : m_video(video ? new ZTVideoDescription(*video) : nullptr),
+      m_audio(audio ? new ZTAudioDescription(*audio) : nullptr),
+      m_hardwareDevice(nullptr),
+      m_arguments()
+{
+}
+
+ZTBufferSrcParameter::~ZTBufferSrcParameter()
+{
+    if (m_video)
+        m_video->release();
+    if (m_audio)
+        m_audio->release();
+    av_buffer_unref(&m_hardwareDevice);
+}
+
+void ZTBufferSrcParameter::setVideoDescription(const ZTVideoDescription *video)
+{
+    ZTVideoDescription *copy = video ? new ZTVideoDescription(*video) : nullptr;
+    if (m_video)
+        m_video->release();
+    m_video = copy;
+}
+
+void ZTBufferSrcParameter::setHardwareDevice(AVBufferRef *device)
+{
+    av_buffer_unref(&m_hardwareDevice);
+    if (device && device->buffer)
+        m_hardwareDevice = av_buffer_ref(device);
+}
+
+const char *ZTBufferSrcParameter::arguments()
+{
+    m_arguments[0] = '\0';
+    if (m_video) {
+        snprintf(m_arguments, sizeof m_arguments, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d",
+                 m_video->width(), m_video->height(), m_video->format(), m_video->timeBaseNum(),
+                 m_video->timeBaseDen(), m_video->sampleAspectRatioNum(), m_video->sampleAspectRatioDen());
+        return m_arguments;
+    }
+    if (!m_audio)
+        return m_arguments;
+    // An unknown format has no name; the audio source then refuses the text.
+    const char *format = av_get_sample_fmt_name(static_cast<AVSampleFormat>(m_audio->format()));
+    if (!format)
+        format = "";
+    const auto layout = static_cast<unsigned long long>(m_audio->channelLayout());
+    if (m_audio->timeBaseNum() != 0 && m_audio->timeBaseDen() != 0)
+        snprintf(m_arguments, sizeof m_arguments, "time_base=%d/%d:sample_rate=%d:sample_fmt=%s:channel_layout=0x%llx",
+                 m_audio->timeBaseNum(), m_audio->timeBaseDen(), m_audio->sampleRate(), format, layout);
+    else
+        snprintf(m_arguments, sizeof m_arguments, "sample_rate=%d:sample_fmt=%s:channel_layout=0x%llx",
+                 m_audio->sampleRate(), format, layout);
+    return m_arguments;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// The source and target formats of a conversion graph: owned copies of two
+// descriptions (either may be null), compared by description equality to
+// decide whether the graph can be reused.
+template <typename Description>
+class ZTFormatPair {
+public:
+    ZTFormatPair(const Description *source, const Description *target)
+        : m_target(copyOf(target)), m_source(copyOf(source))
+    {
+    }
+    ~ZTFormatPair()
+    {
+        if (m_source)
+            m_source->release();
+        if (m_target)
+            m_target->release();
+    }
+    ZTFormatPair(const ZTFormatPair &) = delete;
+    ZTFormatPair &operator=(const ZTFormatPair &) = delete;
+
+    Description *source() const { return m_source; }
+    Description *target() const { return m_target; }
+    bool isComplete() const { return m_source && m_target; }
+
+    bool matches(const Description *source, const Description *target) const
+    {
+        return source && target && isComplete() && m_source->isEqual(*source) && m_target->isEqual(*target);
+    }
+
+private:
+    static Description *copyOf(const Description *description)
+    {
+        return description ? new Description(*description) : nullptr;
+    }
+
+    Description *m_target;
+    Description *m_source;
+};
