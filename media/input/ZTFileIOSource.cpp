@@ -1,5 +1,7 @@
 #include "ZTFileIOSource.h"
 
+#include "ZTDVDPalette.h"
+
 #include "ZTAutoLock.h"
 #include "ZTCriticalSection.h"
 #include "ZTMetadata.h"
@@ -37,7 +39,8 @@ ZTFileIOSource::ZTFileIOSource(const char *path)
       m_hardwareDeviceType(AV_HWDEVICE_TYPE_NONE),
       m_streamCounts{-1, -1, -1},
       m_hardwarePixelFormat(AV_PIX_FMT_NONE),
-      m_coverDelivered(false)
+      m_coverDelivered(false),
+      m_subtitlePalette()
 {
 }
 
@@ -303,6 +306,19 @@ int64_t ZTFileIOSource::duration()
 const char *ZTFileIOSource::formatName()
 {
     return m_formatContext && m_formatContext->iformat ? m_formatContext->iformat->name : nullptr;
+}
+
+bool ZTFileIOSource::hasSubtitlePalette()
+{
+    const AVCodecParameters *parameters = subtitleParameters();
+    if (!parameters || parameters->codec_id != AV_CODEC_ID_DVD_SUBTITLE)
+        return false;
+    return ZTDVDPalette::parse(parameters->extradata, parameters->extradata_size, m_subtitlePalette);
+}
+
+const uint32_t *ZTFileIOSource::subtitlePalette()
+{
+    return hasSubtitlePalette() ? m_subtitlePalette : nullptr;
 }
 
 int ZTFileIOSource::hardwarePixelFormat()

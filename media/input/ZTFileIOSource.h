@@ -56,6 +56,10 @@ public:
     int audioOrdinal(int streamIndex) override;
     int subtitleOrdinal(int streamIndex) override;
     const char *formatName() override;
+    // DVD subtitle streams carry their palette as index text in the codec's
+    // private data.
+    bool hasSubtitlePalette() override;
+    const uint32_t *subtitlePalette() override;
     virtual void setAllowHardware(bool allow);
 
     // The device type tried by the last context creation (AVHWDeviceType).
@@ -92,4 +96,5 @@ private:
     // A cover image stream yields its one picture per open or seek; once it
     // came, reading on for another would only pile up the other kinds.
     std::atomic<bool> m_coverDelivered;
+    uint32_t m_subtitlePalette[16];
 };
