@@ -1,0 +1,706 @@
+#include "ZTVideoPlayerControl.h"
+
+#include "ZTAudioFrame.h"
+#include "ZTAudioPlayerQT.h"
+#include "ZTAutoLock.h"
+#include "ZTCriticalSection.h"
+#include "ZTPlayerDelegate.h"
+#include "ZTPlayerRequest.h"
+#include "ZTPlayerRequestQueue.h"
+#include "ZTReferenceTimeManagerQT.h"
+#include "ZTSnapshotWriter.h"
+#include "ZTVideoPlayerDataSource.h"
+#include "ZTWatchedPlayerRequest.h"
+
+#include <cstdio>
+
+namespace {
+using Type = ZTPlayerRequestType;
+using State = ZTPlayerState;
+
+// A source that keeps answering "nothing now" is asked this many times at
+// once; after that the worker sleeps a little between asks (and gives way
+// to waiting commands), and the audio path plays a short silence instead.
+const int ImmediateRetries = 20;
+const uint32_t RetryPauseMs = 5;
+// Waiting callers look at the worker's progress at least this often.
+const uint32_t CallerWaitSliceMs = 10;
+
+const uint32_t WaitSliceMs = static_cast<uint32_t>(static_cast<double>(ZTVideoPlayerControl::WaitSliceUs)
+                                                   / 1000000 * 1000);
+
+struct OutputRelease {
+    ZTVideoPlayerControl *control;
+    ZTAudioPlayer *output;
+};
+}
+
+ZTVideoPlayerControl::ZTVideoPlayerControl(QObject *parent)
+    : QObject(parent),
+      m_delegate(nullptr),
+      m_position(0),
+      m_volume(1.0f),
+      m_dataSource(nullptr),
+      m_audioOutput(nullptr),
+      m_sleepEvent(new ZTEvent),
+      m_lastFrame(nullptr),
+      m_endNotified(false),
+      m_endLock(new ZTCriticalSection),
+      m_audioClockValid(false),
+      m_frameLock(new ZTCriticalSection),
+      m_outputsLock(new ZTCriticalSection),
+      m_reanchorClock(false),
+      m_requestQueue(new ZTPlayerRequestQueue),
+      m_state(static_cast<int32_t>(State::None)),
+      m_videoEnded(false),
+      m_audioEnded(false),
+      m_resetDone(new ZTEvent),
+      m_seeking(false),
+      m_clock(new ZTReferenceTimeManagerQT),
+      m_audioLock(new ZTCriticalSection),
+      m_heldFrame(nullptr),
+      m_workerRunning(true),
+      m_resetsExecuted(0),
+      m_pendingReleases(0)
+{
+    // Outputs receive pictures through queued connections.
+    qRegisterMetaType<const ZTVideoFrame *>("const ZTVideoFrame*");
+    if (!start(nullptr))
+        m_workerRunning.store(false);
+}
+
+ZTVideoPlayerControl::~ZTVideoPlayerControl()
+{
+    post(Type::Exit);
+    join();
+    ZTAudioPlayer *output = nullptr;
+    {
+        ZTAutoLock lock(m_audioLock);
+        output = m_audioOutput.exchange(nullptr);
+    }
+    if (output)
+        output->release();
+    waitForOutputReleases();
+    m_sleepEvent->release();
+    m_resetDone->release();
+    {
+        ZTAutoLock lock(m_frameLock);
+        if (m_lastFrame)
+            m_lastFrame->release();
+        m_lastFrame = nullptr;
+    }
+    releaseHeldFrame();
+    m_requestQueue->release();
+    m_endLock->release();
+    m_frameLock->release();
+    m_outputsLock->release();
+    m_audioLock->release();
+    delete m_clock;
+}
+
+void ZTVideoPlayerControl::setDelegate(ZTPlayerDelegate *delegate)
+{
+    m_delegate.store(delegate);
+}
+
+void ZTVideoPlayerControl::post(ZTPlayerRequestType type, int64_t argument)
+{
+    auto *request = new ZTPlayerRequest(type, argument);
+    m_requestQueue->push(request);
+    request->release();
+}
+
+template <typename Done>
+void ZTVideoPlayerControl::postAndWait(ZTPlayerRequestType type, ZTEvent *wakeUp, Done done)
+{
+    auto *request = new ZTWatchedPlayerRequest(type);
+    const auto gone = request->goneFlag();
+    m_requestQueue->push(request);
+    request->release();
+    // The event only wakes us early; the conditions decide.
+    while (!done() && !gone->load() && m_workerRunning.load())
+        wakeUp->waitEvent(CallerWaitSliceMs);
+}
+
+void ZTVideoPlayerControl::setDataSource(ZTVideoPlayerDataSource *source)
+{
+    const int resetsBefore = m_resetsExecuted.load();
+    postAndWait(Type::Reset, m_resetDone, [&] { return m_resetsExecuted.load() != resetsBefore; });
+
+    ZTAudioPlayer *oldOutput = nullptr;
+    {
+        // Waits for a pull still running on the old source.
+        ZTAutoLock lock(m_audioLock);
+        m_dataSource.store(source);
+        oldOutput = m_audioOutput.exchange(nullptr);
+    }
+    if (oldOutput)
+        oldOutput->release();
+    m_position.store(0);
+    m_reanchorClock.store(true);
+    m_audioClockValid.store(false);
+    m_state.store(static_cast<int32_t>(State::None));
+    m_seeking.store(false);
+    m_videoEnded.store(false);
+    m_audioEnded.store(false);
+
+    if (source) {
+        m_state.store(static_cast<int32_t>(State::Paused));
+        if (source->hasAudio()) {
+            auto *output = new ZTAudioPlayerQT(&ZTVideoPlayerControl::audioFrameCallback, this);
+            output->setVolume(m_volume.load());
+            ZTAutoLock lock(m_audioLock);
+            m_audioOutput.store(output);
+        } else {
+            m_audioEnded.store(true);
+        }
+    }
+    if (m_state.load() != static_cast<int32_t>(State::Playing))
+        post(Type::Step);
+}
+
+int ZTVideoPlayerControl::play()
+{
+    if (!m_dataSource.load() || m_state.load() == static_cast<int32_t>(State::Playing))
+        return -1;
+    post(Type::Play);
+    return 0;
+}
+
+void ZTVideoPlayerControl::pause()
+{
+    if (!m_dataSource.load() || m_state.load() != static_cast<int32_t>(State::Playing))
+        return;
+    postAndWait(Type::Pause, &m_pauseDone,
+                [this] { return m_state.load() != static_cast<int32_t>(State::Playing); });
+}
+
+void ZTVideoPlayerControl::stop()
+{
+    if (m_dataSource.load())
+        post(Type::Stop);
+}
+
+int ZTVideoPlayerControl::seek(int64_t targetUs)
+{
+    if (!m_dataSource.load())
+        return -1;
+    m_seeking.store(true);
+    post(Type::Seek, targetUs);
+    return 0;
+}
+
+void ZTVideoPlayerControl::step()
+{
+    if (m_state.load() != static_cast<int32_t>(State::Playing))
+        post(Type::Step);
+}
+
+void ZTVideoPlayerControl::setVolume(float gain)
+{
+    m_volume.store(gain);
+    ZTAutoLock lock(m_audioLock);
+    if (ZTAudioPlayer *output = m_audioOutput.load())
+        output->setVolume(gain);
+}
+
+int64_t ZTVideoPlayerControl::position() const
+{
+    return m_position.load();
+}
+
+int ZTVideoPlayerControl::state() const
+{
+    return m_state.load();
+}
+
+int ZTVideoPlayerControl::saveSnapshot(const char *path)
+{
+    ZTVideoFrame *copy = nullptr;
+    {
+        ZTAutoLock lock(m_frameLock);
+        if (!m_lastFrame)
+            return -1;
+        copy = new ZTVideoFrame(*m_lastFrame);
+    }
+    return ZTSnapshotWriter::save(copy, path);
+}
+
+int ZTVideoPlayerControl::addOutput(int index)
+{
+    ZTAutoLock lock(m_outputsLock);
+    if (index == -1)
+        index = static_cast<int>(m_outputs.size());
+    m_outputs.push_back(index);
+    return index;
+}
+
+// ---- worker -------------------------------------------------------------
+
+void ZTVideoPlayerControl::run(void *)
+{
+    printf("excute \n");
+    for (;;) {
+        ZTPlayerRequest *request = m_requestQueue->pop();
+        const ZTPlayerRequestType type = request->type();
+        execute(type, request->argument());
+        request->release();
+        if (type == Type::Exit)
+            break;
+    }
+    pauseAudioOutput();
+    m_workerRunning.store(false);
+}
+
+void ZTVideoPlayerControl::execute(ZTPlayerRequestType type, int64_t argument)
+{
+    switch (type) {
+    case Type::Play:
+        handlePlay();
+        break;
+    case Type::Seek:
+        handleSeek(argument);
+        break;
+    case Type::Stop:
+        handleStop();
+        break;
+    case Type::Pause:
+        handlePause();
+        break;
+    case Type::Redraw:
+        handleRedraw();
+        break;
+    case Type::Step:
+        handleStep();
+        break;
+    case Type::NextVideoFrame:
+        handleNextVideoFrame();
+        break;
+    case Type::Reset:
+        handleReset();
+        break;
+    case Type::Exit:
+        break;
+    }
+}
+
+void ZTVideoPlayerControl::handlePlay()
+{
+    printf("info:play operation\n");
+    {
+        ZTAutoLock lock(m_endLock);
+        m_endNotified = false;
+    }
+    if (ZTPlayerDelegate *delegate = m_delegate.load())
+        delegate->onPlayStarted(this);
+    m_state.store(static_cast<int32_t>(State::Playing));
+    // Both flags are refreshed before the end check, so flags left over from
+    // an earlier run never end media that still has something to play.
+    refreshEndedFlags();
+    // Without an audio clock the wall clock restarts where the picture
+    // stopped; the time spent paused must not be caught up.
+    if (!m_audioClockValid.load() && !m_reanchorClock.load())
+        m_clock->setTime(m_position.load());
+    ZTAudioPlayer *output = m_audioOutput.load();
+    if (!m_audioEnded.load() && output)
+        output->resume();
+    if (!m_videoEnded.load())
+        post(Type::NextVideoFrame);
+    checkEnd();
+}
+
+void ZTVideoPlayerControl::refreshEndedFlags()
+{
+    ZTVideoPlayerDataSource *source = m_dataSource.load();
+    m_audioEnded.store(!(source && source->hasAudio() && m_audioOutput.load()));
+    m_videoEnded.store(!(source && source->hasVideo()));
+}
+
+void ZTVideoPlayerControl::handleSeek(int64_t target)
+{
+    m_seeking.store(false);
+    ZTVideoPlayerDataSource *source = m_dataSource.load();
+    if (!source)
+        return;
+    if (target < source->videoDuration()) {
+        if (source->seekTo(target) != 0) {
+            printf("seek 失败");
+            return;
+        }
+        m_position.store(0);
+        m_audioClockValid.store(false);
+        m_reanchorClock.store(true);
+        releaseHeldFrame();
+        const bool videoHadEnded = m_videoEnded.load();
+        refreshEndedFlags();
+        if (source->hasVideo())
+            post(Type::Step);
+        const int32_t state = m_state.load();
+        if (state == static_cast<int32_t>(State::Stopped))
+            m_state.store(static_cast<int32_t>(State::Paused));
+        else if (state == static_cast<int32_t>(State::Playing) && videoHadEnded && !m_videoEnded.load())
+            post(Type::NextVideoFrame); // the end had stopped the picture chain
+        return;
+    }
+    m_state.store(static_cast<int32_t>(State::Stopped));
+    post(Type::Stop);
+    const int64_t end = source->videoDuration();
+    m_position.store(end);
+    if (ZTPlayerDelegate *delegate = m_delegate.load())
+        delegate->onPlayProgress(this, end);
+}
+
+void ZTVideoPlayerControl::handleStop()
+{
+    printf("info:stop operation\n");
+    if (ZTAudioPlayer *output = m_audioOutput.load()) {
+        output->pause();
+        output->stop();
+    }
+    m_audioClockValid.store(false);
+    m_reanchorClock.store(true);
+    m_position.store(0);
+    releaseHeldFrame();
+    if (ZTVideoPlayerDataSource *source = m_dataSource.load())
+        source->seekTo(0);
+    m_state.store(static_cast<int32_t>(State::Stopped));
+    if (ZTPlayerDelegate *delegate = m_delegate.load())
+        delegate->onPlayEnded(this);
+    handleStep();
+}
+
+void ZTVideoPlayerControl::handlePause()
+{
+    printf("info:pause operation\n");
+    pauseAudioOutput();
+    m_state.store(static_cast<int32_t>(State::Paused));
+    m_pauseDone.setEvent();
+    if (ZTPlayerDelegate *delegate = m_delegate.load())
+        delegate->onPlayPaused(this);
+}
+
+void ZTVideoPlayerControl::handleReset()
+{
+    printf("resetOperation \n");
+    ZTAudioPlayer *output = nullptr;
+    {
+        ZTAutoLock lock(m_audioLock);
+        output = m_audioOutput.exchange(nullptr);
+    }
+    if (output) {
+        output->pause();
+        output->close();
+        // Closing a device waits for its callback; never on the worker.
+        releaseOutputLater(output);
+    }
+    releaseHeldFrame();
+    if (ZTPlayerDelegate *delegate = m_delegate.load())
+        delegate->onPlayPaused(this);
+    m_resetsExecuted.fetch_add(1);
+    m_resetDone->setEvent();
+    printf("setEvent \n");
+}
+
+void ZTVideoPlayerControl::handleRedraw()
+{
+    ZTAutoLock lock(m_frameLock);
+    present(m_lastFrame, false);
+}
+
+void ZTVideoPlayerControl::handleStep()
+{
+    ZTVideoFrame *frame = nullptr;
+    if (fetchNextPicture(&frame) == Fetch::Yielded)
+        return;
+    if (frame && m_reanchorClock.load())
+        m_clock->setTime(frame->presentationTime());
+    present(frame, true);
+    if (frame)
+        frame->release();
+}
+
+void ZTVideoPlayerControl::handleNextVideoFrame()
+{
+    ZTVideoFrame *frame = nullptr;
+    const Fetch fetched = fetchNextPicture(&frame);
+    if (fetched == Fetch::Ended) {
+        m_videoEnded.store(true);
+        checkEnd();
+        return;
+    }
+    if (fetched == Fetch::Picture) {
+        const int64_t frameTime = frame->presentationTime();
+        if (m_reanchorClock.load()) {
+            m_clock->setTime(frameTime);
+            m_reanchorClock.store(false);
+        }
+        bool show = false;
+        switch (waitUntilDue(frameTime, &show)) {
+        case WaitOutcome::Waited:
+            if (show)
+                present(frame, true);
+            break;
+        case WaitOutcome::SeekArrived:
+            break; // the seek replaces this picture
+        case WaitOutcome::RequestArrived:
+            holdFrame(frame);
+            break;
+        }
+        frame->release();
+    }
+    const int32_t state = m_state.load();
+    if (state != static_cast<int32_t>(State::Paused) && state != static_cast<int32_t>(State::Stopped))
+        post(Type::NextVideoFrame);
+}
+
+ZTVideoPlayerControl::WaitOutcome ZTVideoPlayerControl::waitUntilDue(int64_t frameTime, bool *show)
+{
+    *show = false;
+    // A picture fetched while a seek is pending belongs to the old place.
+    if (m_seeking.load())
+        return WaitOutcome::SeekArrived;
+    int64_t wait = 0;
+    for (;;) {
+        const int64_t reference = m_audioClockValid.load() ? m_position.load() : m_clock->time();
+        wait = frameTime - reference;
+        *show = true;
+        if (wait < 0) {
+            if (-wait > DiscardThresholdUs) {
+                printf("slow(discard)--%lf\n", static_cast<double>(wait) / 1000000);
+                *show = false;
+            }
+            wait = 0;
+        }
+        if (wait <= LongestSingleWaitUs)
+            break;
+        m_sleepEvent->waitEvent(WaitSliceMs);
+        if (m_seeking.load())
+            return WaitOutcome::SeekArrived;
+        // Pause, stop and unloading must not wait for a picture that is
+        // still far away (a broken time stamp can put it hours ahead).
+        if (m_requestQueue->count() > 0)
+            return WaitOutcome::RequestArrived;
+    }
+    const auto sleepMs = static_cast<int64_t>(static_cast<double>(wait) / 1000000.0 * 1000.0);
+    if (sleepMs > 0)
+        m_sleepEvent->waitEvent(static_cast<uint32_t>(sleepMs));
+    return WaitOutcome::Waited;
+}
+
+ZTVideoPlayerControl::Fetch ZTVideoPlayerControl::fetchNextPicture(ZTVideoFrame **out)
+{
+    *out = nullptr;
+    if (m_heldFrame) {
+        *out = m_heldFrame;
+        m_heldFrame = nullptr;
+        return Fetch::Picture;
+    }
+    ZTVideoPlayerDataSource *source = m_dataSource.load();
+    if (!source)
+        return Fetch::Ended;
+    for (int misses = 1;; ++misses) {
+        ZTVideoFrame *frame = nullptr;
+        const int result = source->nextVideoFrame(&frame);
+        if (frame && result != -1) {
+            if (result == 1)
+                printf("Info:video end\n");
+            *out = frame;
+            return Fetch::Picture;
+        }
+        if (frame)
+            frame->release(); // "nothing this time" carries no picture
+        if (result == 0) {
+            printf("Warning:next video failed 2\n");
+        } else if (result == -1) {
+            printf("Warning:next video failed\n");
+        } else {
+            if (result == 1)
+                printf("Info:video end\n");
+            return Fetch::Ended;
+        }
+        if (misses >= ImmediateRetries) {
+            if (m_requestQueue->count() > 0)
+                return Fetch::Yielded;
+            m_sleepEvent->waitEvent(RetryPauseMs);
+        }
+    }
+}
+
+void ZTVideoPlayerControl::present(ZTVideoFrame *frame, bool keepAsLast)
+{
+    deliver(frame);
+    if (frame && (m_audioEnded.load() || m_state.load() != static_cast<int32_t>(State::Playing))) {
+        const int64_t time = frame->presentationTime();
+        m_position.store(time);
+        ZTPlayerDelegate *delegate = m_delegate.load();
+        if (delegate && !m_seeking.load())
+            delegate->onPlayProgress(this, time);
+    }
+    if (keepAsLast) {
+        ZTAutoLock lock(m_frameLock);
+        if (m_lastFrame)
+            m_lastFrame->release();
+        m_lastFrame = frame;
+        if (frame)
+            frame->retain();
+    }
+}
+
+void ZTVideoPlayerControl::deliver(ZTVideoFrame *frame)
+{
+    ZTAutoLock lock(m_outputsLock);
+    ZTPlayerDelegate *delegate = m_delegate.load();
+    for (size_t ordinal = 0; ordinal < m_outputs.size(); ++ordinal) {
+        const int index = m_outputs[ordinal];
+        if (!frame) {
+            emit gotFrame(nullptr, index);
+            continue;
+        }
+        ZTVideoFrame *replacement = nullptr;
+        const int answer = delegate ? delegate->onVideoFrame(this, frame, &replacement, static_cast<int>(ordinal)) : -1;
+        if (answer == 0 && replacement) {
+            emit gotFrame(replacement, index);
+            continue;
+        }
+        if (replacement)
+            replacement->release(); // offered but not taken
+        frame->retain();
+        emit gotFrame(frame, index);
+    }
+}
+
+void ZTVideoPlayerControl::checkEnd()
+{
+    if (!m_videoEnded.load() || !m_audioEnded.load())
+        return;
+    pauseAudioOutput();
+    bool report = false;
+    {
+        ZTAutoLock lock(m_endLock);
+        if (!m_endNotified) {
+            m_state.store(static_cast<int32_t>(State::Stopped));
+            m_endNotified = true;
+            report = true;
+        }
+    }
+    ZTPlayerDelegate *delegate = m_delegate.load();
+    if (report && delegate)
+        delegate->onPlayEnded(this);
+}
+
+void ZTVideoPlayerControl::holdFrame(ZTVideoFrame *frame)
+{
+    releaseHeldFrame();
+    frame->retain();
+    m_heldFrame = frame;
+}
+
+void ZTVideoPlayerControl::releaseHeldFrame()
+{
+    if (m_heldFrame)
+        m_heldFrame->release();
+    m_heldFrame = nullptr;
+}
+
+void ZTVideoPlayerControl::pauseAudioOutput()
+{
+    if (ZTAudioPlayer *output = m_audioOutput.load())
+        output->pause();
+}
+
+// ---- audio path (audio device thread) -----------------------------------
+
+void ZTVideoPlayerControl::audioFrameCallback(void *user, ZTAudioFrame **out)
+{
+    static_cast<ZTVideoPlayerControl *>(user)->pullAudioFrame(out);
+}
+
+void ZTVideoPlayerControl::pullAudioFrame(ZTAudioFrame **out)
+{
+    ZTAutoLock lock(m_audioLock);
+    ZTVideoPlayerDataSource *source = m_dataSource.load();
+    if (!source)
+        return;
+    ZTAudioFrame *frame = nextAudioFrame(source);
+    if (!frame)
+        return;
+    ZTPlayerDelegate *delegate = m_delegate.load();
+    if (delegate) {
+        ZTAudioFrame *replacement = nullptr;
+        if (delegate->onAudioFrame(this, frame, &replacement) == 0 && replacement && replacement != frame) {
+            frame->release();
+            frame = replacement;
+        }
+    }
+    const int64_t time = frame->presentationTime();
+    m_audioClockValid.store(true);
+    if (m_position.load() < time)
+        m_position.store(time);
+    if (delegate && !m_seeking.load())
+        delegate->onPlayProgress(this, m_position.load());
+    *out = frame;
+}
+
+ZTAudioFrame *ZTVideoPlayerControl::nextAudioFrame(ZTVideoPlayerDataSource *source)
+{
+    for (int misses = 1; misses <= ImmediateRetries; ++misses) {
+        ZTAudioFrame *frame = nullptr;
+        const int result = source->nextAudioFrame(&frame);
+        if (frame && result != -1)
+            return frame;
+        if (frame)
+            frame->release();
+        if (result == 0) {
+            printf("Warning:next audio failed\n");
+        } else if (result != -1) {
+            endAudio();
+            return nullptr;
+        }
+    }
+    // The device plays a short silence and asks again: its thread must
+    // return now and then, or the device could never be closed.
+    return nullptr;
+}
+
+void ZTVideoPlayerControl::endAudio()
+{
+    m_audioEnded.store(true);
+    // Pictures still to come are paced by the wall clock from here on.
+    if (m_audioClockValid.load()) {
+        m_audioClockValid.store(false);
+        m_reanchorClock.store(true);
+    }
+    checkEnd();
+}
+
+// ---- old audio outputs ------------------------------------------------------
+
+void ZTVideoPlayerControl::releaseOutputLater(ZTAudioPlayer *output)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_releaseMutex);
+        ++m_pendingReleases;
+    }
+    ZTThread::startDetached(&ZTVideoPlayerControl::releaseOutputDetached, new OutputRelease{this, output});
+}
+
+void ZTVideoPlayerControl::releaseOutputDetached(void *job)
+{
+    auto *release = static_cast<OutputRelease *>(job);
+    release->output->release();
+    release->control->outputReleased();
+    delete release;
+}
+
+void ZTVideoPlayerControl::outputReleased()
+{
+    std::lock_guard<std::mutex> guard(m_releaseMutex);
+    --m_pendingReleases;
+    m_releaseFinished.notify_all();
+}
+
+void ZTVideoPlayerControl::waitForOutputReleases()
+{
+    std::unique_lock<std::mutex> lock(m_releaseMutex);
+    m_releaseFinished.wait(lock, [this] { return m_pendingReleases == 0; });
+}

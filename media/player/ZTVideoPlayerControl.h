@@ -1,0 +1,171 @@
+#pragma once
+
+#include "ZTEvent.h"
+#include "ZTPlayerRequestType.h"
+#include "ZTPlayerState.h"
+#include "ZTThread.h"
+#include "ZTVideoFrame.h"
+
+#include <QMetaType>
+#include <QObject>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+class ZTAudioFrame;
+class ZTAudioPlayer;
+class ZTCriticalSection;
+class ZTPlayerDelegate;
+class ZTPlayerRequestQueue;
+class ZTReferenceTimeManager;
+class ZTVideoPlayerDataSource;
+
+// The playback engine. Commands become requests that one worker thread
+// executes in order; the worker fetches pictures from the data source, paces
+// each against the audio clock (the time of the newest audio frame handed to
+// the audio output) or, without one, a wall clock, and hands every due
+// picture to the registered outputs through gotFrame. Audio is pulled by the
+// audio output's own thread through pullAudioFrame. Events go to the delegate.
+//
+// Created with one reference; end it with release() (or let its QObject
+// parent delete it, but not both). The data source is not retained: keep it
+// alive until another one is loaded or the control is gone.
+class ZTVideoPlayerControl : public QObject, public ZTThread {
+    Q_OBJECT
+
+public:
+    // A picture later than this is dropped instead of shown.
+    static constexpr int64_t DiscardThresholdUs = 100000;
+    // Waits longer than this are cut into slices, so that a seek or another
+    // command is noticed.
+    static constexpr int64_t LongestSingleWaitUs = 1000000;
+    static constexpr int64_t WaitSliceUs = static_cast<int64_t>(1000000 * 0.1);
+
+    explicit ZTVideoPlayerControl(QObject *parent = nullptr);
+    ~ZTVideoPlayerControl() override;
+
+    // Not owned.
+    void setDelegate(ZTPlayerDelegate *delegate);
+    // Replaces the media (null unloads it) and puts its first picture on the
+    // outputs; returns once the worker has dropped the old audio output.
+    void setDataSource(ZTVideoPlayerDataSource *source);
+    // -1 without a source or while playing; otherwise 0 and playback starts.
+    int play();
+    // Returns once playback is paused, or once nothing will pause it any
+    // more (the request was merged away, playback ended, the worker is gone).
+    void pause();
+    void stop();
+    // -1 without a source; otherwise 0 and the worker moves there.
+    int seek(int64_t targetUs);
+    // Shows the next picture unless playing.
+    void step();
+    void setVolume(float gain);
+    int64_t position() const;
+    int state() const;
+    // Saves the last presented picture (UTF-8 path, format from the suffix):
+    // 0 written, 1 failed, -1 when no picture has been presented yet.
+    int saveSnapshot(const char *path);
+    // Registers an output; index -1 takes the current number of outputs.
+    // Returns the index that gotFrame will carry for it.
+    int addOutput(int index);
+    // The audio output's frame callback: the next audio frame in *out, or
+    // *out left null when there is nothing to play now.
+    void pullAudioFrame(ZTAudioFrame **out);
+
+    // Borrowed; for diagnostics and tests.
+    ZTPlayerRequestQueue *requestQueue() const { return m_requestQueue; }
+    ZTAudioPlayer *audioOutput() const { return m_audioOutput.load(); }
+
+    void run(void *argument) override;
+
+signals:
+    // Emitted on the worker once per registered output for each presented
+    // picture (null: clear the picture). A non-null frame carries one
+    // reference that belongs to the receiver whose index matches; that
+    // receiver releases it, every other one ignores the emission.
+    void gotFrame(const ZTVideoFrame *frame, int index);
+
+private:
+    enum class Fetch { Picture, Ended, Yielded };
+    enum class WaitOutcome { Waited, SeekArrived, RequestArrived };
+
+    ZTVideoPlayerControl(const ZTVideoPlayerControl &) = delete;
+    ZTVideoPlayerControl &operator=(const ZTVideoPlayerControl &) = delete;
+
+    void post(ZTPlayerRequestType type, int64_t argument = 0);
+    // Posts a request of type and waits until done() holds, the request is
+    // gone (executed or merged away) or the worker has ended.
+    template <typename Done>
+    void postAndWait(ZTPlayerRequestType type, ZTEvent *wakeUp, Done done);
+    void execute(ZTPlayerRequestType type, int64_t argument);
+
+    void handlePlay();
+    void handleSeek(int64_t target);
+    void handleStop();
+    void handlePause();
+    void handleReset();
+    void handleRedraw();
+    void handleStep();
+    void handleNextVideoFrame();
+
+    Fetch fetchNextPicture(ZTVideoFrame **frame);
+    WaitOutcome waitUntilDue(int64_t frameTime, bool *show);
+    void present(ZTVideoFrame *frame, bool keepAsLast);
+    void deliver(ZTVideoFrame *frame);
+    void checkEnd();
+    void refreshEndedFlags();
+    void holdFrame(ZTVideoFrame *frame);
+    void releaseHeldFrame();
+    void pauseAudioOutput();
+    ZTAudioFrame *nextAudioFrame(ZTVideoPlayerDataSource *source);
+    void endAudio();
+
+    static void audioFrameCallback(void *user, ZTAudioFrame **out);
+    static void releaseOutputDetached(void *job);
+    void releaseOutputLater(ZTAudioPlayer *output);
+    void outputReleased();
+    void waitForOutputReleases();
+
+    std::atomic<ZTPlayerDelegate *> m_delegate;
+    std::atomic<int64_t> m_position;
+    std::atomic<float> m_volume;
+    std::atomic<ZTVideoPlayerDataSource *> m_dataSource;
+    std::atomic<ZTAudioPlayer *> m_audioOutput;
+    ZTEvent *m_sleepEvent;
+    std::vector<int32_t> m_outputs;
+    ZTVideoFrame *m_lastFrame;
+    bool m_endNotified;
+    ZTCriticalSection *m_endLock;
+    std::atomic<bool> m_audioClockValid;
+    ZTCriticalSection *m_frameLock;
+    ZTCriticalSection *m_outputsLock;
+    std::atomic<bool> m_reanchorClock;
+    ZTPlayerRequestQueue *m_requestQueue;
+    std::atomic<int32_t> m_state;
+    std::atomic<bool> m_videoEnded;
+    std::atomic<bool> m_audioEnded;
+    ZTEvent *m_resetDone;
+    ZTEvent m_pauseDone;
+    std::atomic<bool> m_seeking;
+    ZTReferenceTimeManager *m_clock;
+
+    // Serialises the audio path's use of the data source with replacing the
+    // source and the audio output, so no pull runs on a source the caller
+    // may already have destroyed.
+    ZTCriticalSection *m_audioLock;
+    // A fetched picture set aside when a command arrived while it was still
+    // far from due; the next Step or NextVideoFrame presents it. Worker only.
+    ZTVideoFrame *m_heldFrame;
+    std::atomic<bool> m_workerRunning;
+    std::atomic<int> m_resetsExecuted;
+    // Old audio outputs still being closed on their own threads; their
+    // device callbacks call back into this object until they are gone.
+    std::mutex m_releaseMutex;
+    std::condition_variable m_releaseFinished;
+    int m_pendingReleases;
+};
+
+Q_DECLARE_METATYPE(const ZTVideoFrame *)

@@ -1,0 +1,211 @@
+#include "PlayerTestSupport.h"
+
+#include "ZTAudioFrame.h"
+#include "ZTAudioPlayerQT.h"
+#include "ZTRef.h"
+
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace {
+// Hands the output queued frames, one per request, then nothing.
+struct FrameFeed {
+    std::mutex mutex;
+    std::deque<ZTAudioFrame *> frames;
+    std::atomic<int> requests{0};
+    std::atomic<int> handedOut{0};
+
+    ~FrameFeed()
+    {
+        for (ZTAudioFrame *frame : frames)
+            frame->release();
+    }
+    void add(ZTAudioFrame *frame)
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        frames.push_back(frame);
+    }
+    bool empty()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        return frames.empty();
+    }
+    static void callback(void *user, ZTAudioFrame **out)
+    {
+        auto *feed = static_cast<FrameFeed *>(user);
+        ++feed->requests;
+        std::lock_guard<std::mutex> guard(feed->mutex);
+        if (feed->frames.empty())
+            return;
+        *out = feed->frames.front();
+        feed->frames.pop_front();
+        ++feed->handedOut;
+    }
+};
+
+// The stretch of the written stream from the first to the last sample that
+// is not silent.
+std::vector<int16_t> audiblePart(const std::vector<int16_t> &samples)
+{
+    size_t first = 0;
+    while (first < samples.size() && samples[first] == 0)
+        ++first;
+    size_t end = samples.size();
+    while (end > first && samples[end - 1] == 0)
+        --end;
+    return std::vector<int16_t>(samples.begin() + static_cast<std::ptrdiff_t>(first),
+                                samples.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+// Plays the feed's frames through a disk device until all were taken and a
+// little silence followed; returns the audible part of what was written.
+std::vector<int16_t> playThroughDisk(SdlAudioScope &audio, FrameFeed &feed, float gain)
+{
+    {
+        auto output = ZTRef<ZTAudioPlayerQT>::adopt(new ZTAudioPlayerQT(&FrameFeed::callback, &feed));
+        EXPECT_NE(output->deviceId(), 0u);
+        output->setVolume(gain);
+        output->resume();
+        EXPECT_TRUE(waitUntil([&] { return feed.empty(); }));
+        const int after = feed.requests.load();
+        // Requests after the last frame mean the last one has left the buffer.
+        EXPECT_TRUE(waitUntil([&] { return feed.requests.load() > after + 2; }));
+    }
+    return audiblePart(audio.samples());
+}
+}
+
+TEST(ZTAudioPlayerQT, ANewOutputPlaysSilenceUntilResumed)
+{
+    SdlAudioScope audio("disk", 5);
+    FrameFeed feed;
+    for (int i = 0; i < 4; ++i)
+        feed.add(makeAudioFrame(0, 1024, 1200));
+    {
+        auto output = ZTRef<ZTAudioPlayerQT>::adopt(new ZTAudioPlayerQT(&FrameFeed::callback, &feed));
+        ASSERT_NE(output->deviceId(), 0u);
+        EXPECT_TRUE(output->isPaused());
+        EXPECT_TRUE(output->isClosed());
+        // The device runs from the start; let it write a good stretch.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(feed.requests.load(), 0) << "a paused output must not pull frames";
+        output->resume();
+        EXPECT_TRUE(waitUntil([&] { return feed.empty(); }));
+    }
+    const std::vector<int16_t> samples = audio.samples();
+    size_t leadingSilence = 0;
+    while (leadingSilence < samples.size() && samples[leadingSilence] == 0)
+        ++leadingSilence;
+    EXPECT_GE(leadingSilence, static_cast<size_t>(ZTAudioPlayerQT::DeviceSamples) * 2)
+        << "at least one device period of silence before resume";
+    const std::vector<int16_t> audible = audiblePart(samples);
+    EXPECT_EQ(audible, std::vector<int16_t>(4 * 1024 * 2, 1200));
+}
+
+TEST(ZTAudioPlayerQT, GainScalesTruncatingTowardZeroAndClamps)
+{
+    struct Case {
+        float gain;
+        int16_t in;
+        int16_t out;
+    } cases[] = {
+        {0.5f, -3, -1},       {0.5f, 3, 1},          {0.5f, 30000, 15000},  {0.5f, -32768, -16384},
+        {1.5f, 30000, 32767}, {1.5f, -30000, -32768}, {1.5f, -3, -4},       {1.5f, 7, 10},
+        {0.0f, -32768, 0},    {2.0f, 16383, 32766},  {2.0f, 16384, 32767}, {1.0f, -32768, -32768},
+        {std::numeric_limits<float>::infinity(), -1, -32768},
+    };
+    for (const Case &c : cases) {
+        int16_t sample = c.in;
+        uint8_t bytes[2];
+        memcpy(bytes, &sample, 2);
+        ZTAudioPlayerQT::applyGain(bytes, 2, c.gain);
+        memcpy(&sample, bytes, 2);
+        EXPECT_EQ(sample, c.out) << c.in << " x " << c.gain;
+    }
+}
+
+// The gain is applied to what is heard: the bytes written by the device.
+TEST(ZTAudioPlayerQT, GainReachesTheDevice)
+{
+    const std::vector<int16_t> pattern = {-3, 30000, -30000, 7, 101, -101};
+    struct Case {
+        float gain;
+        std::vector<int16_t> heard;
+    } cases[] = {
+        {0.5f, {-1, 15000, -15000, 3, 50, -50}},
+        {1.5f, {-4, 32767, -32768, 10, 151, -151}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.gain);
+        SdlAudioScope audio("disk", 5);
+        FrameFeed feed;
+        std::vector<int16_t> frameSamples;
+        for (int i = 0; i < 1024 / 3; ++i)
+            frameSamples.insert(frameSamples.end(), pattern.begin(), pattern.end());
+        std::vector<int16_t> expected;
+        for (int frame = 0; frame < 3; ++frame) {
+            feed.add(makeS16Frame(frameSamples));
+            for (int i = 0; i < 1024 / 3; ++i)
+                expected.insert(expected.end(), c.heard.begin(), c.heard.end());
+        }
+        EXPECT_EQ(playThroughDisk(audio, feed, c.gain), expected);
+    }
+}
+
+// A frame longer than the output's buffer (about 4.35 s) is played whole,
+// in order, across several refills.
+TEST(ZTAudioPlayerQT, AFrameLargerThanTheBufferIsPlayedWhole)
+{
+    SdlAudioScope audio("disk", 2);
+    FrameFeed feed;
+    const int frames = 44100 * 9 / 2; // 4.5 s
+    ASSERT_GT(static_cast<uint32_t>(frames) * 4, ZTAudioPlayerQT::BufferSize);
+    std::vector<int16_t> values(static_cast<size_t>(frames) * 2);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<int16_t>(1 + i % 30011);
+    feed.add(makeS16Frame(values));
+    // A short frame after it must follow the big one, not cut into it.
+    const std::vector<int16_t> tail(2048, -77);
+    feed.add(makeS16Frame(tail));
+
+    std::vector<int16_t> expected = values;
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    const std::vector<int16_t> heard = playThroughDisk(audio, feed, 1.0f);
+    ASSERT_EQ(heard.size(), expected.size());
+    EXPECT_TRUE(heard == expected);
+}
+
+// Without any usable driver the output stays silent but keeps the pace of a
+// device, so whatever pulls audio through it still advances and ends.
+TEST(ZTAudioPlayerQT, WithoutAnAudioDeviceFramesAreStillTakenAtThePaceOfPlayback)
+{
+    SdlAudioScope audio("nonexistent");
+    FrameFeed feed;
+    const int blocks = 60; // 60 x 1024 samples, about 1.39 s
+    for (int i = 0; i < blocks; ++i)
+        feed.add(makeAudioFrame(0, 1024, 500));
+    testing::internal::CaptureStderr();
+    auto output = ZTRef<ZTAudioPlayerQT>::adopt(new ZTAudioPlayerQT(&FrameFeed::callback, &feed));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("Could not initialize SDL - "), std::string::npos) << errors;
+    EXPECT_EQ(output->deviceId(), 0u);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(feed.requests.load(), 0) << "paused: nothing pulled";
+    const int64_t start = steadyUs();
+    output->resume();
+    ASSERT_TRUE(waitUntil([&] { return feed.empty(); }));
+    const double seconds = (steadyUs() - start) / 1e6;
+    const double played = blocks * 1024 / 44100.0;
+    EXPECT_GT(seconds, played - 0.25) << "frames must be taken at the pace they would be heard";
+    // Pausing stops the pulls again.
+    output->pause();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int requests = feed.requests.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(feed.requests.load(), requests);
+}

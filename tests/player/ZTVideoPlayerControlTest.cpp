@@ -1,0 +1,296 @@
+#include "PlayerFixture.h"
+
+#include "ZTAudioFrame.h"
+#include "ZTVideoFrame.h"
+
+#include <QFileInfo>
+
+#include <cstdlib>
+#include <future>
+
+using Kind = RecordingDelegate::Kind;
+using State = ZTPlayerState;
+using Type = ZTPlayerRequestType;
+
+namespace {
+class PlayerControl : public PlayerFixture {};
+
+int indexOf(const std::vector<RecordingDelegate::Event> &events, Kind kind, int64_t value = -1)
+{
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (events[i].kind == kind && (value < 0 || events[i].value == value))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+}
+
+TEST_F(PlayerControl, WithoutASourceCommandsAreRefusedAndNothingIsPosted)
+{
+    EXPECT_EQ(control->play(), -1);
+    EXPECT_EQ(control->seek(2 * Second), -1);
+    control->stop();
+    control->pause();
+    EXPECT_EQ(control->requestQueue()->count(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_TRUE(delegate.events().empty()) << "a posted command would have reached the delegate";
+    EXPECT_EQ(output->pictureCount() + output->clearCount(), 0);
+    EXPECT_EQ(control->state(), static_cast<int>(State::None));
+    EXPECT_EQ(control->saveSnapshot((testOutputDir() + "/none.png").toUtf8().constData()), -1);
+}
+
+TEST_F(PlayerControl, PlayWhilePlayingIsRefused)
+{
+    ScriptedSource *source = makeSource(ScriptedSource::evenTimes(10 * Second, FrameInterval), 0, 10 * Second);
+    load(source);
+    EXPECT_EQ(control->state(), static_cast<int>(State::Paused));
+    EXPECT_EQ(control->play(), 0);
+    ASSERT_TRUE(waitForState(State::Playing));
+    EXPECT_EQ(control->play(), -1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(delegate.count(Kind::Started), 1);
+}
+
+TEST_F(PlayerControl, QuickSeeksWhileTheWorkerIsBusyLeaveOnlyTheLast)
+{
+    ScriptedSource *source = makeSource(ScriptedSource::evenTimes(10 * Second, FrameInterval), 0, 10 * Second);
+    source->closeGate(2);
+    load(source);
+    control->step(); // the worker now waits inside the source
+    ASSERT_TRUE(waitUntil([&] { return source->fetchWaitingAtGate(); }));
+    EXPECT_EQ(control->seek(1 * Second), 0);
+    EXPECT_EQ(control->seek(2 * Second), 0);
+    EXPECT_EQ(control->seek(3 * Second), 0);
+    EXPECT_EQ(control->requestQueue()->queuedTypes(), std::vector<ZTPlayerRequestType>{Type::Seek});
+    source->openGate();
+    ASSERT_TRUE(waitUntil([&] { return !source->seekTargets().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !presentedTimes().empty() && presentedTimes().back() == 3 * Second; }));
+    EXPECT_EQ(source->seekTargets(), std::vector<int64_t>{3 * Second});
+}
+
+TEST_F(PlayerControl, ASeekToExactlyTheVideoDurationStops)
+{
+    const int64_t duration = 10 * FrameInterval;
+    ScriptedSource *source = makeSource(ScriptedSource::evenTimes(duration, FrameInterval), 0, duration);
+    load(source);
+    control->play();
+    ASSERT_TRUE(waitUntil([&] { return output->pictureCount() >= 3; }));
+    control->seek(duration);
+    ASSERT_TRUE(delegate.waitFor(Kind::Ended));
+    // The stop shows the first picture again.
+    ASSERT_TRUE(waitUntil([&] { return presentedTimes().back() == 0; }));
+
+    EXPECT_EQ(control->state(), static_cast<int>(State::Stopped));
+    EXPECT_EQ(control->position(), 0);
+    const auto events = delegate.events();
+    const int progressAtEnd = indexOf(events, Kind::Progress, duration);
+    ASSERT_GE(progressAtEnd, 0) << "progress reports the duration";
+    EXPECT_LT(progressAtEnd, indexOf(events, Kind::Ended));
+    EXPECT_EQ(source->seekTargets(), std::vector<int64_t>{0}) << "the end is not sought; the stop rewinds";
+    EXPECT_EQ(delegate.count(Kind::Ended), 1);
+}
+
+// The audio clock stands still at 10 s (the source has no more audio for
+// now), so the lateness of each picture is exact.
+TEST_F(PlayerControl, APictureUpToAThresholdLateIsShownAndALaterOneDropped)
+{
+    const int64_t audioTime = 10 * Second;
+    const int64_t justInTime = audioTime - ZTVideoPlayerControl::DiscardThresholdUs;
+    const int64_t tooLate = justInTime - 1;
+    ASSERT_TRUE(exactTime(audioTime) && exactTime(justInTime) && exactTime(tooLate));
+    ScriptedSource *source = makeSource({0, justInTime, tooLate}, 20 * Second, 20 * Second);
+    std::atomic<bool> audioGiven{false};
+    source->audioOverride = [&](ZTAudioFrame **frame) {
+        if (audioGiven.exchange(true))
+            return -1;
+        *frame = makeAudioFrame(audioTime, 1024, 100);
+        return 0;
+    };
+    source->closeGate(2);
+    load(source);
+
+    testing::internal::CaptureStdout();
+    control->play();
+    // A second audio request comes only after the first frame set the clock.
+    const bool clockSet = waitUntil([&] { return source->audioCalls() >= 2; });
+    source->openGate();
+    const bool ended = waitUntil([&] { return source->pictureFetches() >= 4; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(clockSet && ended);
+
+    EXPECT_EQ(presentedTimes(), (std::vector<int64_t>{0, justInTime}));
+    const size_t at = printed.find("slow(discard)--");
+    ASSERT_NE(at, std::string::npos) << printed;
+    EXPECT_NEAR(std::atof(printed.c_str() + at + 15), -0.100001, 1e-7);
+    EXPECT_EQ(printed.find("slow(discard)--", at + 1), std::string::npos) << "only one picture is dropped";
+}
+
+// Pictures more than a second ahead are waited for in short slices, which
+// is how a seek made meanwhile is noticed at once.
+TEST_F(PlayerControl, AFarPictureIsWaitedForAndASeekCutsTheWaitShort)
+{
+    const int64_t far = FrameInterval + 5 * Second / 2;
+    ScriptedSource *source = makeSource({0, FrameInterval, far, far + FrameInterval}, 0, 3 * Second);
+    load(source);
+    control->play();
+    ASSERT_TRUE(waitUntil([&] { return presentedTimes().size() >= 4; }));
+    auto shown = output->presentations();
+    const int64_t waited = shown[2].arrivalUs - shown[1].arrivalUs;
+    EXPECT_NEAR(waited, far - FrameInterval, 60000) << "the picture is shown at its time";
+
+    control->stop();
+    ASSERT_TRUE(delegate.waitFor(Kind::Ended, 2));
+    control->play();
+    ASSERT_TRUE(waitUntil([&] { return presentedTimes().back() == FrameInterval; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int64_t seekAt = steadyUs();
+    control->seek(0);
+    ASSERT_TRUE(waitUntil([&] { return source->lastSeekAtUs() > seekAt; }));
+    EXPECT_LT(source->lastSeekAtUs() - seekAt, 500000) << "the seek waited for the far picture";
+    for (const auto &picture : presentedSince(seekAt))
+        EXPECT_FALSE(picture.frameTimeUs == far && picture.arrivalUs < source->lastSeekAtUs());
+}
+
+TEST_F(PlayerControl, APictureFetchedWhileSeekingIsDroppedWithoutProgress)
+{
+    ScriptedSource *source = makeSource(ScriptedSource::evenTimes(10 * Second, FrameInterval), 0, 10 * Second);
+    source->closeGate(3);
+    load(source);
+    control->play();
+    ASSERT_TRUE(waitUntil([&] { return source->fetchWaitingAtGate(); }));
+    control->seek(5 * Second);
+    source->openGate(); // hands out the picture at 80 ms, after the seek was asked
+    ASSERT_TRUE(waitUntil([&] {
+        const auto times = presentedTimes();
+        return !times.empty() && times.back() >= 5 * Second + 2 * FrameInterval;
+    }));
+    control->pause();
+    for (int64_t time : presentedTimes())
+        EXPECT_NE(time, 2 * FrameInterval);
+    for (int64_t value : delegate.progressValues())
+        EXPECT_NE(value, 2 * FrameInterval);
+}
+
+// Each kind of media reports its end once, when its last stream ends.
+TEST_F(PlayerControl, TheEndIsReportedExactlyOnce)
+{
+    struct Case {
+        const char *name;
+        bool video;
+        int64_t audio;
+    } cases[] = {{"audio only", false, 600000}, {"video only", true, 0}, {"audio and video", true, 600000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int endsBefore = delegate.count(Kind::Ended);
+        ScriptedSource *source = makeSource(c.video ? ScriptedSource::evenTimes(600000, FrameInterval)
+                                                    : std::vector<int64_t>{},
+                                            c.audio, 600000);
+        load(source);
+        EXPECT_EQ(control->audioOutput() != nullptr, c.audio > 0);
+        ASSERT_EQ(control->play(), 0);
+        ASSERT_TRUE(delegate.waitFor(Kind::Ended, endsBefore + 1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(delegate.count(Kind::Ended), endsBefore + 1);
+        EXPECT_EQ(control->state(), static_cast<int>(State::Stopped));
+        if (c.audio > 0) {
+            EXPECT_TRUE(source->audioAtEnd()) << "the end waits for the last audio";
+        }
+        if (c.video) {
+            EXPECT_EQ(presentedTimes().back(), 600000 - FrameInterval) << "the end waits for the last picture";
+        }
+    }
+}
+
+TEST_F(PlayerControl, StopRewindsShowsTheFirstPictureAndReportsTheEnd)
+{
+    ScriptedSource *source =
+        makeSource(ScriptedSource::evenTimes(10 * Second, FrameInterval), 10 * Second, 10 * Second);
+    load(source);
+    control->play();
+    ASSERT_TRUE(waitUntil([&] { return output->pictureCount() >= 6; }));
+    control->stop();
+    ASSERT_TRUE(delegate.waitFor(Kind::Ended));
+    ASSERT_TRUE(waitUntil([&] { return presentedTimes().back() == 0; }));
+    EXPECT_EQ(control->state(), static_cast<int>(State::Stopped));
+    EXPECT_EQ(control->position(), 0);
+    EXPECT_EQ(source->seekTargets(), std::vector<int64_t>{0});
+    const int shown = output->pictureCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(output->pictureCount(), shown) << "nothing plays after a stop";
+}
+
+TEST_F(PlayerControl, RedrawDeliversTheLastPictureOrNothing)
+{
+    post(Type::Redraw);
+    ASSERT_TRUE(waitUntil([&] { return output->clearCount() == 1; }));
+    EXPECT_EQ(output->pictureCount(), 0);
+
+    ScriptedSource *source = makeSource({0, FrameInterval, 2 * FrameInterval}, 0, Second);
+    load(source);
+    control->step();
+    ASSERT_TRUE(waitUntil([&] { return output->pictureCount() == 2; }));
+    post(Type::Redraw);
+    ASSERT_TRUE(waitUntil([&] { return output->pictureCount() == 3; }));
+    EXPECT_EQ(presentedTimes(), (std::vector<int64_t>{0, FrameInterval, FrameInterval}));
+    EXPECT_EQ(source->pictureFetches(), 2) << "a redraw fetches nothing";
+}
+
+TEST_F(PlayerControl, WithoutOutputsPicturesAreStillPacedAndKept)
+{
+    RecordingDelegate quiet;
+    ScriptedSource source(ScriptedSource::evenTimes(12 * FrameInterval, FrameInterval), 0, 12 * FrameInterval);
+    auto *bare = new ZTVideoPlayerControl;
+    bare->setDelegate(&quiet);
+    bare->setDataSource(&source);
+    const QString snapshot = testOutputDir() + "/no-outputs.png";
+    ASSERT_TRUE(waitUntil([&] { return bare->saveSnapshot(snapshot.toUtf8().constData()) == 0; }));
+    const int64_t start = steadyUs();
+    bare->play();
+    ASSERT_TRUE(quiet.waitFor(Kind::Ended));
+    // The first picture came with loading; the eleven after it span ten intervals.
+    EXPECT_GE(steadyUs() - start, 10 * FrameInterval - 20000) << "pictures are paced";
+    EXPECT_EQ(source.picturesHandedOut(), 12);
+    EXPECT_EQ(bare->position(), 11 * FrameInterval);
+    EXPECT_EQ(bare->saveSnapshot(snapshot.toUtf8().constData()), 0);
+    EXPECT_TRUE(QFileInfo(snapshot).size() > 0);
+    bare->release();
+}
+
+TEST_F(PlayerControl, AudioAndVideoEndingTogetherReportTheEndOnce)
+{
+    const int64_t length = 12 * FrameInterval;
+    ScriptedSource *source = makeSource(ScriptedSource::evenTimes(length, FrameInterval), length, length);
+    load(source);
+    for (int run = 1; run <= 6; ++run) {
+        SCOPED_TRACE(run);
+        control->seek(0);
+        ASSERT_EQ(control->play(), 0);
+        ASSERT_TRUE(delegate.waitFor(Kind::Ended, run));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_EQ(delegate.count(Kind::Ended), run);
+        ASSERT_TRUE(waitForState(State::Stopped));
+    }
+}
+
+TEST_F(PlayerControl, TwentyFivePicturesASecondArePresentedOnTime)
+{
+    const int64_t length = 4 * Second;
+    ScriptedSource *source = makeSource(ScriptedSource::evenTimes(length, FrameInterval), 0, length);
+    load(source);
+    const int64_t playAt = steadyUs();
+    control->play();
+    ASSERT_TRUE(delegate.waitFor(Kind::Ended));
+
+    const auto shown = presentedSince(playAt);
+    EXPECT_EQ(output->pictureCount(), 100);
+    EXPECT_EQ(source->picturesHandedOut(), output->pictureCount()) << "no picture is dropped";
+    ASSERT_GE(shown.size(), 90u);
+    int64_t worst = 0;
+    for (const auto &picture : shown) {
+        const int64_t due = shown.front().arrivalUs + (picture.frameTimeUs - shown.front().frameTimeUs);
+        worst = std::max(worst, std::abs(picture.arrivalUs - due));
+    }
+    RecordProperty("worstDeviationUs", static_cast<int>(worst));
+    EXPECT_LT(worst, 50000) << "every picture within a few tens of milliseconds of its time";
+}
