@@ -63,7 +63,6 @@ int ZTFileIOSource::open(int allowHardware)
     result = avformat_find_stream_info(m_formatContext, nullptr);
     if (result < 0)
         fputs("find stream Error", stdout);
-    // The order matters to nobody but is kept stable: audio, video, subtitle.
     for (int kind : {AudioKind, VideoKind, SubtitleKind}) {
         const int best = av_find_best_stream(m_formatContext, KindMediaTypes[kind], -1, -1, &m_decoders[kind], 0);
         chooseStream(kind, best);

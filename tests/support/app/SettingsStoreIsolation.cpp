@@ -1,6 +1,7 @@
 // ctest runs the tests of several suites at the same time, each in a process
-// of its own. Every test process of this suite gets a settings store of its
-// own, so that a test clearing it cannot disturb another process's test.
+// of its own. Every test process of a suite that links this gets a settings
+// store of its own, so that a test clearing it cannot disturb another
+// process's test.
 #include "VPSettings.h"
 
 #include <QDir>
