@@ -1,10 +1,14 @@
 #include "MediaCommandSupport.h"
 #include "ToolCommand.h"
+#include "VPMedia.h"
+#include "VPMediaInfo.h"
 #include "ZTDemuxerSource.h"
 #include "ZTIOSource.h"
 #include "ZTRef.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QUrl>
 
 extern "C" {
 #include <libavutil/avutil.h>
@@ -12,6 +16,20 @@ extern "C" {
 
 namespace {
 const char InfoUsage[] = "info FILE";
+
+// What the player shows of the file: the media item's display texts and its
+// audio track names.
+void insertMediaItemTexts(QJsonObject &object, const QString &path)
+{
+    VPMediaInfo info(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    auto media = ZTRef<VPMedia>::adopt(new VPMedia(&info));
+    object.insert("texts", QJsonObject{{"resolution", info.resolution()},
+                                       {"fps", info.fps()},
+                                       {"dataRate", info.dataRate()},
+                                       {"dataSize", info.dataSize()},
+                                       {"format", info.format()}});
+    object.insert("audio_tracks", QJsonArray::fromStringList(media->audioStreamList()->entries()));
+}
 
 // "info FILE": the container, its streams and what the source selected.
 int runInfo(const QStringList &arguments)
@@ -42,6 +60,7 @@ int runInfo(const QStringList &arguments)
     object.insert("languages", languages);
     object.insert("video_codec", source->videoCodec());
     object.insert("audio_codec", source->audioCodec());
+    insertMediaItemTexts(object, arguments.first());
     return output.finish(0);
 }
 

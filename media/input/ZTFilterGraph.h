@@ -39,6 +39,9 @@ public:
     ZTFrame *pull();
 
     bool isConfigured() const { return m_source != nullptr; }
+    // The chain (borrowed), so that a graph can be rebuilt for another source.
+    int parameterCount() const { return static_cast<int>(m_parameters.size()); }
+    ZTFilterParameter *parameterAt(int index) const { return m_parameters[index]; }
     // The joined filter text of the last configuration.
     const char *description() const { return m_description; }
     // Borrowed.

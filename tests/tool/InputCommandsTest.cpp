@@ -2,6 +2,7 @@
 #include "MediaProbe.h"
 #include "TestFixtures.h"
 #include "TestProcess.h"
+#include "ToolJsonRun.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,28 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct ToolRun {
-    int exitCode = -1;
-    QJsonObject object;
-};
-
-// Runs tavrel-tool; its standard output must be exactly one JSON object.
-ToolRun runTool(const QStringList &arguments)
-{
-    const TestProcessResult result = runTestProcess(builtBinaryPath("tavrel-tool"), arguments);
-    EXPECT_TRUE(result.finished);
-    EXPECT_FALSE(result.crashed) << result.standardError.toStdString();
-    ToolRun run;
-    run.exitCode = result.exitCode;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(result.standardOutput, &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << result.standardOutput.toStdString();
-    EXPECT_TRUE(document.isObject());
-    EXPECT_EQ(result.standardOutput.count('\n'), 1) << result.standardOutput.toStdString();
-    run.object = document.object();
-    return run;
-}
-
 qint64 readFrames(const QJsonArray &streams, int index)
 {
     return index >= 0 ? probeInteger(streams.at(index).toObject().value("nb_read_frames")) : 0;

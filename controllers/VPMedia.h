@@ -1,0 +1,140 @@
+#pragma once
+
+#include "VPPlayerSourceSide.h"
+#include "VPStreamInfo.h"
+#include "VPTranscodingSourceSide.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <atomic>
+
+class VPMediaInfo;
+class ZTCriticalSection;
+class ZTDemuxerSource;
+class ZTFilterGraph;
+class ZTFrame;
+
+Q_DECLARE_INTERFACE(ZTVideoPlayerDataSource, "ZTVideoPlayerDataSource")
+Q_DECLARE_INTERFACE(ZTTranscodingSource, "ZTTranscodingSource")
+
+// Opens the file of a media record with a demuxer source and serves it to the
+// player (ZTVideoPlayerDataSource) and to the converter (ZTTranscodingSource).
+// On its video path it burns in the selected subtitle and applies the play
+// controller's rotation/flip graph. It fills the record's display texts when
+// it opens the file and never owns the record.
+//
+// Reference counted (ZTObject through ZTTranscodingSource): release(), never
+// delete. An adapter whose file is missing or does not open answers every
+// call as a source without frames: end of stream, zero lengths, null
+// descriptions.
+//
+// Subtitle indices: -1 none, 0..E-1 the file's own subtitle streams, E..E+X-1
+// the external subtitle files in the order they were added.
+class VPMedia : public QObject, public VPPlayerSourceSide, public VPTranscodingSourceSide {
+    Q_OBJECT
+    Q_INTERFACES(ZTVideoPlayerDataSource ZTTranscodingSource)
+public:
+    explicit VPMedia(VPMediaInfo *mediaInfo);
+    ~VPMedia() override;
+
+    bool isOpen() const { return m_opened; }
+    // One name per audio stream of the file.
+    VPStreamInfo *audioStreamList() { return &m_audioStreamList; }
+    // Selects the file's n-th audio stream; the decoder reopen result, -1
+    // for an n the file does not have.
+    int selectAudioTrack(int n);
+    // Takes effect on the next picture read. Indices from E+X on are ignored.
+    void setSubtitleIndex(int index);
+    // External file j (index E + j); -1 turns subtitles off.
+    void setExternalSubtitleIndex(int index);
+    // Appends a subtitle file after checking that it can be burned into this
+    // file's pictures; its subtitle index, or -1 when it is refused.
+    int addExternalSubtitle(const QString &path);
+    // The rotation/flip graph applied to every delivered picture (a new
+    // reference is kept and the graph is configured here); null for none.
+    void setVideoFilter(ZTFilterGraph *graph);
+
+    // The requested subtitle index (-1 after a subtitle failed to load).
+    int subtitleIndex() const;
+    // E: the file's own subtitle streams.
+    int embeddedSubtitleCount() const;
+    QStringList externalSubtitles() const;
+
+    // Shared by both interfaces.
+    ZTAudioDescription *audioDescription() override;
+    int64_t duration() override;
+    float frameRate() override;
+
+    // The player's interface.
+    int64_t audioDuration() override;
+    int nextAudioFrame(ZTAudioFrame **frame) override;
+    bool hasAudio() override;
+    int64_t videoDuration() override;
+    int nextVideoFrame(ZTVideoFrame **frame) override;
+    bool hasVideo() override;
+
+    // The converter's interface.
+    ZTAudioFrame *nextAudioFrame() override;
+    ZTVideoFrame *nextVideoFrame() override;
+    ZTSubtitleFrame *nextSubtitleFrame() override;
+    ZTMetadata *metadata() override;
+    int subtitleCodecId() override;
+    int audioCodec() override;
+    int videoCodec() override;
+    bool hasSubtitleStream() override;
+    const char *sourcePath() override;
+    ZTIOSource *ioSource() override;
+    AVBufferRef *videoHardwareDevice() override;
+    void setUseDecoderCache(bool on) override;
+    ZTBufferSrcParameter *bufferSourceParameter(int streamIndex) override;
+    bool hasVideoDecoder() override;
+    bool hasAudioDecoder() override;
+    bool isEndOfStream(int kind) override;
+    int frameRateNum() override;
+    int frameRateDen() override;
+    const char *formatName() override;
+    int64_t startTime(int kind) override;
+
+private:
+    VPMedia(const VPMedia &) = delete;
+    VPMedia &operator=(const VPMedia &) = delete;
+
+    int seekForPlayer(int64_t timeUs) override;
+    ZTVideoDescription *playerVideoDescription() override;
+    bool seekForTranscoding(int64_t timeUs) override;
+    ZTVideoDescription *newVideoDescription() override;
+
+    bool open();
+    void fillDisplayTexts();
+    void buildAudioStreamList();
+    int storedSubtitleCount() const;
+    void requestSubtitle(int index);
+    bool isBeyondDuration(const ZTFrame *frame);
+    // Reads one picture under frameLock and keeps the first one.
+    ZTVideoFrame *readVideoFrame();
+    void keepFirstFrame(ZTVideoFrame *frame);
+    void updateSubtitleGraph(ZTVideoFrame *frame);
+    ZTVideoFrame *applyTransform(ZTVideoFrame *frame);
+
+    VPMediaInfo *m_mediaInfo;
+    // Null unless the file opened.
+    ZTDemuxerSource *m_demuxer;
+    bool m_opened;
+    // Used only by the thread that reads video.
+    ZTFilterGraph *m_subtitleGraph;
+    ZTFilterGraph *m_transformGraph;
+    int m_currentSubtitle;
+    int m_appliedSubtitle;
+    QStringList m_externalSubtitles;
+    // Guards m_currentSubtitle and m_externalSubtitles.
+    ZTCriticalSection *m_subtitleLock;
+    ZTCriticalSection *m_transformLock;
+    // Set once, under frameLock; read without it.
+    std::atomic<ZTVideoFrame *> m_firstFrame;
+    ZTCriticalSection *m_frameLock;
+    // The decoder's picture format, answered to the player until a picture
+    // came; made once at open so that it can be lent out.
+    ZTVideoDescription *m_decoderVideoDescription;
+    VPStreamInfo m_audioStreamList;
+};
