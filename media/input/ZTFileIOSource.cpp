@@ -303,6 +303,13 @@ int64_t ZTFileIOSource::duration()
     return m_formatContext ? m_formatContext->duration : 0;
 }
 
+int64_t ZTFileIOSource::containerStartTime()
+{
+    if (!m_formatContext || m_formatContext->start_time == AV_NOPTS_VALUE)
+        return 0;
+    return m_formatContext->start_time;
+}
+
 const char *ZTFileIOSource::formatName()
 {
     return m_formatContext && m_formatContext->iformat ? m_formatContext->iformat->name : nullptr;

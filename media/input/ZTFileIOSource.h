@@ -37,6 +37,7 @@ public:
     bool seekTo(int64_t timeUs) override;
     ZTMetadata *metadata() override;
     int64_t duration() override;
+    int64_t containerStartTime() override;
     const AVRational *streamTimeBase(int streamIndex) override;
     int64_t streamStartTime(int streamIndex) override;
     // 0 or FFmpeg's non-negative probe result on success, a negative FFmpeg
