@@ -274,8 +274,11 @@ void VPMedia::setVideoFilter(ZTFilterGraph *graph)
 
 bool VPMedia::isBeyondDuration(const ZTFrame *frame)
 {
-    // Unsigned, so that a negative time counts as beyond too.
-    return static_cast<uint64_t>(frame->presentationTime()) > static_cast<uint64_t>(duration());
+    // Measured from where the container's time line begins (a transport
+    // stream starts well after 0, and its last second would be cut
+    // otherwise). Unsigned, so that a time before the start counts as beyond.
+    const int64_t start = m_demuxer ? m_demuxer->ioSource()->containerStartTime() : 0;
+    return static_cast<uint64_t>(frame->presentationTime() - start) > static_cast<uint64_t>(duration());
 }
 
 void VPMedia::keepFirstFrame(ZTVideoFrame *frame)

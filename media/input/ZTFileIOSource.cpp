@@ -1,5 +1,7 @@
 #include "ZTFileIOSource.h"
 
+#include "ZTDVDPalette.h"
+
 #include "ZTAutoLock.h"
 #include "ZTCriticalSection.h"
 #include "ZTMetadata.h"
@@ -37,7 +39,8 @@ ZTFileIOSource::ZTFileIOSource(const char *path)
       m_hardwareDeviceType(AV_HWDEVICE_TYPE_NONE),
       m_streamCounts{-1, -1, -1},
       m_hardwarePixelFormat(AV_PIX_FMT_NONE),
-      m_coverDelivered(false)
+      m_coverDelivered(false),
+      m_subtitlePalette()
 {
 }
 
@@ -63,7 +66,6 @@ int ZTFileIOSource::open(int allowHardware)
     result = avformat_find_stream_info(m_formatContext, nullptr);
     if (result < 0)
         fputs("find stream Error", stdout);
-    // The order matters to nobody but is kept stable: audio, video, subtitle.
     for (int kind : {AudioKind, VideoKind, SubtitleKind}) {
         const int best = av_find_best_stream(m_formatContext, KindMediaTypes[kind], -1, -1, &m_decoders[kind], 0);
         chooseStream(kind, best);
@@ -313,9 +315,29 @@ int64_t ZTFileIOSource::duration()
     return m_formatContext ? m_formatContext->duration : 0;
 }
 
+int64_t ZTFileIOSource::containerStartTime()
+{
+    if (!m_formatContext || m_formatContext->start_time == AV_NOPTS_VALUE)
+        return 0;
+    return m_formatContext->start_time;
+}
+
 const char *ZTFileIOSource::formatName()
 {
     return m_formatContext && m_formatContext->iformat ? m_formatContext->iformat->name : nullptr;
+}
+
+bool ZTFileIOSource::hasSubtitlePalette()
+{
+    const AVCodecParameters *parameters = subtitleParameters();
+    if (!parameters || parameters->codec_id != AV_CODEC_ID_DVD_SUBTITLE)
+        return false;
+    return ZTDVDPalette::parse(parameters->extradata, parameters->extradata_size, m_subtitlePalette);
+}
+
+const uint32_t *ZTFileIOSource::subtitlePalette()
+{
+    return hasSubtitlePalette() ? m_subtitlePalette : nullptr;
 }
 
 int ZTFileIOSource::hardwarePixelFormat()

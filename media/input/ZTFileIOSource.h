@@ -37,6 +37,7 @@ public:
     bool seekTo(int64_t timeUs) override;
     ZTMetadata *metadata() override;
     int64_t duration() override;
+    int64_t containerStartTime() override;
     const AVRational *streamTimeBase(int streamIndex) override;
     int64_t streamStartTime(int streamIndex) override;
     // 0 or FFmpeg's non-negative probe result on success, a negative FFmpeg
@@ -56,6 +57,10 @@ public:
     int audioOrdinal(int streamIndex) override;
     int subtitleOrdinal(int streamIndex) override;
     const char *formatName() override;
+    // DVD subtitle streams carry their palette as index text in the codec's
+    // private data.
+    bool hasSubtitlePalette() override;
+    const uint32_t *subtitlePalette() override;
     virtual void setAllowHardware(bool allow);
 
     // The device type tried by the last context creation (AVHWDeviceType).
@@ -93,4 +98,5 @@ private:
     // A cover image stream yields its one picture per open or seek; once it
     // came, reading on for another would only pile up the other kinds.
     std::atomic<bool> m_coverDelivered;
+    uint32_t m_subtitlePalette[16];
 };

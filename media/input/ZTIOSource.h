@@ -64,6 +64,9 @@ public:
     virtual bool seekTo(int64_t timeUs) = 0;
     virtual ZTMetadata *metadata() = 0;
     virtual int64_t duration() = 0;
+    // When the container's time line begins, in microseconds (0 when
+    // unknown). MPEG transport streams, for one, start well after 0.
+    virtual int64_t containerStartTime() { return 0; }
     virtual const AVRational *streamTimeBase(int streamIndex) = 0;
     virtual int64_t streamStartTime(int streamIndex) = 0;
     virtual int open(int allowHardware) = 0;

@@ -2,6 +2,7 @@
 #include "MediaTestSupport.h"
 
 #include "ZTAudioDescription.h"
+#include "ZTIOSource.h"
 #include "ZTVideoDescription.h"
 
 #include <QFileInfo>
@@ -236,15 +237,18 @@ TEST(VPMedia, AdapterWithoutFileAnswersEveryCallAsAnEmptySource)
     }
 }
 
-TEST(VPMedia, FramesBeyondTheDurationAreCutForTheConverterOnly)
+TEST(VPMedia, TheDurationCountsFromWhereTheContainerStarts)
 {
-    // The transport stream starts 1.4 s late, so its last frames lie beyond
-    // the duration that counts from its start.
+    // A transport stream starts about 1.4 s late: its frames run up to start
+    // + duration, and every one of them must reach the converter (measuring
+    // the duration from 0 would cut its last 1.4 s).
     const QString path = fixturePath("media_ts_2s.ts");
     auto info = recordFor("media_ts_2s.ts");
     auto converting = openMedia(info.get());
     const int64_t duration = converting->duration();
     ASSERT_GT(duration, 0);
+    const int64_t start = converting->ioSource()->containerStartTime();
+    EXPECT_GT(start, 1000000);
 
     const QJsonArray streams = probeStreams(path);
     for (int kind : {0, 1}) {
@@ -255,13 +259,8 @@ TEST(VPMedia, FramesBeyondTheDurationAreCutForTheConverterOnly)
             if (streams.at(i).toObject().value("codec_type").toString() == type)
                 index = i;
         ASSERT_GE(index, 0);
-        int within = 0;
-        int beyond = 0;
-        for (const QJsonValue &frame : probeFrames(path, index, "pts_time")) {
-            const qint64 time = probeMicroseconds(frame.toObject().value("pts_time"));
-            (time > duration ? beyond : within) += 1;
-        }
-        ASSERT_GT(beyond, 0);
+        const int expected = static_cast<int>(probeFrames(path, index, "pts_time").size());
+        ASSERT_GT(expected, 0);
 
         int64_t latest = 0;
         int delivered = 0;
@@ -273,17 +272,10 @@ TEST(VPMedia, FramesBeyondTheDurationAreCutForTheConverterOnly)
             delivered = pullAllForConverter<ZTAudioFrame>(converting.get(), [&](ZTAudioFrame *frame) {
                 latest = std::max(latest, frame->presentationTime());
             });
-        EXPECT_LE(latest, duration);
-        EXPECT_NEAR(delivered, within, kind == 0 ? 0 : 2);
+        EXPECT_LE(latest, start + duration);
+        EXPECT_GT(latest, duration) << "the tail after 'duration' from 0 must come through";
+        EXPECT_NEAR(delivered, expected, kind == 0 ? 0 : 2);
     }
-
-    // The player's audio is not cut: it runs past the duration.
-    auto playing = openMedia(info.get());
-    int64_t latestAudio = 0;
-    pullAllForPlayer<ZTAudioFrame>(playing.get(), [&](ZTAudioFrame *frame) {
-        latestAudio = std::max(latestAudio, frame->presentationTime());
-    });
-    EXPECT_GT(latestAudio, duration);
 }
 
 TEST(VPMedia, TwoAdaptersOverOneRecordReadIndependently)

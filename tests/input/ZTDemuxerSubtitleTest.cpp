@@ -2,6 +2,7 @@
 #include "InputTestSupport.h"
 #include "MediaProbe.h"
 #include "TestFixtures.h"
+#include "ZTDVDPalette.h"
 #include "ZTIOSource.h"
 #include "ZTSubtitleFrame.h"
 
@@ -90,4 +91,66 @@ TEST(DemuxerSubtitles, RewindingReadsThePicturesAgain)
     ASSERT_EQ(again.size(), first.size());
     for (size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(again[i].startUs, first[i].startUs) << i;
+}
+
+TEST(DemuxerSubtitles, PaletteComesFromTheIndexTextOfTheStream)
+{
+    // Matroska and a VobSub pair carry the index text; a program stream does
+    // not, and its pictures then have no colours of their own.
+    const struct {
+        const char *fixture;
+        bool hasPalette;
+    } cases[] = {{"dvdsub_9s.mkv", true}, {"dvdsub.idx", true}, {"dvdsub_9s.mpg", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ZTRef<ZTDemuxerSource> source = openDemuxer(c.fixture);
+        ZTIOSource *io = source->ioSource();
+        ASSERT_EQ(io->hasSubtitlePalette(), c.hasPalette);
+        if (!c.hasPalette) {
+            EXPECT_EQ(io->subtitlePalette(), nullptr);
+            continue;
+        }
+        ASSERT_NE(io->subtitlePalette(), nullptr);
+        EXPECT_EQ(io->subtitlePalette()[1], ZTDVDPalette::fromRgb(0xf0f0f0));
+
+        // The first subtitle is an opaque light box: its middle shows that colour.
+        testing::internal::CaptureStdout();
+        ZTSubtitleFrame *frame = nullptr;
+        for (int tries = 0; tries < 100 && !frame; ++tries)
+            frame = source->nextSubtitleFrame();
+        const std::string notes = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(notes.find("palette is empty"), std::string::npos) << notes;
+        ASSERT_NE(frame, nullptr);
+        const AVFrame *picture = frame->picture();
+        const uint8_t *middle = picture->data[0] + (picture->height / 2) * picture->linesize[0] + 4 * (picture->width / 2);
+        EXPECT_NEAR(middle[0], 0xf0, 6);
+        EXPECT_NEAR(middle[1], 0xf0, 6);
+        EXPECT_NEAR(middle[2], 0xf0, 6);
+        frame->release();
+    }
+}
+
+TEST(DVDPalette, ParsesSixteenColoursOfAnIndexLine)
+{
+    const char good[] = "size: 720x480\npalette: 000000, F0F0F0, 202020, d02020, 20b040, 2040d0, 808080, 808080, "
+                        "808080, 808080, 808080, 808080, 808080, 808080, 808080, 808080\n";
+    uint32_t palette[16] = {};
+    ASSERT_TRUE(ZTDVDPalette::parse(reinterpret_cast<const uint8_t *>(good), sizeof good - 1, palette));
+    EXPECT_EQ(palette[0], 0x108080u) << "black is Y 16, Cr 128, Cb 128";
+    EXPECT_EQ(palette[1], ZTDVDPalette::fromRgb(0xf0f0f0));
+    EXPECT_EQ(palette[15], ZTDVDPalette::fromRgb(0x808080));
+
+    const char *broken[] = {
+        "palette: 000000, ffffff\n",                  // too few colours
+        "palette: 000000, fffff, 000000\n",           // a short entry
+        "size: 720x480\n",                            // no palette at all
+        "  palette: 000000\n",                        // not at the start of a line
+    };
+    for (const char *text : broken) {
+        uint32_t untouched[16] = {7};
+        EXPECT_FALSE(ZTDVDPalette::parse(reinterpret_cast<const uint8_t *>(text), static_cast<int>(strlen(text)), untouched))
+            << text;
+        EXPECT_EQ(untouched[0], 7u);
+    }
+    EXPECT_FALSE(ZTDVDPalette::parse(nullptr, 10, palette));
 }

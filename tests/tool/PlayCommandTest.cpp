@@ -1,0 +1,152 @@
+#include "MediaProbe.h"
+#include "TestFixtures.h"
+#include "ToolJsonRun.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+const int DeviceRate = 44100;
+const int DeviceChannels = 2;
+
+// A headless play with SDL's disk driver: what the tool reported and the
+// samples (signed 16-bit stereo) the audio device was given.
+struct Played {
+    ToolRun run;
+    std::vector<int16_t> samples;
+};
+
+Played play(const QStringList &arguments)
+{
+    QTemporaryDir folder;
+    const QString soundFile = folder.filePath("device.raw");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("SDL_AUDIODRIVER", "disk");
+    environment.insert("SDL_DISKAUDIOFILE", soundFile);
+    Played played;
+    played.run = runTool(QStringList{"play"} + arguments, environment);
+    QFile sound(soundFile);
+    if (sound.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = sound.readAll();
+        played.samples.resize(static_cast<size_t>(bytes.size()) / sizeof(int16_t));
+        std::copy_n(bytes.constData(), played.samples.size() * sizeof(int16_t),
+                    reinterpret_cast<char *>(played.samples.data()));
+    }
+    return played;
+}
+
+qint64 value(const Played &played, const char *key)
+{
+    return static_cast<qint64>(played.run.object.value(key).toDouble(-1));
+}
+
+// The left channel from the first to the last clearly audible sample.
+std::vector<int16_t> audibleLeft(const std::vector<int16_t> &samples)
+{
+    std::vector<int16_t> left;
+    for (size_t i = 0; i + 1 < samples.size(); i += DeviceChannels)
+        left.push_back(samples[i]);
+    auto loud = [](int16_t sample) { return std::abs(sample) > 100; };
+    const auto first = std::find_if(left.begin(), left.end(), loud);
+    const auto last = std::find_if(left.rbegin(), left.rend(), loud).base();
+    return first < last ? std::vector<int16_t>(first, last) : std::vector<int16_t>();
+}
+
+// Upward zero crossings per second.
+double dominantFrequency(const std::vector<int16_t> &left)
+{
+    int crossings = 0;
+    for (size_t i = 1; i < left.size(); ++i)
+        crossings += left[i - 1] < 0 && left[i] >= 0;
+    return left.empty() ? 0 : crossings * static_cast<double>(DeviceRate) / left.size();
+}
+
+int16_t peak(const std::vector<int16_t> &samples)
+{
+    int16_t highest = 0;
+    for (int16_t sample : samples)
+        highest = std::max<int16_t>(highest, sample == INT16_MIN ? INT16_MAX : std::abs(sample));
+    return highest;
+}
+}
+
+TEST(PlayCommand, VideoOnlyClipPlaysToItsEnd)
+{
+    const QString path = fixturePath("video_only_2s.mp4");
+    const QJsonArray frames = probeFrames(path, 0, "pts_time");
+    ASSERT_FALSE(frames.isEmpty());
+    const Played played = play({path});
+    ASSERT_EQ(played.run.exitCode, 0) << played.run.standardError.toStdString();
+    EXPECT_EQ(value(played, "end_reports"), 1);
+    EXPECT_EQ(value(played, "presented"), frames.size());
+    EXPECT_EQ(value(played, "dropped"), 0);
+    EXPECT_NEAR(value(played, "position_us"), probeMicroseconds(frames.last().toObject().value("pts_time")), 1);
+}
+
+TEST(PlayCommand, PicturesKeepTheFrameRateWithoutDrops)
+{
+    const Played played = play({fixturePath("av_5s.mp4"), "--seconds", "3"});
+    ASSERT_EQ(played.run.exitCode, 0) << played.run.standardError.toStdString();
+    EXPECT_EQ(value(played, "end_reports"), 0);
+    // A picture more than 0.1 s late is dropped by design, which a busy
+    // machine can cause now and then; a pacing fault drops far more.
+    EXPECT_LE(value(played, "dropped"), value(played, "presented") / 20);
+    // Pictures per second of media played, whatever the start-up took.
+    const double seconds = value(played, "position_us") / 1e6;
+    ASSERT_GT(seconds, 1.0);
+    EXPECT_NEAR(value(played, "presented") / seconds, 25.0, 3.0);
+    // Each picture came near the audio clock: a clock that drifts or a
+    // picture shown far from its time would put seconds here.
+    EXPECT_LT(value(played, "max_late_us"), 250000);
+}
+
+TEST(PlayCommand, SoundReachesTheDeviceAtItsPitchAndLength)
+{
+    const Played played = play({fixturePath("sine440_3s.wav")});
+    ASSERT_EQ(played.run.exitCode, 0) << played.run.standardError.toStdString();
+    EXPECT_EQ(value(played, "end_reports"), 1);
+    EXPECT_EQ(value(played, "presented"), 0);
+    const std::vector<int16_t> left = audibleLeft(played.samples);
+    EXPECT_NEAR(left.size() / static_cast<double>(DeviceRate), 3.0, 0.05);
+    EXPECT_NEAR(dominantFrequency(left), 440.0, 3.0);
+}
+
+TEST(PlayCommand, VolumeScalesAndClampsTheSamples)
+{
+    const QString path = fixturePath("play_loud_sine_2s.wav");
+    const int16_t full = peak(play({path, "--seconds", "1"}).samples);
+    ASSERT_GT(full, 28000);
+    const int16_t half = peak(play({path, "--seconds", "1", "--volume", "0.5"}).samples);
+    EXPECT_EQ(half, full / 2);
+
+    const std::vector<int16_t> loud = play({path, "--seconds", "1", "--volume", "1.5"}).samples;
+    EXPECT_EQ(peak(loud), INT16_MAX);
+    const auto clamped = std::count(loud.begin(), loud.end(), INT16_MAX);
+    const auto clampedLow = std::count(loud.begin(), loud.end(), INT16_MIN);
+    // The crests are cut flat: above 32767 / 1.5 lies a fifth of each period.
+    EXPECT_GT(clamped, DeviceRate / 10);
+    EXPECT_GT(clampedLow, DeviceRate / 10);
+}
+
+TEST(PlayCommand, MissingFileEndsAtOnce)
+{
+    const Played played = play({fixturePath("av_5s.mp4") + ".gone"});
+    EXPECT_EQ(played.run.exitCode, 1);
+    EXPECT_EQ(value(played, "end_reports"), 1);
+    EXPECT_EQ(value(played, "presented"), 0);
+    EXPECT_EQ(value(played, "position_us"), 0);
+}
+
+TEST(PlayCommand, WrongArgumentsPrintUsage)
+{
+    for (const QStringList &arguments : {QStringList{"play"}, QStringList{"play", "x.mp4", "--seconds"},
+                                         QStringList{"play", "x.mp4", "--volume", "loud"}}) {
+        const TestProcessResult result = runTestProcess(builtBinaryPath("tavrel-tool"), arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.standardError.contains("usage: tavrel-tool play FILE")) << result.standardError.toStdString();
+    }
+}

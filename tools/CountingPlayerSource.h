@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ZTVideoPlayerDataSource.h"
+
+#include <atomic>
+
+// Passes another player source through unchanged and counts the pictures it
+// hands to the player, so that a headless run can tell how many pictures the
+// player fetched but never showed.
+class CountingPlayerSource : public ZTVideoPlayerDataSource {
+public:
+    // source is borrowed and must outlive this object.
+    explicit CountingPlayerSource(ZTVideoPlayerDataSource *source) : m_source(source) {}
+
+    int picturesHandedOut() const { return m_pictures.load(); }
+
+    ZTAudioDescription *audioDescription() override { return m_source->audioDescription(); }
+    int64_t audioDuration() override { return m_source->audioDuration(); }
+    int nextAudioFrame(ZTAudioFrame **frame) override { return m_source->nextAudioFrame(frame); }
+    int seekTo(int64_t timeUs) override { return m_source->seekTo(timeUs); }
+    bool hasAudio() override { return m_source->hasAudio(); }
+    int64_t videoDuration() override { return m_source->videoDuration(); }
+    int nextVideoFrame(ZTVideoFrame **frame) override
+    {
+        ZTVideoFrame *next = nullptr;
+        const int result = m_source->nextVideoFrame(&next);
+        if (next)
+            m_pictures.fetch_add(1);
+        *frame = next;
+        return result;
+    }
+    bool hasVideo() override { return m_source->hasVideo(); }
+    int64_t duration() override { return m_source->duration(); }
+    ZTVideoDescription *videoDescription() override { return m_source->videoDescription(); }
+    float frameRate() override { return m_source->frameRate(); }
+
+private:
+    ZTVideoPlayerDataSource *m_source;
+    std::atomic<int> m_pictures{0};
+};

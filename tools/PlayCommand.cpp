@@ -1,0 +1,108 @@
+#include "CountingPlayerSource.h"
+#include "MediaCommandSupport.h"
+#include "PlayMonitor.h"
+#include "PlayVideoOutput.h"
+#include "ToolCommand.h"
+#include "VPMedia.h"
+#include "VPMediaInfo.h"
+
+#include "ZTRef.h"
+#include "ZTVideoPlayerControl.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+const char PlayUsage[] = "play FILE [--seconds S] [--seek US] [--volume V]";
+
+struct PlayOptions {
+    QString path;
+    double seconds = -1; // negative: to the end
+    int64_t seekUs = -1; // negative: from the start
+    float volume = 1.0f;
+};
+
+bool parseOptions(const QStringList &arguments, PlayOptions *options)
+{
+    if (arguments.isEmpty())
+        return false;
+    options->path = arguments.first();
+    for (int i = 1; i < arguments.size(); i += 2) {
+        if (i + 1 >= arguments.size())
+            return false;
+        const QString &name = arguments.at(i);
+        const QString &value = arguments.at(i + 1);
+        bool ok = false;
+        if (name == QLatin1String("--seconds"))
+            options->seconds = value.toDouble(&ok);
+        else if (name == QLatin1String("--seek"))
+            options->seekUs = value.toLongLong(&ok);
+        else if (name == QLatin1String("--volume"))
+            options->volume = value.toFloat(&ok);
+        if (!ok)
+            return false;
+    }
+    return std::isfinite(options->seconds) && std::isfinite(options->volume) && options->volume >= 0;
+}
+
+// Waits until the media ended or the time is up, whichever comes first.
+void runFor(double seconds, PlayMonitor *monitor)
+{
+    QEventLoop loop;
+    QObject::connect(monitor, &PlayMonitor::ended, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    if (seconds >= 0)
+        QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    if (monitor->endReports() == 0)
+        loop.exec();
+}
+
+// "play FILE": plays the file headless through the media item and the player
+// (real audio output, counting video output) and reports how it went.
+int runPlay(const QStringList &arguments)
+{
+    PlayOptions options;
+    if (!parseOptions(arguments, &options))
+        return printCommandUsage(PlayUsage);
+    MediaCommandOutput output;
+    VPMediaInfo info(QUrl::fromLocalFile(QFileInfo(options.path).absoluteFilePath()));
+    auto media = ZTRef<VPMedia>::adopt(new VPMedia(&info));
+    CountingPlayerSource source(media.get());
+    PlayMonitor monitor(&source);
+    auto player = ZTRef<ZTVideoPlayerControl>::adopt(new ZTVideoPlayerControl);
+    PlayVideoOutput pictures(player.get(), &source);
+    player->setDelegate(&monitor);
+    player->setVolume(options.volume);
+    player->setDataSource(&source);
+    if (options.seekUs >= 0)
+        player->seek(options.seekUs);
+    player->play();
+
+    runFor(options.seconds, &monitor);
+
+    player->pause();
+    const int64_t position = player->position();
+    // Unloading stops every pull from the media before it goes away; no
+    // picture follows it. The pictures still queued for the output are taken
+    // while the player they ask for the clock still exists, and the last
+    // (empty) emissions once its worker has ended.
+    player->setDataSource(nullptr);
+    QCoreApplication::sendPostedEvents();
+    player.reset();
+    QCoreApplication::sendPostedEvents();
+
+    QJsonObject &object = output.object();
+    object.insert("presented", pictures.pictureCount());
+    object.insert("dropped", monitor.droppedPictures());
+    object.insert("end_reports", monitor.endReports());
+    object.insert("position_us", static_cast<qint64>(position));
+    object.insert("max_late_us", static_cast<qint64>(pictures.largestGapUs()));
+    return output.finish(media->isOpen() ? 0 : 1);
+}
+
+const ToolCommand playCommand("play", PlayUsage, runPlay);
+}
