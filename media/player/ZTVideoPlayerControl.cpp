@@ -12,6 +12,7 @@
 #include "ZTVideoPlayerDataSource.h"
 #include "ZTWatchedPlayerRequest.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -229,10 +230,22 @@ int ZTVideoPlayerControl::saveSnapshot(const char *path)
 int ZTVideoPlayerControl::addOutput(int index)
 {
     ZTAutoLock lock(m_outputsLock);
-    if (index == -1)
+    if (index == -1) {
+        // After a removal the count may name an index still in use.
         index = static_cast<int>(m_outputs.size());
+        while (std::find(m_outputs.begin(), m_outputs.end(), index) != m_outputs.end())
+            ++index;
+    }
     m_outputs.push_back(index);
     return index;
+}
+
+void ZTVideoPlayerControl::removeOutput(int index)
+{
+    ZTAutoLock lock(m_outputsLock);
+    const auto found = std::find(m_outputs.begin(), m_outputs.end(), index);
+    if (found != m_outputs.end())
+        m_outputs.erase(found);
 }
 
 // ---- worker -------------------------------------------------------------

@@ -68,9 +68,14 @@ public:
     // Saves the last presented picture (UTF-8 path, format from the suffix):
     // 0 written, 1 failed, -1 when no picture has been presented yet.
     int saveSnapshot(const char *path);
-    // Registers an output; index -1 takes the current number of outputs.
+    // Registers an output; index -1 takes the current number of outputs (or
+    // the next index not in use).
     // Returns the index that gotFrame will carry for it.
     int addOutput(int index);
+    // Unregisters one output with this index. When it returns, no delivery
+    // to it is under way and none will start, so a receiver that goes away
+    // afterwards has every picture addressed to it already queued.
+    void removeOutput(int index);
     // The audio output's frame callback: the next audio frame in *out, or
     // *out left null when there is nothing to play now.
     void pullAudioFrame(ZTAudioFrame **out);

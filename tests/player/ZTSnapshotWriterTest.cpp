@@ -1,4 +1,5 @@
 #include "PlayerTestSupport.h"
+#include "TestPictures.h"
 
 #include "ZTSnapshotWriter.h"
 #include "ZTVideoFrame.h"
@@ -20,12 +21,7 @@ namespace {
 // moves the column away from its place.
 ZTVideoFrame *stripedPicture(int width, int height, int column, int sarNum, int sarDen)
 {
-    AVFrame *frame = av_frame_alloc();
-    frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = width;
-    frame->height = height;
-    frame->sample_aspect_ratio = AVRational{sarNum, sarDen};
-    EXPECT_EQ(av_frame_get_buffer(frame, 0), 0);
+    AVFrame *frame = allocateYuv420Picture(width, height, sarNum, sarDen);
     for (int y = 0; y < height; ++y) {
         uint8_t *row = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
         memset(row, 16, static_cast<size_t>(width));

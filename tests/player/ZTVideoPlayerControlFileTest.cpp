@@ -1,7 +1,7 @@
-#include "DemuxerPlayerSource.h"
 #include "PlayerFixture.h"
 #include "TestFixtures.h"
 #include "ZTAudioPlayerQT.h"
+#include "ZTDemuxerPlayerSource.h"
 
 #include <algorithm>
 
@@ -16,7 +16,7 @@ class PlayerWithFiles : public PlayerFixture {};
 // paced by the audio clock.
 TEST_F(PlayerWithFiles, PlaysARealClipToItsEndOnTimeWithSound)
 {
-    DemuxerPlayerSource file(fixturePathUtf8("av_5s.mp4"));
+    ZTDemuxerPlayerSource file(fixturePathUtf8("av_5s.mp4"));
     ASSERT_TRUE(file.isOpen());
     RecordingDelegate events;
     auto *player = new ZTVideoPlayerControl;
@@ -65,7 +65,7 @@ TEST_F(PlayerWithFiles, PlaysARealClipToItsEndOnTimeWithSound)
 
 TEST_F(PlayerWithFiles, SeekingLandsOnTheKeyFrameBeforeAndPlaysOnFromThere)
 {
-    DemuxerPlayerSource file(fixturePathUtf8("in_gop.mp4")); // a key frame every second
+    ZTDemuxerPlayerSource file(fixturePathUtf8("in_gop.mp4")); // a key frame every second
     ASSERT_TRUE(file.isOpen());
     control->setDataSource(&file);
     ASSERT_TRUE(waitUntil([&] { return output->pictureCount() == 1; }));
@@ -86,7 +86,7 @@ TEST_F(PlayerWithFiles, SeekingLandsOnTheKeyFrameBeforeAndPlaysOnFromThere)
 // Seeks race the audio thread's decoding here; nothing may crash or stall.
 TEST_F(PlayerWithFiles, AStormOfCommandsOnARealFileKeepsPlaying)
 {
-    DemuxerPlayerSource file(fixturePathUtf8("in_gop.mp4"));
+    ZTDemuxerPlayerSource file(fixturePathUtf8("in_gop.mp4"));
     ASSERT_TRUE(file.isOpen());
     control->setDataSource(&file);
     control->play();

@@ -1,0 +1,225 @@
+// Plays a clip into the Qt Quick video item for a while and reports how many
+// pictures reached the screen, how many were lost on the way, the CPU time
+// used, and the time spent in each step of a picture's way:
+//   take      drawFrame on the GUI thread (holding, converting other layouts)
+//   sync      TItemRender::synchronize (plane copy and texture upload; the
+//             copy alone is timed apart once playing has stopped)
+//   draw      TItemRender::render (drawing commands; with --finish the
+//             OpenGL work itself, since the driver otherwise defers it)
+//   frame     Qt Quick's whole frame on the render thread, swap included
+// usage: tavrel-render-bench CLIP SECONDS [--finish] [--size WxH]
+
+#include "TItemRender.h"
+#include "ZTDemuxerPlayerSource.h"
+#include "ZTVideoPlanes.h"
+#include "ZTVideoFrame.h"
+#include "ZTVideoPlayerControl.h"
+#include "ZTVideoQuickItem.h"
+
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+int64_t nowNs()
+{
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+struct Step {
+    std::atomic<int64_t> count{0};
+    std::atomic<int64_t> totalNs{0};
+    void add(int64_t ns)
+    {
+        ++count;
+        totalNs += ns;
+    }
+    double meanMs() const { return count ? totalNs / 1e6 / count : 0.0; }
+    double totalS() const { return totalNs / 1e9; }
+};
+
+struct Timings {
+    Step take, sync, draw, frame;
+    std::atomic<int64_t> newPictures{0};
+    std::atomic<int64_t> frameStartNs{0};
+    bool finish = false;
+};
+Timings timings;
+
+class TimedRenderer : public TItemRender {
+public:
+    void synchronize(QQuickFramebufferObject *item) override
+    {
+        auto *video = static_cast<ZTVideoQuickItem *>(item);
+        const ZTVideoFrame *frame = video->picture().frame();
+        const int64_t time = frame ? frame->presentationTime() : -1;
+        if (frame && time != m_lastTime)
+            ++timings.newPictures;
+
+        m_lastTime = time;
+        const int64_t start = nowNs();
+        TItemRender::synchronize(item);
+        timings.sync.add(nowNs() - start);
+    }
+    void render() override
+    {
+        const int64_t start = nowNs();
+        TItemRender::render();
+        if (timings.finish)
+            QOpenGLContext::currentContext()->functions()->glFinish();
+        timings.draw.add(nowNs() - start);
+    }
+
+private:
+    int64_t m_lastTime = -2;
+};
+
+class TimedVideoItem : public ZTVideoQuickItem {
+public:
+    Renderer *createRenderer() const override { return new TimedRenderer; }
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::MetaCall)
+            return ZTVideoQuickItem::event(event);
+        const int64_t start = nowNs();
+        const bool handled = ZTVideoQuickItem::event(event);
+        timings.take.add(nowNs() - start);
+        return handled;
+    }
+};
+
+// The plane copy of one picture, fastest of a few rounds (the machine may be
+// busy with other work).
+double planeCopyMs(const ZTVideoFrame *frame)
+{
+    if (!frame)
+        return 0.0;
+    int64_t best = INT64_MAX;
+    for (int round = 0; round < 20; ++round) {
+        const int64_t start = nowNs();
+        ZTVideoPlanes::copyOf(frame);
+        best = std::min(best, nowNs() - start);
+    }
+    return best / 1e6;
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    if (arguments.size() < 3) {
+        fprintf(stderr, "usage: tavrel-render-bench CLIP SECONDS [--finish] [--size WxH]\n");
+        return 2;
+    }
+    const double seconds = arguments.at(2).toDouble();
+    QSize size(1280, 720);
+    for (int i = 3; i < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String("--finish"))
+            timings.finish = true;
+        if (arguments.at(i) == QLatin1String("--size") && i + 1 < arguments.size()) {
+            const QStringList parts = arguments.at(++i).split('x');
+            if (parts.size() == 2)
+                size = QSize(parts.at(0).toInt(), parts.at(1).toInt());
+        }
+    }
+
+    ZTDemuxerPlayerSource source(arguments.at(1).toStdString(), false);
+    if (!source.isOpen()) {
+        fprintf(stderr, "cannot open %s\n", qPrintable(arguments.at(1)));
+        return 1;
+    }
+    auto *player = new ZTVideoPlayerControl;
+    int64_t swaps = 0;
+    {
+        QQuickWindow window;
+        window.resize(size);
+        auto *item = new TimedVideoItem;
+        item->setParentItem(window.contentItem());
+        item->setSize(size);
+        item->setPlayerContol(player);
+        QObject::connect(
+            &window, &QQuickWindow::beforeRendering, &window, [] { timings.frameStartNs = nowNs(); },
+            Qt::DirectConnection);
+        QObject::connect(
+            &window, &QQuickWindow::frameSwapped, &window,
+            [&] {
+                ++swaps;
+                timings.frame.add(nowNs() - timings.frameStartNs);
+            },
+            Qt::DirectConnection);
+        window.show();
+
+        player->setDataSource(&source);
+        QTimer::singleShot(500, [&] {
+            const int fetchedBefore = source.picturesHandedOut();
+            const int64_t newBefore = timings.newPictures;
+            const int64_t swapsBefore = swaps;
+            const double cpuBefore = cpuSeconds();
+            const int64_t startNs = nowNs();
+            timings.sync.count = timings.sync.totalNs = 0;
+            timings.draw.count = timings.draw.totalNs = 0;
+            timings.frame.count = timings.frame.totalNs = 0;
+            timings.take.count = timings.take.totalNs = 0;
+            player->play();
+            QTimer::singleShot(static_cast<int>(seconds * 1000), [&, fetchedBefore, newBefore, swapsBefore,
+                                                                  cpuBefore, startNs] {
+                const double wall = (nowNs() - startNs) / 1e9;
+                const double cpu = cpuSeconds() - cpuBefore;
+                player->pause();
+                const int64_t fetched = source.picturesHandedOut() - fetchedBefore;
+                const int64_t delivered = timings.take.count;
+                const int64_t drawn = timings.newPictures - newBefore;
+                printf("clip %s, item %dx%d, %.2f s of playing%s\n", qPrintable(arguments.at(1)), size.width(),
+                       size.height(), wall, timings.finish ? " (glFinish after each draw)" : "");
+                printf("pictures: fetched %lld, handed to the item %lld, drawn %lld (%.1f per second)\n",
+                       static_cast<long long>(fetched), static_cast<long long>(delivered),
+                       static_cast<long long>(drawn), drawn / wall);
+                printf("dropped: %lld by the player (late), %lld replaced before drawing\n",
+                       static_cast<long long>(fetched - delivered), static_cast<long long>(delivered - drawn));
+                printf("window frames: %lld (%.1f per second)\n", static_cast<long long>(swaps - swapsBefore),
+                       (swaps - swapsBefore) / wall);
+                printf("cpu: %.2f s in %.2f s (%.0f%% of one core)\n", cpu, wall, 100.0 * cpu / wall);
+                printf("step   calls   mean ms   total s   share of the time\n");
+                for (const auto &[name, step] : {std::pair<const char *, const Step *>{"take", &timings.take},
+                                                 {"sync", &timings.sync},
+                                                 {"draw", &timings.draw},
+                                                 {"frame", &timings.frame}}) {
+                    printf("%-6s %6lld %9.2f %9.2f %8.0f%%\n", name, static_cast<long long>(step->count.load()),
+                           step->meanMs(), step->totalS(), 100.0 * step->totalS() / wall);
+                }
+                const double copyMs = planeCopyMs(item->picture().frame());
+                printf("sync split: plane copy %.2f ms (timed apart), the rest %.2f ms per picture\n", copyMs,
+                       timings.sync.meanMs() - copyMs);
+                QCoreApplication::quit();
+            });
+        });
+        application.exec();
+        player->setDataSource(nullptr);
+        delete item;
+    }
+    player->release();
+    return 0;
+}

@@ -1,0 +1,36 @@
+#include "TItemRender.h"
+
+#include "ZTVideoQuickItem.h"
+
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFramebufferObjectFormat>
+#include <QQuickOpenGLUtils>
+
+TItemRender::TItemRender()
+{
+    m_render.init();
+}
+
+TItemRender::~TItemRender() = default;
+
+void TItemRender::render()
+{
+    m_render.paint();
+    QQuickOpenGLUtils::resetOpenGLState();
+}
+
+QOpenGLFramebufferObject *TItemRender::createFramebufferObject(const QSize &size)
+{
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    format.setSamples(4);
+    m_render.resize(size.width(), size.height());
+    return new QOpenGLFramebufferObject(size, format);
+}
+
+void TItemRender::synchronize(QQuickFramebufferObject *item)
+{
+    auto *video = static_cast<ZTVideoQuickItem *>(item);
+    m_render.synchronize(video->picture());
+    video->setTextureAllocations(m_render.textureAllocations());
+}

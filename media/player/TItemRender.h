@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ZTVideoRender.h"
+
+#include <QQuickFramebufferObject>
+
+// Draws a ZTVideoQuickItem's picture into the item's framebuffer object on
+// Qt Quick's render thread.
+class TItemRender : public QQuickFramebufferObject::Renderer {
+public:
+    // Called by Qt Quick with the render thread's context current.
+    TItemRender();
+    ~TItemRender() override;
+
+    void render() override;
+    QOpenGLFramebufferObject *createFramebufferObject(const QSize &size) override;
+    // The GUI thread waits meanwhile, so the item's picture can be read.
+    void synchronize(QQuickFramebufferObject *item) override;
+
+private:
+    ZTVideoRender m_render;
+};

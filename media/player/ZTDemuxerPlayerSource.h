@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ZTVideoPlayerDataSource.h"
+
+#include <atomic>
+#include <string>
+
+class ZTDemuxerSource;
+
+// Serves a file to the player straight from a demuxer source: a frame when
+// one is decoded, "nothing now" (-1) while a kind is not at its end, 1 at
+// the end. For headless tools, benchmarks and tests; the application's
+// media item adds filtering and subtitles on top of the same source.
+class ZTDemuxerPlayerSource : public ZTVideoPlayerDataSource {
+public:
+    // withAudio false serves the pictures only (no audio output is made).
+    explicit ZTDemuxerPlayerSource(const std::string &path, bool withAudio = true);
+    ~ZTDemuxerPlayerSource() override;
+
+    bool isOpen() const { return m_open; }
+    int picturesHandedOut() const { return m_pictures.load(); }
+    // Seeks the demuxer refused (a stream without usable time stamps).
+    int refusedSeeks() const { return m_refusedSeeks.load(); }
+
+    ZTAudioDescription *audioDescription() override;
+    int64_t audioDuration() override;
+    int nextAudioFrame(ZTAudioFrame **frame) override;
+    int seekTo(int64_t timeUs) override;
+    bool hasAudio() override;
+    int64_t videoDuration() override;
+    int nextVideoFrame(ZTVideoFrame **frame) override;
+    bool hasVideo() override;
+    int64_t duration() override;
+    ZTVideoDescription *videoDescription() override;
+    float frameRate() override;
+
+private:
+    ZTDemuxerPlayerSource(const ZTDemuxerPlayerSource &) = delete;
+    ZTDemuxerPlayerSource &operator=(const ZTDemuxerPlayerSource &) = delete;
+
+    ZTDemuxerSource *m_demuxer;
+    const bool m_withAudio;
+    bool m_open;
+    // The decoder's format as opened (owned).
+    ZTVideoDescription *m_videoDescription;
+    std::atomic<int> m_pictures{0};
+    std::atomic<int> m_refusedSeeks{0};
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ZTVideoPicture.h"
+#include "ZTVideoPlayerControl.h"
+
+#include <QPointer>
+#include <QQuickFramebufferObject>
+
+class ZTVideoFrame;
+
+// The video picture of the main window: registers itself as an output of a
+// player and draws the pictures addressed to it through TItemRender on
+// Qt Quick's render thread. Pictures arrive on the GUI thread through a
+// queued connection; the item holds the latest one (one reference) until
+// the next arrives or the item goes.
+class ZTVideoQuickItem : public QQuickFramebufferObject {
+    Q_OBJECT
+    Q_PROPERTY(ZTVideoPlayerControl *playerControl READ playerControl WRITE setPlayerContol NOTIFY playerControlSetted)
+
+public:
+    explicit ZTVideoQuickItem(QQuickItem *parent = nullptr);
+    ~ZTVideoQuickItem() override;
+
+    // Makes the type available to Qt Quick documents as
+    // "import ZTVideoQuickItem 1.0". Call once before loading them.
+    static void registerType();
+
+    Renderer *createRenderer() const override;
+
+    ZTVideoPlayerControl *playerControl() const { return m_playerControl.data(); }
+    int outputIndex() const { return m_outputIndex; }
+    // The drawing side's view of the item; read and written only while the
+    // GUI thread waits for Qt Quick's synchronisation (or on the GUI thread).
+    ZTVideoPicture &picture() { return m_picture; }
+    // For diagnostics and tests: how often the renderer sized its textures.
+    int textureAllocations() const { return m_textureAllocations; }
+    void setTextureAllocations(int count) { m_textureAllocations = count; }
+
+    Q_INVOKABLE void setPlayerContol(ZTVideoPlayerControl *control);
+
+signals:
+    void playerControlSetted();
+
+public slots:
+    void drawFrame(const ZTVideoFrame *frame, int tag);
+
+private:
+    void detachFromPlayer();
+
+    ZTVideoPicture m_picture;
+    // Not owned; cleared by Qt should the player go first.
+    QPointer<ZTVideoPlayerControl> m_playerControl;
+    int m_outputIndex;
+    int m_textureAllocations;
+    bool m_detaching;
+};

@@ -1,0 +1,246 @@
+#include "RenderTestSupport.h"
+
+#include "TestFixtures.h"
+#include "TestPictures.h"
+#include "TestProcess.h"
+#include "ZTVideoQuickItem.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QQmlContext>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+std::atomic<int> liveRenderFrames{0};
+
+namespace {
+
+class CountedFrame : public ZTVideoFrame {
+public:
+    CountedFrame(AVFrame *frame) : ZTVideoFrame(frame, nullptr) { ++liveRenderFrames; }
+    ~CountedFrame() override { --liveRenderFrames; }
+};
+
+int toByte(double value)
+{
+    return std::clamp(static_cast<int>(std::lround(value * 255.0)), 0, 255);
+}
+
+void fillPicture(AVFrame *frame, const std::function<int(int, int)> &luma, const std::function<Yuv(int, int)> &chroma)
+{
+    for (int y = 0; y < frame->height; ++y) {
+        for (int x = 0; x < frame->width; ++x)
+            frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>(luma(x, y));
+    }
+    for (int cy = 0; cy < (frame->height + 1) / 2; ++cy) {
+        for (int cx = 0; cx < (frame->width + 1) / 2; ++cx) {
+            const Yuv sample = chroma(cx, cy);
+            frame->data[1][cy * frame->linesize[1] + cx] = static_cast<uint8_t>(sample.u);
+            frame->data[2][cy * frame->linesize[2] + cx] = static_cast<uint8_t>(sample.v);
+        }
+    }
+}
+
+} // namespace
+
+QRgb shaderColour(int y, int u, int v)
+{
+    const double Y = y / 255.0;
+    const double U = u / 255.0 - 0.5;
+    const double V = v / 255.0 - 0.5;
+    return qRgb(toByte(Y + 1.4075 * V), toByte(Y - 0.3455 * U - 0.7169 * V), toByte(Y + 1.779 * U));
+}
+
+bool coloursNear(QRgb actual, QRgb expected, int tolerance)
+{
+    return std::abs(qRed(actual) - qRed(expected)) <= tolerance &&
+           std::abs(qGreen(actual) - qGreen(expected)) <= tolerance &&
+           std::abs(qBlue(actual) - qBlue(expected)) <= tolerance;
+}
+
+QString colourText(QRgb colour)
+{
+    return QStringLiteral("(%1, %2, %3, a %4)").arg(qRed(colour)).arg(qGreen(colour)).arg(qBlue(colour)).arg(qAlpha(colour));
+}
+
+QRgb ReferencePicture::colourAt(double fx, double fy) const
+{
+    const int x = std::min(static_cast<int>(fx * width), width - 1);
+    const int row = std::min(static_cast<int>(fy * height), height - 1);
+    const int chromaWidth = (width + 1) / 2;
+    const int chromaIndex = (row / 2) * chromaWidth + x / 2;
+    return shaderColour(static_cast<uint8_t>(y[row * width + x]), static_cast<uint8_t>(u[chromaIndex]),
+                        static_cast<uint8_t>(v[chromaIndex]));
+}
+
+ReferencePicture decodeReference(const QString &clip)
+{
+    ReferencePicture picture;
+    const QStringList size = {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height",
+                              "-of", "csv=p=0", clip};
+    const TestProcessResult probe = runTestProcess("ffprobe", size);
+    const QList<QByteArray> parts = probe.standardOutput.trimmed().split(',');
+    if (parts.size() != 2) {
+        ADD_FAILURE() << "ffprobe could not read " << clip.toStdString();
+        return picture;
+    }
+    picture.width = parts[0].toInt();
+    picture.height = parts[1].toInt();
+    const TestProcessResult decode = runTestProcess(
+        "ffmpeg", {"-v", "error", "-i", clip, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"});
+    const int lumaBytes = picture.width * picture.height;
+    const int chromaBytes = ((picture.width + 1) / 2) * ((picture.height + 1) / 2);
+    if (decode.standardOutput.size() != lumaBytes + 2 * chromaBytes) {
+        ADD_FAILURE() << "ffmpeg could not decode " << clip.toStdString();
+        picture.width = picture.height = 0;
+        return picture;
+    }
+    picture.y = decode.standardOutput.left(lumaBytes);
+    picture.u = decode.standardOutput.mid(lumaBytes, chromaBytes);
+    picture.v = decode.standardOutput.mid(lumaBytes + chromaBytes, chromaBytes);
+    return picture;
+}
+
+QRectF expectedPictureRect(QSize item, int displayWidth, int height)
+{
+    const double box = static_cast<double>(item.width()) / item.height();
+    const double picture = static_cast<double>(displayWidth) / height;
+    double width = item.width();
+    double tall = item.height();
+    if (picture > box)
+        tall = item.width() / picture;
+    else
+        width = item.height() * picture;
+    width /= 1.001;
+    tall /= 1.001;
+    return QRectF((item.width() - width) / 2.0, (item.height() - tall) / 2.0, width, tall);
+}
+
+ZTVideoFrame *makePlanarFrame(int width, int height, const std::function<int(int, int)> &luma,
+                              const std::function<Yuv(int, int)> &chroma, int64_t timeUs, int sarNum, int sarDen)
+{
+    AVFrame *frame = allocateYuv420Picture(width, height, sarNum, sarDen);
+    if (!frame)
+        return nullptr;
+    fillPicture(frame, luma, chroma);
+    // Microseconds as the time base.
+    frame->pts = timeUs;
+    auto *picture = new CountedFrame(frame);
+    picture->setTimeBase(1, 1000000);
+    return picture;
+}
+
+ZTVideoFrame *makeBottomUpFrame(int width, int height, const std::function<int(int, int)> &luma,
+                                const std::function<Yuv(int, int)> &chroma)
+{
+    AVFrame *frame = allocateYuv420Picture(width, height, 0, 1);
+    if (!frame)
+        return nullptr;
+    // Fill upside down, then point each plane at its last row with a
+    // negative line size, which turns it the right way up again.
+    fillPicture(
+        frame, [&](int x, int y) { return luma(x, height - 1 - y); },
+        [&](int cx, int cy) { return chroma(cx, (height + 1) / 2 - 1 - cy); });
+    for (int plane = 0; plane < 3; ++plane) {
+        const int rows = plane == 0 ? height : (height + 1) / 2;
+        frame->data[plane] += static_cast<ptrdiff_t>(rows - 1) * frame->linesize[plane];
+        frame->linesize[plane] = -frame->linesize[plane];
+    }
+    return new CountedFrame(frame);
+}
+
+GeneratedSource::GeneratedSource(int pictures, int width, int height)
+    : m_pictures(pictures), m_width(width), m_height(height)
+{
+}
+
+int GeneratedSource::nextAudioFrame(ZTAudioFrame **frame)
+{
+    *frame = nullptr;
+    return 1;
+}
+
+int GeneratedSource::seekTo(int64_t timeUs)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_next = static_cast<int>(std::min<int64_t>(timeUs / IntervalUs, m_pictures));
+    return 0;
+}
+
+int64_t GeneratedSource::videoDuration()
+{
+    return m_pictures * IntervalUs;
+}
+
+int GeneratedSource::nextVideoFrame(ZTVideoFrame **frame)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    *frame = nullptr;
+    if (m_next >= m_pictures)
+        return 1;
+    const int index = m_next++;
+    *frame = makePlanarFrame(
+        m_width, m_height, [](int, int) { return 128; }, [](int, int) { return Yuv{0, 128, 128}; },
+        index * IntervalUs);
+    return 0;
+}
+
+namespace {
+bool pollUntil(const std::function<bool()> &condition, bool processEvents)
+{
+    QElapsedTimer guard;
+    guard.start();
+    while (!condition()) {
+        if (guard.elapsed() > 60000)
+            return false;
+        if (processEvents)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+} // namespace
+
+bool processEventsUntil(const std::function<bool()> &condition)
+{
+    return pollUntil(condition, true);
+}
+
+bool waitWithoutEvents(const std::function<bool()> &condition)
+{
+    return pollUntil(condition, false);
+}
+
+VideoScene::VideoScene(QSize size, ZTVideoPlayerControl *player) : m_view(std::make_unique<QQuickView>())
+{
+    static const bool registered = [] {
+        ZTVideoQuickItem::registerType();
+        return true;
+    }();
+    (void)registered;
+    m_view->rootContext()->setContextProperty("testPlayer", QVariant::fromValue(player));
+    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+    m_view->setSource(QUrl::fromLocalFile(sourcePath("tests/render/VideoScene.qml")));
+    EXPECT_EQ(m_view->status(), QQuickView::Ready) << "VideoScene.qml did not load";
+    m_view->resize(size);
+    m_view->show();
+    EXPECT_TRUE(processEventsUntil([&] { return m_view->isExposed(); }));
+    m_item = m_view->rootObject() ? m_view->rootObject()->findChild<ZTVideoQuickItem *>("video") : nullptr;
+    EXPECT_NE(m_item, nullptr);
+}
+
+VideoScene::~VideoScene() = default;
+
+QImage VideoScene::grab()
+{
+    return m_view->grabWindow().convertToFormat(QImage::Format_ARGB32);
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "ZTVideoFrame.h"
+#include "ZTVideoPlayerDataSource.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QQuickView>
+#include <QRectF>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class ZTVideoPlayerControl;
+class ZTVideoQuickItem;
+
+// The colour the video shader gives a stored Y, U, V sample (no range
+// expansion), clamped to a byte per channel as the framebuffer stores it.
+QRgb shaderColour(int y, int u, int v);
+bool coloursNear(QRgb actual, QRgb expected, int tolerance);
+QString colourText(QRgb colour);
+
+// ffmpeg's own decode of a clip's first picture, as planar 4:2:0 bytes.
+struct ReferencePicture {
+    int width = 0;
+    int height = 0;
+    QByteArray y, u, v;
+
+    // The shader colour of the sample at a fraction of the picture's size.
+    QRgb colourAt(double fx, double fy) const;
+};
+ReferencePicture decodeReference(const QString &clip);
+
+// Where a picture of displayWidth x height lands in an item: as large as
+// fits with its aspect kept, centred (the renderer's eye sits a little
+// behind the near plane, which leaves a margin of 0.1 %).
+QRectF expectedPictureRect(QSize item, int displayWidth, int height);
+
+// Frames made in memory count themselves, so a test sees each one go.
+extern std::atomic<int> liveRenderFrames;
+struct Yuv {
+    int y, u, v;
+};
+// A planar picture in memory; luma(x, y) gives Y, chroma(cx, cy) gives U
+// and V of each chroma sample (4:2:0: one per 2x2 block, rounded up).
+ZTVideoFrame *makePlanarFrame(int width, int height, const std::function<int(int, int)> &luma,
+                              const std::function<Yuv(int, int)> &chroma, int64_t timeUs = 0, int sarNum = 0,
+                              int sarDen = 1);
+// The same picture stored bottom-up (negative line sizes).
+ZTVideoFrame *makeBottomUpFrame(int width, int height, const std::function<int(int, int)> &luma,
+                                const std::function<Yuv(int, int)> &chroma);
+
+// Flat pictures every 40 ms, made in memory; no audio.
+class GeneratedSource : public ZTVideoPlayerDataSource {
+public:
+    GeneratedSource(int pictures, int width, int height);
+
+    ZTAudioDescription *audioDescription() override { return nullptr; }
+    int64_t audioDuration() override { return 0; }
+    int nextAudioFrame(ZTAudioFrame **frame) override;
+    int seekTo(int64_t timeUs) override;
+    bool hasAudio() override { return false; }
+    int64_t videoDuration() override;
+    int nextVideoFrame(ZTVideoFrame **frame) override;
+    bool hasVideo() override { return true; }
+    int64_t duration() override { return videoDuration(); }
+    ZTVideoDescription *videoDescription() override { return nullptr; }
+    float frameRate() override { return 25.0f; }
+
+    static constexpr int64_t IntervalUs = 40000;
+
+private:
+    const int m_pictures;
+    const int m_width;
+    const int m_height;
+    std::mutex m_mutex;
+    int m_next = 0;
+};
+
+// Processes events until condition holds; false after a generous hang guard.
+bool processEventsUntil(const std::function<bool()> &condition);
+// The same without processing events: queued calls stay queued.
+bool waitWithoutEvents(const std::function<bool()> &condition);
+
+// VideoScene.qml in a window of the given size, its item bound to player
+// (which may be null).
+class VideoScene {
+public:
+    VideoScene(QSize size, ZTVideoPlayerControl *player);
+    ~VideoScene();
+
+    ZTVideoQuickItem *item() const { return m_item; }
+    QQuickView &view() { return *m_view; }
+    QImage grab();
+
+private:
+    std::unique_ptr<QQuickView> m_view;
+    ZTVideoQuickItem *m_item = nullptr;
+};

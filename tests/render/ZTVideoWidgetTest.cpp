@@ -1,0 +1,75 @@
+#include "MessageCapture.h"
+#include "RenderTestSupport.h"
+
+#include "TestFixtures.h"
+#include "ZTDemuxerSource.h"
+#include "ZTRef.h"
+#include "ZTVideoWidget.h"
+
+#include <QPointF>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The first picture of a clip, straight from the decoder.
+ZTVideoFrame *firstPicture(const QString &clip)
+{
+    ZTRef<ZTDemuxerSource> source = ZTRef<ZTDemuxerSource>::adopt(new ZTDemuxerSource(fixturePathUtf8(clip).c_str()));
+    if (source->open(0) != 0)
+        return nullptr;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (ZTVideoFrame *frame = source->nextVideoFrame())
+            return frame;
+        if (source->isEndOfStream(0))
+            break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(ZTVideoWidget, DrawsThePictureLikeTheItem)
+{
+    MessageCapture messages;
+    const QString clip = fixturePath("render_grid_169.mkv");
+    const ReferencePicture reference = decodeReference(clip);
+    ASSERT_GT(reference.width, 0);
+    const QSize size(400, 300);
+    {
+        ZTVideoWidget widget;
+        widget.resize(size);
+        widget.show();
+        ASSERT_TRUE(processEventsUntil([&] { return widget.isVisible() && widget.context(); }));
+        ZTVideoFrame *frame = firstPicture("render_grid_169.mkv");
+        ASSERT_NE(frame, nullptr);
+        widget.displayFrame(frame, widget.outputIndex());
+        const QImage image = widget.grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), size);
+
+        const QRectF picture = expectedPictureRect(size, reference.width, reference.height);
+        for (QPointF centre : {QPointF(0.25, 0.25), QPointF(0.75, 0.25), QPointF(0.25, 0.75), QPointF(0.75, 0.75)}) {
+            const QPoint at(static_cast<int>(picture.x() + centre.x() * picture.width()),
+                            static_cast<int>(picture.y() + centre.y() * picture.height()));
+            const QRgb expected = reference.colourAt(centre.x(), centre.y());
+            EXPECT_TRUE(coloursNear(image.pixel(at), expected, 3))
+                << centre.x() << "," << centre.y() << ": " << colourText(image.pixel(at)).toStdString() << " expected "
+                << colourText(expected).toStdString();
+        }
+        // Above and below the picture: the clear colour (the widget is opaque).
+        for (QPoint at : {QPoint(200, static_cast<int>(picture.top()) - 3), QPoint(200, static_cast<int>(picture.bottom()) + 2)})
+            EXPECT_EQ(qRgb(qRed(image.pixel(at)), qGreen(image.pixel(at)), qBlue(image.pixel(at))), qRgb(0, 0, 0))
+                << colourText(image.pixel(at)).toStdString();
+
+        // A picture addressed to another output is not the widget's.
+        ZTVideoFrame *other = firstPicture("render_grid_43.mkv");
+        ASSERT_NE(other, nullptr);
+        widget.displayFrame(other, widget.outputIndex() + 1);
+        EXPECT_EQ(widget.grabFramebuffer().convertToFormat(QImage::Format_ARGB32), image);
+        EXPECT_EQ(other->retainCount(), 1);
+        other->release();
+    }
+    const QStringList warnings = messages.messages(QtWarningMsg);
+    EXPECT_TRUE(warnings.contains("ZTVideoWidget::ZTVideoWidget"));
+    EXPECT_TRUE(warnings.contains("ZTVideoWidget::resizeGL"));
+}

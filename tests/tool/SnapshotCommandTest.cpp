@@ -1,0 +1,134 @@
+#include "TestFixtures.h"
+#include "TestProcess.h"
+
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SnapshotRun {
+    int exitCode = -1;
+    QJsonObject object;
+};
+
+SnapshotRun runSnapshot(const QStringList &arguments)
+{
+    const TestProcessResult result = runTestProcess(builtBinaryPath("tavrel-tool"), QStringList{"snapshot"} + arguments);
+    EXPECT_TRUE(result.finished);
+    EXPECT_FALSE(result.crashed) << result.standardError.toStdString();
+    SnapshotRun run;
+    run.exitCode = result.exitCode;
+    run.object = QJsonDocument::fromJson(result.standardOutput).object();
+    EXPECT_TRUE(run.object.contains("result")) << result.standardOutput.toStdString();
+    return run;
+}
+
+// ffmpeg's own RGB decode of one picture of a clip.
+QImage referencePicture(const QString &clip, int pictureNumber, QSize size)
+{
+    const TestProcessResult decode =
+        runTestProcess("ffmpeg", {"-v", "error", "-i", clip, "-vf", QString("select=eq(n\\,%1)").arg(pictureNumber),
+                                  "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    if (decode.standardOutput.size() != size.width() * size.height() * 3)
+        return QImage();
+    QImage image(size, QImage::Format_RGB888);
+    for (int y = 0; y < size.height(); ++y)
+        memcpy(image.scanLine(y), decode.standardOutput.constData() + y * size.width() * 3, size.width() * 3);
+    return image;
+}
+
+} // namespace
+
+TEST(SnapshotCommand, SavesTheShownPictureAtItsDisplayAspect)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct Case {
+        const char *clip;
+        const char *output;
+        QStringList at;
+        QSize saved;
+        const char *format;
+    } cases[] = {
+        {"av_5s.mp4", "square.jpeg", {}, {320, 240}, "jpeg"}, // square pixels: as decoded
+        {"snap_pal_sar1615.mp4", "pal.png", {"--at", "40000"}, {768, 576}, "png"}, // 720 x 16 / 15
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.clip);
+        const QString path = folder.filePath(c.output);
+        const SnapshotRun run = runSnapshot(QStringList{fixturePath(c.clip), path} + c.at);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.object.value("result").toInt(-99), 0);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray head = file.read(4);
+        if (QByteArray(c.format) == "jpeg")
+            EXPECT_TRUE(head.startsWith("\xFF\xD8\xFF")) << head.toHex().toStdString();
+        else
+            EXPECT_EQ(head, QByteArray("\x89PNG"));
+        const QImage saved(path);
+        EXPECT_EQ(saved.size(), c.saved);
+    }
+}
+
+// Rows of 854 RGB pixels are not a multiple of four bytes long; a converter
+// that ignored the image's own row length would shear the picture.
+TEST(SnapshotCommand, PictureAtATimeMatchesFfmpegsDecodeRowForRow)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString clip = fixturePath("snap_854.mp4");
+    const QString path = folder.filePath("picture.png");
+    const SnapshotRun run = runSnapshot({clip, path, "--at", "80000"}); // the third picture at 25 per second
+    ASSERT_EQ(run.object.value("result").toInt(-99), 0);
+    EXPECT_EQ(run.object.value("picture_us").toInteger(-1), 80000);
+    const QImage saved = QImage(path).convertToFormat(QImage::Format_RGB888);
+    const QImage reference = referencePicture(clip, 2, QSize(854, 480));
+    ASSERT_FALSE(reference.isNull());
+    ASSERT_EQ(saved.size(), reference.size());
+    for (int y : {120, 240, 360, 479}) {
+        SCOPED_TRACE(y);
+        const uchar *ours = saved.constScanLine(y);
+        const uchar *theirs = reference.constScanLine(y);
+        long total = 0;
+        for (int i = 0; i < 854 * 3; ++i)
+            total += std::abs(int(ours[i]) - int(theirs[i]));
+        // The same conversion gives the same bytes up to rounding.
+        EXPECT_LT(double(total) / (854 * 3), 2.0);
+    }
+}
+
+TEST(SnapshotCommand, ReportsFailuresByTheRoutinesCode)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile notAFolder(folder.filePath("file"));
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    struct Case {
+        const char *name;
+        QString clip;
+        QString output;
+        int result;
+    } cases[] = {
+        {"unknown suffix", fixturePath("av_5s.mp4"), folder.filePath("picture.unknownsuffix"), 1},
+        {"folder that cannot exist", fixturePath("av_5s.mp4"), folder.filePath("file/picture.png"), 1},
+        {"no picture in the file", fixturePath("audio_only_3s.m4a"), folder.filePath("none.png"), -1},
+        {"not a media file", fixturePath("in_text.mp4"), folder.filePath("text.png"), -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SnapshotRun run = runSnapshot({c.clip, c.output});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.object.value("result").toInt(-99), c.result);
+        EXPECT_FALSE(QFile::exists(c.output));
+    }
+}
