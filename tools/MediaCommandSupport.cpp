@@ -41,6 +41,18 @@ ZTDemuxerSource *MediaCommandOutput::openSource(const QString &path)
     return nullptr;
 }
 
+void MediaCommandOutput::printLine(const QByteArray &line)
+{
+    const QByteArray text = line + '\n';
+    if (m_savedStandardOutput < 0) {
+        fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+        fflush(stdout);
+        return;
+    }
+    if (write(m_savedStandardOutput, text.constData(), static_cast<size_t>(text.size())) < 0)
+        perror("standard output");
+}
+
 int MediaCommandOutput::finish(int exitCode)
 {
     restoreStandardOutput();

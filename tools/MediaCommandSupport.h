@@ -20,6 +20,8 @@ public:
     ZTDemuxerSource *openSource(const QString &path);
 
     QJsonObject &object() { return m_object; }
+    // One line on the real standard output, ahead of the object.
+    void printLine(const QByteArray &line);
     // Prints the object on the real standard output; returns exitCode.
     int finish(int exitCode);
 

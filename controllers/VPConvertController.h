@@ -1,0 +1,101 @@
+#pragma once
+
+#include "ZTTranscodingTaskDelegate.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class VPMedia;
+class VPMediaInfo;
+class VPPlaylistModle;
+class ZTFormatDescription;
+class ZTFormatDescriptionMgr;
+class ZTTranscodingTask;
+
+Q_DECLARE_INTERFACE(ZTTranscodingTaskDelegate, "ZTTranscodingTaskDelegate")
+
+// The UI's entry to conversion: holds the preset catalogue, the chosen
+// preset, resolution and output name, runs one conversion at a time over its
+// own media adapter and turns the task's reports into signals. The task
+// reports on its worker thread; the signals reach receivers on the UI thread
+// queued, in the order they were sent.
+class VPConvertController : public QObject, public ZTTranscodingTaskDelegate {
+    Q_OBJECT
+    Q_INTERFACES(ZTTranscodingTaskDelegate)
+public:
+    explicit VPConvertController(QObject *parent = nullptr);
+    // Stops a running conversion and waits for it.
+    ~VPConvertController() override;
+
+    // Starts converting mediaInfo with the preset (category, format); does
+    // nothing while a conversion runs or when there is no such preset. A
+    // conversion that cannot start ends at once with convertEnded(2).
+    Q_INVOKABLE void convertMedia(VPMediaInfo *mediaInfo, int categoryIndex, int formatIndex, QString name);
+    Q_INVOKABLE void convertMedia(VPMediaInfo *mediaInfo, int categoryIndex, int formatIndex);
+    Q_INVOKABLE void convertMediaFromPlayList(int playlistIndex);
+    Q_INVOKABLE void convertMedia(QUrl url, QString name);
+    Q_INVOKABLE void convertMedia(QUrl url);
+    Q_INVOKABLE void stop();
+    Q_INVOKABLE void setSaveFileName(QString name);
+    Q_INVOKABLE QString saveFileName();
+    Q_INVOKABLE bool isConvertting();
+    // The same object on every call, owned by the controller.
+    Q_INVOKABLE QJsonObject *formats();
+    Q_INVOKABLE QByteArray formatsByteArray();
+    Q_INVOKABLE void setCategoryIndex(int index);
+    Q_INVOKABLE void setFormatIndex(int index);
+    Q_INVOKABLE void setResolutionIndex(int index);
+    Q_INVOKABLE QStringList resolutions();
+
+    // Not owned.
+    void setPlaylistModel(VPPlaylistModle *model);
+    // Writes the next conversions into folder instead of the stored
+    // conversion folder (empty: the stored one again); the stored setting
+    // is not touched.
+    void setOutputFolder(const QString &folder);
+    // The file the last started conversion writes.
+    QString outputPath() const { return m_outputPath; }
+
+    void onTranscodingStarted() override;
+    void onTranscodingProgress(float fraction) override;
+    void onTranscodingPaused() override;
+    void onTranscodingComplete(int code) override;
+
+signals:
+    void convertStarted();
+    void convertPaused();
+    void convertProgressChanged(double percent);
+    void convertEnded(int ret);
+
+private:
+    VPConvertController(const VPConvertController &) = delete;
+    VPConvertController &operator=(const VPConvertController &) = delete;
+
+    ZTFormatDescription *preset(int categoryIndex, int formatIndex) const;
+    // record is kept until the conversion ends (a temporary one made here).
+    void startConversion(VPMediaInfo *mediaInfo, int categoryIndex, int formatIndex, const QString &name,
+                         VPMediaInfo *keptRecord);
+    QString chooseOutputPath(const VPMediaInfo *mediaInfo, const ZTFormatDescription *format) const;
+    // Waits for the worker and lets go of the task, the media and the record.
+    void releaseConversion();
+    void failConversion();
+    void finishConversion(int code);
+
+    VPMedia *m_media;
+    QJsonObject *m_formatsJson;
+    ZTTranscodingTask *m_task;
+    ZTFormatDescriptionMgr *m_catalogue;
+    QString m_saveFileName;
+    int m_categoryIndex;
+    int m_formatIndex;
+    int m_resolutionIndex;
+    QPointer<VPPlaylistModle> m_playlist;
+    VPMediaInfo *m_record;
+    QString m_outputFolder;
+    QString m_outputPath;
+};

@@ -1,0 +1,272 @@
+#include "ZTTranscodingTask.h"
+
+#include "ZTAVPointers.h"
+#include "ZTAudioFrame.h"
+#include "ZTFrameDescription.h"
+#include "ZTMetadata.h"
+#include "ZTRef.h"
+#include "ZTTime.h"
+#include "ZTTranscodingDestination.h"
+#include "ZTTranscodingSource.h"
+#include "ZTTranscodingTaskDelegate.h"
+#include "ZTVideoFrame.h"
+
+#include <algorithm>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
+#include <libavutil/mathematics.h>
+#include <libavutil/samplefmt.h>
+}
+
+namespace {
+constexpr int VideoKind = 0;
+constexpr int AudioKind = 1;
+const AVRational Microseconds{1, static_cast<int>(ZTTime::UnitsPerSecond)};
+
+AVRational timeBaseOf(const ZTFrame *frame)
+{
+    const ZTFrameDescription *description = frame->description();
+    return AVRational{description->timeBaseNum(), description->timeBaseDen()};
+}
+
+// The frame's time in microseconds, exact (long conversions must not drift).
+int64_t frameTime(const ZTFrame *frame)
+{
+    const AVRational timeBase = timeBaseOf(frame);
+    if (timeBase.num <= 0 || timeBase.den <= 0)
+        return frame->presentationTime();
+    return av_rescale_q(frame->pts(), timeBase, Microseconds);
+}
+
+double samplesDuration(int64_t samples, int sampleRate)
+{
+    return sampleRate > 0 ? static_cast<double>(samples) * 1000000.0 / sampleRate : 0.0;
+}
+
+// count samples of silence in the format of like, ending where like begins.
+ZTAudioFrame *silenceBefore(const ZTAudioFrame *like, int64_t count, int64_t samplesAfter)
+{
+    const AVFrame *model = like->avFrame();
+    ZTAVFramePtr silence(av_frame_alloc());
+    if (!silence)
+        return nullptr;
+    silence->format = model->format;
+    silence->sample_rate = model->sample_rate;
+    silence->nb_samples = static_cast<int>(count);
+    if (av_channel_layout_copy(&silence->ch_layout, &model->ch_layout) < 0
+        || av_frame_get_buffer(silence.get(), 0) < 0)
+        return nullptr;
+    av_samples_set_silence(silence->extended_data, 0, silence->nb_samples, silence->ch_layout.nb_channels,
+                           static_cast<AVSampleFormat>(silence->format));
+    const AVRational timeBase = timeBaseOf(like);
+    const int64_t lead = samplesAfter + count;
+    silence->pts = model->pts
+        - (timeBase.num > 0 ? av_rescale_q(lead, AVRational{1, model->sample_rate}, timeBase) : lead);
+    auto *frame = new ZTAudioFrame(silence.release(), nullptr);
+    frame->setTimeBase(timeBase.num, timeBase.den);
+    return frame;
+}
+}
+
+struct ZTTranscodingTask::Progress {
+    int64_t duration = 0;
+    int64_t frameDuration = 0;
+    int64_t audioOffset = 0;
+    // Microseconds of audio written (sum of exact block lengths).
+    double audioPosition = 0.0;
+    // Pictures written, and where the next one's slot starts.
+    int64_t videoSlots = 0;
+    int64_t videoPosition = 0;
+    ZTRef<ZTVideoFrame> current;
+    int64_t currentTime = 0;
+    int64_t origin = 0;
+    bool hasOrigin = false;
+    bool audioDone = false;
+    bool videoDone = false;
+    int emptyAudioTurns = 0;
+    int emptyVideoTurns = 0;
+    int result = ZTTranscodingComplete_success;
+    float lastProgress = 0.0f;
+};
+
+ZTTranscodingTask::ZTTranscodingTask(ZTTranscodingSource *source, ZTTranscodingDestination *destination)
+    : m_source(source), m_destination(destination), m_delegate(nullptr), m_stop(false),
+      m_state(ZTTranscodingState_Idle)
+{
+    if (m_source)
+        m_source->retain();
+}
+
+ZTTranscodingTask::~ZTTranscodingTask()
+{
+    if (m_destination)
+        m_destination->release();
+    if (m_source)
+        m_source->release();
+}
+
+void ZTTranscodingTask::setDelegate(ZTTranscodingTaskDelegate *delegate)
+{
+    m_delegate = delegate;
+}
+
+int ZTTranscodingTask::startTranscoding()
+{
+    // A task converts once: its output is already made.
+    if (m_state != ZTTranscodingState_Idle || !m_source || !m_destination)
+        return -1;
+    if (!m_destination->prepareEncoders(nullptr))
+        return -1;
+    if (m_destination->openOutput() < 0)
+        return -2;
+    m_state = ZTTranscodingState_Running;
+    if (!start(nullptr)) {
+        m_state = ZTTranscodingState_Finished;
+        return -2;
+    }
+    return 0;
+}
+
+void ZTTranscodingTask::stop()
+{
+    m_stop = true;
+}
+
+void ZTTranscodingTask::run(void *)
+{
+    m_state = ZTTranscodingState_Running;
+    if (m_delegate)
+        m_delegate->onTranscodingStarted();
+
+    Progress progress;
+    progress.frameDuration = m_destination->videoFrameDuration();
+    progress.videoDone = progress.frameDuration < 1;
+    progress.duration = m_source->duration();
+    progress.audioOffset = m_source->startTime(AudioKind);
+
+    while (!(progress.audioDone && progress.videoDone)) {
+        if (m_stop) {
+            progress.result = ZTTranscodingComplete_cancel;
+            break;
+        }
+        // Audio follows the video position; the first turn is a video turn.
+        const bool audioTurnDue = progress.videoDone
+            || (!progress.audioDone && progress.audioPosition < static_cast<double>(progress.videoPosition));
+        if (audioTurnDue) {
+            audioTurn(progress);
+            reportProgress(progress, static_cast<int64_t>(progress.audioPosition));
+        } else {
+            videoTurn(progress);
+            reportProgress(progress, progress.videoPosition);
+        }
+    }
+    progress.current.reset();
+
+    if (const ZTMetadata *metadata = m_source->metadata()) {
+        if (metadata->coverPicture())
+            m_destination->writeCoverPacket(metadata->coverPicture());
+    }
+    m_destination->finishOutput();
+    m_state = ZTTranscodingState_Finished;
+    ZTTranscodingTaskDelegate *delegate = m_delegate;
+    if (delegate) {
+        delegate->onTranscodingProgress(1.0f);
+        // Last: the delegate may release this task.
+        delegate->onTranscodingComplete(progress.result);
+    }
+}
+
+void ZTTranscodingTask::audioTurn(Progress &progress)
+{
+    ZTRef<ZTAudioFrame> frame = ZTRef<ZTAudioFrame>::adopt(m_source->nextAudioFrame());
+    if (!frame) {
+        if (m_source->isEndOfStream(AudioKind)) {
+            progress.audioDone = true;
+        } else if (++progress.emptyAudioTurns >= EmptyTurnLimit) {
+            progress.audioDone = true;
+            progress.result = ZTTranscodingComplete_failure;
+        }
+        return;
+    }
+    progress.emptyAudioTurns = 0;
+    frame->setPts(frame->pts() - progress.audioOffset);
+    const AVFrame *samples = frame->avFrame();
+    const double duration = samplesDuration(samples->nb_samples, samples->sample_rate);
+    const int64_t time = frameTime(frame.get());
+    if (progress.audioPosition != 0.0 && static_cast<double>(time) - progress.audioPosition > duration)
+        fillAudioGap(progress, frame.get(), time);
+    if (m_destination->encodeAudioFrame(frame.get()) < 0)
+        progress.result = ZTTranscodingComplete_failure;
+    else
+        progress.audioPosition += duration;
+}
+
+void ZTTranscodingTask::fillAudioGap(Progress &progress, ZTAudioFrame *frame, int64_t frameTime)
+{
+    const int sampleRate = frame->avFrame()->sample_rate;
+    const int64_t missing =
+        static_cast<int64_t>(static_cast<double>(sampleRate) * (static_cast<double>(frameTime) - progress.audioPosition)
+                             / 1000000.0);
+    // Long gaps go in blocks of at most a second, so a jump in the time
+    // stamps never asks for one huge buffer.
+    int64_t left = missing;
+    while (left > 0) {
+        const int64_t count = std::min<int64_t>(left, sampleRate);
+        ZTRef<ZTAudioFrame> silence = ZTRef<ZTAudioFrame>::adopt(silenceBefore(frame, count, left - count));
+        if (!silence || m_destination->encodeAudioFrame(silence.get()) < 0)
+            return;
+        progress.audioPosition += samplesDuration(count, sampleRate);
+        left -= count;
+    }
+}
+
+void ZTTranscodingTask::videoTurn(Progress &progress)
+{
+    const double halfFrame = static_cast<double>(progress.frameDuration) * 0.5;
+    const double slotStart = static_cast<double>(progress.videoPosition) - halfFrame;
+    // A picture that fell behind the slot is dropped for a newer one.
+    if (progress.current && static_cast<double>(progress.currentTime - progress.origin) < slotStart)
+        progress.current.reset();
+    if (!progress.current) {
+        progress.current = ZTRef<ZTVideoFrame>::adopt(m_source->nextVideoFrame());
+        if (!progress.current) {
+            if (m_source->isEndOfStream(VideoKind)) {
+                progress.videoDone = true;
+            } else if (++progress.emptyVideoTurns >= EmptyTurnLimit) {
+                progress.videoDone = true;
+                progress.result = ZTTranscodingComplete_failure;
+            }
+            return;
+        }
+        progress.emptyVideoTurns = 0;
+        progress.currentTime = frameTime(progress.current.get());
+        // The first picture's time is the output's zero.
+        if (!progress.hasOrigin) {
+            progress.origin = progress.currentTime;
+            progress.hasOrigin = true;
+        }
+    }
+    if (slotStart > static_cast<double>(progress.currentTime - progress.origin))
+        return;
+
+    // The current picture stays for later slots until a newer one is due.
+    ZTRef<ZTVideoFrame> copy = ZTRef<ZTVideoFrame>::adopt(new ZTVideoFrame(*progress.current));
+    if (m_destination->encodeVideoFrame(copy.get()) < 0)
+        progress.result = ZTTranscodingComplete_failure;
+    // A failed picture still spends its slot, so the conversion moves on.
+    ++progress.videoSlots;
+    progress.videoPosition = m_destination->videoSlotTime(progress.videoSlots);
+}
+
+void ZTTranscodingTask::reportProgress(Progress &progress, int64_t position)
+{
+    if (!m_delegate)
+        return;
+    const float fraction = static_cast<float>(position) / static_cast<float>(progress.duration);
+    if (fraction <= 1.0f && fraction - progress.lastProgress > 0.001f) {
+        progress.lastProgress = fraction;
+        m_delegate->onTranscodingProgress(fraction);
+    }
+}
