@@ -57,6 +57,9 @@ VPPlayController::VPPlayController(QObject *parent)
       m_clock(&systemClockMs)
 {
     m_subtitleStreams.setCurrent(-1);
+    // Members handed to the UI; its engine must never collect them.
+    QJSEngine::setObjectOwnership(&m_audioStreams, QJSEngine::CppOwnership);
+    QJSEngine::setObjectOwnership(&m_subtitleStreams, QJSEngine::CppOwnership);
     m_player->setDelegate(this);
     applyVolume(storedVolume());
 }
@@ -240,6 +243,11 @@ bool VPPlayController::canSeek() const
 bool VPPlayController::isPlaying() const
 {
     return m_player->state() == static_cast<int>(ZTPlayerState::Playing);
+}
+
+ZTVideoWidget *VPPlayController::videoWidget() const
+{
+    return nullptr;
 }
 
 VPMediaInfo *VPPlayController::playingMediaInfo() const

@@ -16,6 +16,7 @@ class VPMediaInfo;
 class VPModle;
 class ZTCriticalSection;
 class ZTVideoPlayerControl;
+class ZTVideoWidget;
 
 // The one object through which the UI controls playback. It owns the engine
 // and the media adapter of the loaded file, keeps the volume, the rotation
@@ -27,6 +28,11 @@ class ZTVideoPlayerControl;
 // controller goes, so a list may drop it meanwhile.
 class VPPlayController : public QObject, public ZTPlayerDelegate {
     Q_OBJECT
+    // The UI must see these as objects, not as opaque pointers.
+    Q_MOC_INCLUDE("VPMediaInfo.h")
+    Q_MOC_INCLUDE("VPModle.h")
+    Q_MOC_INCLUDE("ZTVideoPlayerControl.h")
+    Q_MOC_INCLUDE("ZTVideoWidget.h")
     Q_PROPERTY(double volume READ getVolume WRITE setVolume NOTIFY volumeChanged)
     Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged)
 public:
@@ -56,6 +62,9 @@ public:
     Q_INVOKABLE bool hasMedia() const;
     Q_INVOKABLE bool canSeek() const;
     Q_INVOKABLE bool isPlaying() const;
+    // The widget display the engine draws through. The program shows video
+    // through its Qt Quick item only, which is no widget: null.
+    Q_INVOKABLE ZTVideoWidget *videoWidget() const;
     Q_INVOKABLE VPMediaInfo *playingMediaInfo() const;
     Q_INVOKABLE QUrl playingMediaUrl() const;
     Q_INVOKABLE QString playingMediaName(bool includeExt) const;
