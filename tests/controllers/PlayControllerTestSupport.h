@@ -4,6 +4,7 @@
 // (sound through SDL's dummy driver), the signals it sent as the UI thread
 // receives them, the pictures the engine presented.
 
+#include "EventLoopWait.h"
 #include "ModelTestSupport.h"
 #include "VPPlayController.h"
 
@@ -12,26 +13,11 @@
 #include "ZTVideoPlayerControl.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <functional>
 #include <memory>
 
 namespace playtest {
-
-// Runs the event loop until done() holds; false when it never does (a hang
-// guard, not a speed check).
-inline bool waitUntil(const std::function<bool()> &done, int guardMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > guardMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // The controller's signals, received on the test's thread: queued when the
 // engine sent them from its own threads.
@@ -95,7 +81,7 @@ protected:
     // The time of the first picture presented after the count reached from.
     int64_t nextPictureTime(size_t from)
     {
-        EXPECT_TRUE(playtest::waitUntil([&] { return m_screen->presentations().size() > from; }));
+        EXPECT_TRUE(waitWithEvents([&] { return m_screen->presentations().size() > from; }));
         const auto times = pictureTimes(from);
         return times.empty() ? -1 : times.front();
     }

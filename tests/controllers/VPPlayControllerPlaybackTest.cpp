@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 
 using playtest::recordOf;
-using playtest::waitUntil;
 
 namespace {
 const int64_t ClipUs = 2000000; // wiring_2s.mp4
@@ -40,7 +39,7 @@ TEST_F(PlayControllerTest, PlayAfterTheEndStartsAgainFromTheBeginning)
     auto record = recordOf(clip("wiring_video_only.mp4", "short.mp4"));
     ASSERT_TRUE(m_controller->loadMedia(record.get()));
     m_controller->play();
-    ASSERT_TRUE(waitUntil([&] { return m_log->ends == 1; }));
+    ASSERT_TRUE(waitWithEvents([&] { return m_log->ends == 1; }));
     EXPECT_EQ(m_log->starts, 1);
     EXPECT_EQ(record->ended(), 1);
     EXPECT_EQ(record->position(), 0);
@@ -50,7 +49,7 @@ TEST_F(PlayControllerTest, PlayAfterTheEndStartsAgainFromTheBeginning)
     m_controller->play();
     EXPECT_EQ(record->ended(), 0);
     EXPECT_LT(nextPictureTime(before), FrameUs);
-    ASSERT_TRUE(waitUntil([&] { return m_log->ends == 2; })) << "played through once more";
+    ASSERT_TRUE(waitWithEvents([&] { return m_log->ends == 2; })) << "played through once more";
     EXPECT_GT(m_screen->presentations().size() - before, 5u);
 }
 
@@ -129,7 +128,7 @@ TEST_F(PlayControllerTest, ARecordDeletedFromItsListStaysUsableWhileLoaded)
     EXPECT_EQ(record->retainCount(), 1);
 
     m_controller->play();
-    ASSERT_TRUE(waitUntil([&] { return m_log->fractions.size() >= 2; }));
+    ASSERT_TRUE(waitWithEvents([&] { return m_log->fractions.size() >= 2; }));
     for (double fraction : m_log->fractions) {
         EXPECT_GE(fraction, 0.0);
         EXPECT_LE(fraction, 1.0);
@@ -137,7 +136,7 @@ TEST_F(PlayControllerTest, ARecordDeletedFromItsListStaysUsableWhileLoaded)
     EXPECT_GT(record->position(), 0);
     EXPECT_EQ(m_controller->fileName(), "clip.mp4");
     EXPECT_EQ(m_controller->baseName(), "clip");
-    ASSERT_TRUE(waitUntil([&] { return m_log->ends == 1; }));
+    ASSERT_TRUE(waitWithEvents([&] { return m_log->ends == 1; }));
     EXPECT_EQ(record->ended(), 1);
     m_controller->loadMedia(nullptr);
 }
@@ -170,7 +169,7 @@ TEST_F(PlayControllerTest, ARotatedPictureIsSavedWithSwappedSidesUnderATimeStamp
     // The paused engine shows the next picture through the new chain; the
     // snapshot copies whatever picture was presented last.
     QSize saved;
-    const bool rotated = waitUntil([&] {
+    const bool rotated = waitWithEvents([&] {
         m_controller->saveSnapshot();
         for (const QString &name : folder.entryList(QDir::Files)) {
             if (before.contains(name))

@@ -5,8 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTcpServer>
 
 #include <xcb/xcb.h>
@@ -35,6 +35,18 @@ QByteArray runTool(const QString &program, const QStringList &arguments)
     return tool.readAllStandardOutput();
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+QString softwareGlDriver()
+{
+    for (const char *folder : {"/usr/lib/x86_64-linux-gnu/dri", "/usr/lib64/dri", "/usr/lib/dri"}) {
+        const QString path = QString::fromLatin1(folder) + "/swrast_dri.so";
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return QString();
+}
+#endif
+
 xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
 {
     xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
@@ -45,18 +57,6 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
 }
 
 } // namespace
-
-bool waitFor(const std::function<bool()> &done, int guardMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > guardMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
 
 ProgramRun::ProgramRun() : m_environment(QProcessEnvironment::systemEnvironment())
 {
@@ -70,6 +70,21 @@ ProgramRun::ProgramRun() : m_environment(QProcessEnvironment::systemEnvironment(
     m_environment.insert("SDL_AUDIODRIVER", "disk");
     m_environment.insert("SDL_DISKAUDIOFILE", home + "/sound.raw");
     m_environment.insert("TAVREL_UPDATE_BASE_URL", QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
+#if defined(__SANITIZE_ADDRESS__)
+    // A report must end the program with an exit code the test sees, not
+    // with an abort that starts the crash report, and land where the test
+    // can print it.
+    QString options = m_environment.value("ASAN_OPTIONS") + ":abort_on_error=0:log_path=" + home + "/sanitizer";
+    // The software OpenGL driver is unloaded before the leak check, so its
+    // own leaks could not be told from the program's; kept loaded, they
+    // match its suppression.
+    const QString driver = softwareGlDriver();
+    if (!driver.isEmpty()) {
+        options += ":verify_asan_link_order=0";
+        m_environment.insert("LD_PRELOAD", driver);
+    }
+    m_environment.insert("ASAN_OPTIONS", options);
+#endif
     m_process.setProcessChannelMode(QProcess::MergedChannels);
 }
 
@@ -100,7 +115,7 @@ unsigned ProgramRun::windowId()
     if (m_window)
         return m_window;
     const QString pid = QString::number(m_process.processId());
-    waitFor([&] {
+    waitWithEvents([&] {
         if (m_process.state() == QProcess::NotRunning)
             return true;
         const QList<QByteArray> ids = runTool("xdotool", {"search", "--onlyvisible", "--pid", pid, "--name",
@@ -158,10 +173,15 @@ int ProgramRun::waitForExit()
     // A close request sent while the X server is busy starting the window
     // was seen to go unanswered once in many runs; one more is what a user
     // would do.
-    if (!waitFor(ended, 20000) && closeWindow())
+    if (!waitWithEvents(ended, 20000) && closeWindow())
         std::cerr << "note: the first close request went unanswered; sent another\n";
-    waitFor(ended, 120000);
+    waitWithEvents(ended, 120000);
     m_output += m_process.readAll();
+    for (const QFileInfo &report : QDir(m_home.path()).entryInfoList({"sanitizer.*"}, QDir::Files)) {
+        QFile file(report.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            m_output += file.readAll();
+    }
     if (m_process.state() != QProcess::NotRunning || m_process.exitStatus() != QProcess::NormalExit)
         return -2;
     return m_process.exitCode();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EventLoopWait.h"
+
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -45,7 +47,3 @@ private:
     unsigned m_window = 0;
     QByteArray m_output;
 };
-
-// Runs the event loop until done() holds; false when it never does (a hang
-// guard, not a speed check).
-bool waitFor(const std::function<bool()> &done, int guardMs = 60000);

@@ -46,7 +46,7 @@ double litShare(const QImage &image)
 double waitForPicture(ProgramRun &run, const QString &name)
 {
     QImage shot;
-    waitFor([&] {
+    waitWithEvents([&] {
         shot = run.screenshot();
         return litShare(shot) > 0.5;
     });
@@ -62,7 +62,7 @@ int nonZeroBytes(const QByteArray &sound)
 
 bool waitForSound(ProgramRun &run)
 {
-    return waitFor([&] { return nonZeroBytes(run.sound()) > 20000; });
+    return waitWithEvents([&] { return nonZeroBytes(run.sound()) > 20000; });
 }
 
 QStringList storedUrls(const QSettings &store, const char *key)
@@ -165,7 +165,7 @@ TEST(Program, WithoutAFileShowsTheDropPictureAndPlaysNothing)
     ASSERT_NE(run.windowId(), 0u) << run.output().toStdString();
     // The drop picture shows in the middle, on black.
     QImage shot;
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(waitWithEvents([&] {
         shot = run.screenshot();
         return litShare(shot) > 0.02;
     }));
