@@ -1,15 +1,14 @@
 #include "MiniDumper.h"
+#include "VPApplicationWiring.h"
 #include "VPCommandLine.h"
 #include "VPCrashReport.h"
 #include "VPDefine.h"
 #include "VPHtmlLog.h"
 
 #include <QApplication>
-#include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTextCodec>
-#include <QUrl>
 
 static void setLocaleCodec()
 {
@@ -43,20 +42,11 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(VPDefine::organization());
     QApplication::setApplicationVersion(VPDefine::version());
 
-    const QString commandLineFile = VPCommandLine::fileArgument(argc, argv);
-    if (!commandLineFile.isEmpty())
-        qInfo("command-line file: %s", qUtf8Printable(commandLineFile));
-
-    QQmlApplicationEngine engine;
-    const QUrl mainDocument(QStringLiteral("qrc:/Tavrel Video Player/main.qml"));
-    QObject::connect(
-        &engine, &QQmlApplicationEngine::objectCreated, &application,
-        [mainDocument](QObject *object, const QUrl &url) {
-            if (!object && url == mainDocument)
-                QCoreApplication::exit(-1);
-        },
-        Qt::QueuedConnection);
-    engine.load(mainDocument);
+    VPApplicationWiring::registerTypes();
+    VPApplicationWiring wiring;
+    wiring.openCommandLineFile(VPCommandLine::fileArgument(argc, argv));
+    wiring.load();
+    wiring.startPlayback();
 
     return application.exec();
 }

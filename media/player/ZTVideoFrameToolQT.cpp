@@ -30,13 +30,19 @@ QImage ZTVideoFrameToolQT::toImage(ZTVideoFrame *frame)
                                           nullptr, nullptr));
     if (!scaler)
         return QImage();
-    QImage image(picture->width, picture->height, QImage::Format_RGB888);
-    if (image.isNull())
+    // libswscale's vector code writes whole blocks of pixels, up to a block
+    // past the end of a row whose width is not a multiple of the block; on
+    // the last row that would run past the image. Rows as wide as the next
+    // multiple of 32 pixels take the excess.
+    const int paddedWidth = (picture->width + 31) & ~31;
+    QImage canvas(paddedWidth, picture->height, QImage::Format_RGB888);
+    if (canvas.isNull())
         return QImage();
     // The image's own row length: rows of RGB888 are padded to four bytes.
-    uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int strides[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
+    uint8_t *planes[4] = {canvas.bits(), nullptr, nullptr, nullptr};
+    int strides[4] = {static_cast<int>(canvas.bytesPerLine()), 0, 0, 0};
     sws_scale(scaler.get(), picture->data, picture->linesize, 0, picture->height, planes, strides);
+    const QImage image = canvas.copy(0, 0, picture->width, picture->height);
 
     if (m_targetWidth == picture->width && m_targetHeight == picture->height)
         return image;

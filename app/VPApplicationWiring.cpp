@@ -1,0 +1,143 @@
+#include "VPApplicationWiring.h"
+
+#include "VPConvertController.h"
+#include "VPDefine.h"
+#include "VPMediaInfo.h"
+#include "VPModle.h"
+#include "VPPlayController.h"
+#include "VPPlaylistModle.h"
+#include "VPRecentlyModle.h"
+#include "VPSettings.h"
+#include "VPStreamInfo.h"
+#include "VPUpdateChecker.h"
+#include "VPUtility.h"
+#include "ZTDemuxerSource.h"
+#include "ZTRef.h"
+#include "ZTVideoQuickItem.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QtQml>
+
+namespace {
+
+template <typename T>
+void registerSingleton(const char *name)
+{
+    // A new object per engine; the engine owns and ends it.
+    qmlRegisterSingletonType<T>("VPModule", 1, 0, name, [](QQmlEngine *, QJSEngine *) -> QObject * { return new T; });
+}
+
+} // namespace
+
+QUrl VPApplicationWiring::mainDocument()
+{
+    return QUrl(QStringLiteral("qrc:/Tavrel Video Player/main.qml"));
+}
+
+void VPApplicationWiring::registerTypes()
+{
+    registerSingleton<VPDefine>("Define");
+    registerSingleton<VPUtility>("Utility");
+    registerSingleton<VPSettings>("Settings");
+    qmlRegisterType<VPDefine>("VPDefine", 1, 0, "VPDefine");
+    // The UI uses the helpers through the singletons only; the module keeps
+    // its historic type.
+    qmlRegisterType<VPDefine>("VPUtility", 1, 0, "VPUtility");
+    qmlRegisterType<VPSettings>("VPSettings", 1, 0, "VPSettings");
+    qmlRegisterType<VPPlayController>("VPPlayController", 1, 0, "VPPlayController");
+    qmlRegisterType<VPConvertController>("VPConvertController", 1, 0, "VPConvertController");
+    qmlRegisterType<VPPlaylistModle>("VPPlaylistModle", 1, 0, "VPPlaylistModle");
+    qmlRegisterType<VPRecentlyModle>("VPRecentlyModle", 1, 0, "VPRecentlyModle");
+    qmlRegisterType<ZTVideoQuickItem>("ZTVideoQuickItem", 1, 0, "ZTVideoQuickItem");
+    qmlRegisterType<VPUpdateChecker>("VPUpdateChecker", 1, 0, "VPUpdateChecker");
+    qmlRegisterType<VPStreamInfo>("VPStreamInfo", 1, 0, "VPStreamInfo");
+    // Imported by the UI without using a type from it.
+    qmlRegisterType<VPStreamInfo>("VPMediaInfo", 1, 0, "VPMediaInfo");
+    VPModle::registerMetaTypes();
+}
+
+VPApplicationWiring::VPApplicationWiring()
+    : m_updateChecker(VPUpdateChecker::instance()),
+      m_convertController(std::make_unique<VPConvertController>()),
+      m_playlist(std::make_unique<VPPlaylistModle>()),
+      m_recentFiles(std::make_unique<VPRecentlyModle>()),
+      m_engine(std::make_unique<QQmlApplicationEngine>()),
+      m_playController(std::make_unique<VPPlayController>()),
+      m_commandLineMedia(nullptr)
+{
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/AppIcon.png")));
+    m_convertController->setPlaylistModel(m_playlist.get());
+    publish();
+}
+
+VPApplicationWiring::~VPApplicationWiring()
+{
+    // The main window stores the lists and the volume when the engine
+    // destroys it.
+    m_engine.reset();
+    // Stopping the engine's threads and the sound device before the
+    // process ends; the record it holds is released to the lists.
+    m_playController.reset();
+    m_recentFiles.reset();
+    m_playlist.reset();
+    m_convertController.reset();
+}
+
+void VPApplicationWiring::publish()
+{
+    QQmlContext *context = m_engine->rootContext();
+    context->setContextProperty(QStringLiteral("playController"), m_playController.get());
+    context->setContextProperty(QStringLiteral("convertController"), m_convertController.get());
+    context->setContextProperty(QStringLiteral("playlistModle"), m_playlist.get());
+    context->setContextProperty(QStringLiteral("recentlyModle"), m_recentFiles.get());
+    context->setContextProperty(QStringLiteral("updateChecker"), m_updateChecker);
+    context->setContextProperty(QStringLiteral("audioStreams"), m_playController->audioSteams());
+    context->setContextProperty(QStringLiteral("subtitleStreams"), m_playController->subtitleSteams());
+    context->setContextProperty(QStringLiteral("playingMediaInfo"), m_playController->playingMediaInfo());
+}
+
+void VPApplicationWiring::openCommandLineFile(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    {
+        // Only a probe: the source is closed again at once.
+        auto probe = ZTRef<ZTDemuxerSource>::adopt(new ZTDemuxerSource(path.toUtf8().constData()));
+        if (probe->open(1) != 0)
+            return;
+    }
+    VPMediaInfo *entry = m_playlist->addMedia(QUrl::fromLocalFile(path));
+    if (!entry)
+        return;
+    m_playlist->setCurrentIndex(m_playlist->indexOfMedia(entry));
+    m_commandLineMedia = m_recentFiles->addMediaInfo(entry);
+    m_recentFiles->mediaToFront(m_commandLineMedia);
+}
+
+void VPApplicationWiring::load(const QUrl &document)
+{
+    QObject::connect(
+        m_engine.get(), &QQmlApplicationEngine::objectCreated, QCoreApplication::instance(),
+        [document](QObject *object, const QUrl &url) {
+            if (!object && url == document)
+                QCoreApplication::exit(-1);
+        },
+        Qt::QueuedConnection);
+    m_engine->load(document);
+}
+
+void VPApplicationWiring::startPlayback()
+{
+    // A file named on the command line was (re)added at position 0; the
+    // playlist's current entry resumes where it stopped.
+    const bool restart = m_commandLineMedia != nullptr;
+    VPMediaInfo *media = restart ? m_commandLineMedia : m_playlist->currentMedia();
+    if (!media)
+        return;
+    m_playController->loadMedia(media, restart);
+    m_playController->play();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class QQmlApplicationEngine;
+class VPConvertController;
+class VPMediaInfo;
+class VPPlayController;
+class VPPlaylistModle;
+class VPRecentlyModle;
+class VPUpdateChecker;
+
+// Publishes the application objects to the UI and starts playback. It
+// creates the long-lived objects in the order their users need them and
+// ends them so that the UI, whose main window stores the lists and the
+// volume as it goes, is gone before any object it stores.
+class VPApplicationWiring {
+public:
+    // "qrc:/Tavrel Video Player/main.qml".
+    static QUrl mainDocument();
+    // Makes the application classes known to the UI engine; once per process.
+    static void registerTypes();
+
+    // The update checker, the convert controller, the two lists (loaded from
+    // the settings store), the UI engine and the play controller, published
+    // to the UI.
+    VPApplicationWiring();
+    ~VPApplicationWiring();
+
+    // Probes a local file named on the command line and, when it plays,
+    // lists it in the playlist (as the current entry) and first in the
+    // recent files. An empty path or an unplayable file changes nothing.
+    void openCommandLineFile(const QString &path);
+    // Loads a UI document; the event loop ends with -1 when it does not
+    // create its root object.
+    void load(const QUrl &document = mainDocument());
+    // Plays the command-line file from its start, else resumes the
+    // playlist's current entry; nothing when there is neither.
+    void startPlayback();
+
+    VPPlayController *playController() const { return m_playController.get(); }
+    VPPlaylistModle *playlist() const { return m_playlist.get(); }
+    VPRecentlyModle *recentFiles() const { return m_recentFiles.get(); }
+    VPConvertController *convertController() const { return m_convertController.get(); }
+    QQmlApplicationEngine *engine() const { return m_engine.get(); }
+    // The entry the command line asked for, or null.
+    VPMediaInfo *commandLineMedia() const { return m_commandLineMedia; }
+
+private:
+    VPApplicationWiring(const VPApplicationWiring &) = delete;
+    VPApplicationWiring &operator=(const VPApplicationWiring &) = delete;
+
+    void publish();
+
+    VPUpdateChecker *m_updateChecker;
+    std::unique_ptr<VPConvertController> m_convertController;
+    std::unique_ptr<VPPlaylistModle> m_playlist;
+    std::unique_ptr<VPRecentlyModle> m_recentFiles;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<VPPlayController> m_playController;
+    // Borrowed from the recent-files list.
+    VPMediaInfo *m_commandLineMedia;
+};

@@ -1,0 +1,586 @@
+#include "VPPlayController.h"
+
+#include "VPDefine.h"
+#include "VPMedia.h"
+#include "VPMediaInfo.h"
+#include "VPModle.h"
+#include "VPSettings.h"
+#include "VPUtility.h"
+
+#include "ZTAutoLock.h"
+#include "ZTCriticalSection.h"
+#include "ZTFilterGraph.h"
+#include "ZTPlayerState.h"
+#include "ZTRef.h"
+#include "ZTVideoPlayerControl.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QJSEngine>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+qint64 systemClockMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+ZTVideoPlayerDataSource *playerSide(VPMedia *media)
+{
+    return media;
+}
+
+double storedVolume()
+{
+    bool isNumber = false;
+    const double stored = VPSettings::settings().value(QString::fromLatin1(VPPlayController::VolumeKey)).toDouble(&isNumber);
+    return isNumber && std::isfinite(stored) ? stored : VPPlayController::DefaultVolume;
+}
+
+} // namespace
+
+VPPlayController::VPPlayController(QObject *parent)
+    : QObject(parent),
+      m_volume(DefaultVolume),
+      m_progress(0.0),
+      m_player(new ZTVideoPlayerControl(parent ? parent : this)),
+      m_position(0),
+      m_mediaInfo(nullptr),
+      m_media(nullptr),
+      m_lastProgressSignal(0),
+      m_lock(new ZTCriticalSection),
+      m_duration(0),
+      m_clock(&systemClockMs)
+{
+    m_subtitleStreams.setCurrent(-1);
+    // Members handed to the UI; its engine must never collect them.
+    QJSEngine::setObjectOwnership(&m_audioStreams, QJSEngine::CppOwnership);
+    QJSEngine::setObjectOwnership(&m_subtitleStreams, QJSEngine::CppOwnership);
+    m_player->setDelegate(this);
+    applyVolume(storedVolume());
+}
+
+VPPlayController::~VPPlayController()
+{
+    // Once the engine has dropped the source, no event of it is under way
+    // and none will come; only then may the adapter and the record go.
+    m_player->setDelegate(nullptr);
+    m_player->setDataSource(nullptr);
+    if (m_player->parent() == this)
+        m_player->release();
+    if (m_media)
+        m_media->release();
+    replaceRecord(nullptr);
+    m_lock->release();
+}
+
+// ---- loading -----------------------------------------------------------------
+
+bool VPPlayController::loadMedia(VPMediaInfo *mediaInfo, bool restart)
+{
+    if (isPlaying())
+        m_player->pause();
+
+    // Events of the outgoing media must not reach the incoming record, and
+    // the engine must not wait for a thread that waits for this lock, so the
+    // record is swapped in two steps around the engine's reset.
+    ZTRef<VPMediaInfo> outgoing;
+    {
+        ZTAutoLock lock(m_lock);
+        outgoing = ZTRef<VPMediaInfo>::adopt(m_mediaInfo);
+        m_mediaInfo = nullptr;
+    }
+    ZTRef<VPMedia> incoming = ZTRef<VPMedia>::adopt(openMedia(mediaInfo, restart));
+    // A new file shows upright; a chain kept from the last one would make
+    // the next rotation or flip start from a turn that is not shown.
+    m_transforms.clear();
+    m_duration.store(incoming ? playerSide(incoming.get())->videoDuration() : 0);
+    m_player->setDataSource(incoming.get());
+    replaceRecord(mediaInfo);
+
+    if (m_media)
+        m_media->release();
+    m_media = nullptr;
+    if (!incoming)
+        return true;
+
+    m_media = incoming.take();
+    const int64_t position = static_cast<int64_t>(mediaInfo->position());
+    m_position.store(position);
+    m_progress.store(m_duration.load() > 0 ? static_cast<double>(position) / m_duration.load() : 0.0);
+    showStreamsOf(m_media, mediaInfo);
+    return true;
+}
+
+bool VPPlayController::loadMedia(VPMediaInfo *mediaInfo)
+{
+    return loadMedia(mediaInfo, false);
+}
+
+VPMedia *VPPlayController::openMedia(VPMediaInfo *record, bool restart)
+{
+    if (!record || !record->isExist())
+        return nullptr;
+    auto media = ZTRef<VPMedia>::adopt(new VPMedia(record));
+    if (!media->isOpen())
+        return nullptr;
+    media->setExternalSubtitleIndex(record->subtitleIndex());
+    if (restart)
+        record->setPosition(0);
+    playerSide(media.get())->seekTo(static_cast<int64_t>(record->position()));
+    return media.take();
+}
+
+void VPPlayController::replaceRecord(VPMediaInfo *record)
+{
+    if (record) {
+        record->retain();
+        // A record without a parent would otherwise be collected by the UI
+        // engine once it has seen it, while this controller still holds it.
+        QJSEngine::setObjectOwnership(record, QJSEngine::CppOwnership);
+    }
+    VPMediaInfo *previous = nullptr;
+    {
+        ZTAutoLock lock(m_lock);
+        previous = m_mediaInfo;
+        m_mediaInfo = record;
+        m_lastProgressSignal = 0;
+    }
+    if (previous)
+        previous->release();
+}
+
+void VPPlayController::showStreamsOf(VPMedia *media, VPMediaInfo *record)
+{
+    m_audioStreams.setEntries(media->audioStreamList()->entries());
+    m_subtitleStreams.setEntries(record->subtitleFiles());
+    m_subtitleStreams.setCurrent(record->subtitleIndex());
+}
+
+bool VPPlayController::loadMediaFromModle(VPModle *modle, int index)
+{
+    if (!modle || index >= modle->mediasCount())
+        return false;
+    return loadMedia(modle->mediaAtIndex(index), false);
+}
+
+bool VPPlayController::loadFile(const QUrl &url)
+{
+    // The controller's own reference keeps the record while it is loaded.
+    auto record = ZTRef<VPMediaInfo>::adopt(new VPMediaInfo(url));
+    return loadMedia(record.get(), false);
+}
+
+bool VPPlayController::loadSubtitle(const QString &file)
+{
+    if (!m_media || file.isEmpty() || !QFileInfo(file).isFile())
+        return false;
+    const int index = m_media->addExternalSubtitle(file);
+    if (index < 0)
+        return false;
+    VPMediaInfo *record = playingMediaInfo();
+    if (record) {
+        record->appendSubtitleFile(file);
+        record->setSubtitleIndex(static_cast<int>(record->subtitleFiles().size()) - 1);
+    }
+    m_subtitleStreams.appendEntry(file);
+    m_subtitleStreams.setCurrent(static_cast<int>(m_subtitleStreams.entries().size()) - 1);
+    m_media->setSubtitleIndex(index);
+    return true;
+}
+
+// ---- playback commands ---------------------------------------------------------
+
+void VPPlayController::play()
+{
+    if (!m_media)
+        return;
+    bool ended = false;
+    {
+        ZTAutoLock lock(m_lock);
+        if (m_mediaInfo && m_mediaInfo->ended()) {
+            m_mediaInfo->setEnded(0);
+            ended = true;
+        }
+    }
+    if (ended)
+        m_player->seek(0);
+    m_player->play();
+}
+
+void VPPlayController::pause(bool wait)
+{
+    Q_UNUSED(wait)
+    if (m_media)
+        m_player->pause();
+}
+
+void VPPlayController::pause()
+{
+    pause(true);
+}
+
+void VPPlayController::stop()
+{
+    if (m_media)
+        m_player->stop();
+}
+
+bool VPPlayController::hasMedia() const
+{
+    return m_media != nullptr;
+}
+
+bool VPPlayController::canSeek() const
+{
+    return hasMedia();
+}
+
+bool VPPlayController::isPlaying() const
+{
+    return m_player->state() == static_cast<int>(ZTPlayerState::Playing);
+}
+
+ZTVideoWidget *VPPlayController::videoWidget() const
+{
+    return nullptr;
+}
+
+VPMediaInfo *VPPlayController::playingMediaInfo() const
+{
+    ZTAutoLock lock(m_lock);
+    return m_mediaInfo;
+}
+
+QUrl VPPlayController::playingMediaUrl() const
+{
+    const VPMediaInfo *record = playingMediaInfo();
+    return record ? record->url() : QUrl();
+}
+
+QString VPPlayController::playingMediaName(bool includeExt) const
+{
+    const VPMediaInfo *record = playingMediaInfo();
+    if (!record)
+        return QString();
+    return includeExt ? record->url().fileName() : VPUtility::fileNameWithNoExt(record->path());
+}
+
+QString VPPlayController::playingMediaName() const
+{
+    return playingMediaName(false);
+}
+
+VPStreamInfo *VPPlayController::audioSteams()
+{
+    return &m_audioStreams;
+}
+
+VPStreamInfo *VPPlayController::subtitleSteams()
+{
+    return &m_subtitleStreams;
+}
+
+bool VPPlayController::settedSubtitles() const
+{
+    return m_subtitleStreams.current() != -1;
+}
+
+void VPPlayController::setAudioStreamIndex(int index)
+{
+    m_audioStreams.setCurrent(index);
+    if (m_media)
+        m_media->selectAudioTrack(index);
+}
+
+void VPPlayController::setSubtitleStreamIndex(int index)
+{
+    m_subtitleStreams.setCurrent(index);
+    if (m_media)
+        m_media->setSubtitleIndex(index);
+}
+
+void VPPlayController::setExtSubtitleStreamIndex(int index)
+{
+    m_subtitleStreams.setCurrent(index);
+    if (m_media)
+        m_media->setExternalSubtitleIndex(index);
+}
+
+// ---- volume ----------------------------------------------------------------------
+
+void VPPlayController::applyVolume(double volume)
+{
+    m_volume = volume;
+    m_player->setVolume(static_cast<float>(volume));
+}
+
+void VPPlayController::setVolume(double volume)
+{
+    applyVolume(volume);
+}
+
+void VPPlayController::increaseVolume(double step)
+{
+    applyVolume(qMin(m_volume + step, MaxVolume));
+    emit volumeChanged();
+}
+
+void VPPlayController::increaseVolume()
+{
+    increaseVolume(VolumeStep);
+}
+
+void VPPlayController::decreaseVolume(double step)
+{
+    const double lowered = m_volume - step;
+    applyVolume(lowered <= 0 ? 0.0 : lowered);
+    emit volumeChanged();
+}
+
+void VPPlayController::decreaseVolume()
+{
+    decreaseVolume(VolumeStep);
+}
+
+double VPPlayController::getVolume() const
+{
+    return m_volume;
+}
+
+bool VPPlayController::serialize()
+{
+    QSettings &settings = VPSettings::settings();
+    settings.setValue(QString::fromLatin1(VolumeKey), m_volume);
+    settings.sync();
+    return true;
+}
+
+// ---- position --------------------------------------------------------------------
+
+int64_t VPPlayController::mediaDuration() const
+{
+    return m_media ? m_duration.load() : 0;
+}
+
+void VPPlayController::seekTo(int64_t target)
+{
+    m_player->seek(target);
+}
+
+void VPPlayController::setProgress(double fraction)
+{
+    if (!m_media)
+        return;
+    if (fraction < 0 || fraction > 1) {
+        printf("error: seek percent = %f\n", fraction);
+        return;
+    }
+    seekTo(static_cast<int64_t>(static_cast<double>(mediaDuration()) * fraction));
+}
+
+void VPPlayController::forward(double seconds)
+{
+    if (!m_media)
+        return;
+    const int64_t target = m_position.load() + static_cast<int64_t>(seconds * 1000000);
+    if (target < mediaDuration())
+        seekTo(target);
+}
+
+void VPPlayController::forward()
+{
+    forward(SeekStepSeconds);
+}
+
+void VPPlayController::backward(double seconds)
+{
+    if (!m_media)
+        return;
+    const int64_t target = m_position.load() - static_cast<int64_t>(seconds * 1000000);
+    seekTo(qMax<int64_t>(target, 0));
+}
+
+void VPPlayController::backward()
+{
+    backward(SeekStepSeconds);
+}
+
+double VPPlayController::progress() const
+{
+    return m_progress.load();
+}
+
+double VPPlayController::asPlayerProgress() const
+{
+    const int64_t duration = mediaDuration();
+    if (duration <= 0)
+        return 0.0;
+    return static_cast<double>(m_player->position()) / static_cast<double>(duration);
+}
+
+QString VPPlayController::timeText(int64_t microseconds)
+{
+    const int64_t seconds = qMax<int64_t>(microseconds, 0) / 1000000;
+    return QString::asprintf("%02d:%02d:%02d", static_cast<int>(seconds / 3600),
+                             static_cast<int>((seconds % 3600) / 60), static_cast<int>(seconds % 60));
+}
+
+QString VPPlayController::playingTime() const
+{
+    return m_media ? timeText(m_position.load()) : QString();
+}
+
+QString VPPlayController::asplayingTime() const
+{
+    return timeText(m_player->position());
+}
+
+QString VPPlayController::totalTime() const
+{
+    return m_media ? timeText(mediaDuration()) : QString();
+}
+
+QString VPPlayController::fileName() const
+{
+    const VPMediaInfo *record = playingMediaInfo();
+    return m_media && record ? record->fileName() : QString();
+}
+
+QString VPPlayController::baseName() const
+{
+    const VPMediaInfo *record = playingMediaInfo();
+    return m_media && record ? record->baseName() : QString();
+}
+
+QString VPPlayController::convertSavePath() const
+{
+    return VPSettings::convertSavePath();
+}
+
+ZTVideoPlayerControl *VPPlayController::asPlayer() const
+{
+    return m_player;
+}
+
+// ---- picture -----------------------------------------------------------------------
+
+void VPPlayController::saveSnapshot()
+{
+    if (!m_media)
+        return;
+    const QString folder = VPSettings::snapshotPath();
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + VPDefine::timeStamp(QDateTime::currentDateTime())
+        + QStringLiteral(".jpeg");
+    m_player->saveSnapshot(path.toUtf8().constData());
+}
+
+void VPPlayController::rotateLeft()
+{
+    addTransform(VPTransformChain::Rotate, 270);
+}
+
+void VPPlayController::rotateRight()
+{
+    addTransform(VPTransformChain::Rotate, 90);
+}
+
+void VPPlayController::flipHorizontal()
+{
+    addTransform(VPTransformChain::FlipHorizontal, 0);
+}
+
+void VPPlayController::flipVertical()
+{
+    addTransform(VPTransformChain::FlipVertical, 0);
+}
+
+void VPPlayController::rotateReset()
+{
+    m_transforms.clear();
+    applyTransforms();
+}
+
+void VPPlayController::addTransform(int kind, int angle)
+{
+    m_transforms.add({kind, angle});
+    applyTransforms();
+}
+
+void VPPlayController::applyTransforms()
+{
+    if (!m_media)
+        return;
+    auto graph = ZTRef<ZTFilterGraph>::adopt(m_transforms.newGraph(playerSide(m_media)->videoDescription()));
+    m_media->setVideoFilter(graph.get());
+    // A paused picture would otherwise keep its old orientation until play.
+    if (m_player->state() == static_cast<int>(ZTPlayerState::Paused))
+        m_player->step();
+}
+
+// ---- engine events (worker and audio threads) -----------------------------------------
+
+void VPPlayController::onPlayStarted(ZTVideoPlayerControl *)
+{
+    emit playStarted();
+}
+
+void VPPlayController::onPlayEnded(ZTVideoPlayerControl *)
+{
+    {
+        ZTAutoLock lock(m_lock);
+        // Nothing is loaded while a load swaps the media: an end of the
+        // outgoing media must not mark the incoming one, nor advance the
+        // playlist past it.
+        if (!m_mediaInfo)
+            return;
+        m_mediaInfo->setPosition(0);
+        m_mediaInfo->setEnded(1);
+    }
+    emit playEnded();
+}
+
+void VPPlayController::onPlayPaused(ZTVideoPlayerControl *)
+{
+    emit playPaused();
+}
+
+void VPPlayController::onPlayProgress(ZTVideoPlayerControl *, int64_t positionUs)
+{
+    double fraction = 0.0;
+    bool signal = false;
+    {
+        ZTAutoLock lock(m_lock);
+        if (!m_mediaInfo)
+            return;
+        m_position.store(positionUs);
+        m_mediaInfo->setPosition(static_cast<float>(positionUs));
+        const int64_t duration = m_duration.load();
+        fraction = duration > 0 ? static_cast<double>(positionUs) / static_cast<double>(duration) : 0.0;
+        m_progress.store(fraction);
+        const qint64 now = m_clock.load()();
+        if (now - m_lastProgressSignal > ProgressIntervalMs) {
+            m_lastProgressSignal = now;
+            signal = true;
+        }
+    }
+    if (signal) {
+        emit progressChanged(static_cast<int>(positionUs / 1000000));
+        emit playing(fraction);
+    }
+}
+
+int VPPlayController::onVideoFrame(ZTVideoPlayerControl *, const ZTVideoFrame *, ZTVideoFrame **, int)
+{
+    return -1;
+}
+
+int VPPlayController::onAudioFrame(ZTVideoPlayerControl *, ZTAudioFrame *, ZTAudioFrame **)
+{
+    return 0;
+}

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "VPStreamInfo.h"
+#include "VPTransformChain.h"
+#include "ZTPlayerDelegate.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <atomic>
+#include <cstdint>
+
+class VPMedia;
+class VPMediaInfo;
+class VPModle;
+class ZTCriticalSection;
+class ZTVideoPlayerControl;
+class ZTVideoWidget;
+
+// The one object through which the UI controls playback. It owns the engine
+// and the media adapter of the loaded file, keeps the volume, the rotation
+// and flip chain and the audio and subtitle lists the menus show, and turns
+// the engine's events into signals. The engine reports on its worker and
+// audio threads; the signals reach receivers on other threads queued.
+//
+// The loaded record is retained until another one is loaded or the
+// controller goes, so a list may drop it meanwhile.
+class VPPlayController : public QObject, public ZTPlayerDelegate {
+    Q_OBJECT
+    // The UI must see these as objects, not as opaque pointers.
+    Q_MOC_INCLUDE("VPMediaInfo.h")
+    Q_MOC_INCLUDE("VPModle.h")
+    Q_MOC_INCLUDE("ZTVideoPlayerControl.h")
+    Q_MOC_INCLUDE("ZTVideoWidget.h")
+    Q_PROPERTY(double volume READ getVolume WRITE setVolume NOTIFY volumeChanged)
+    Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged)
+public:
+    static constexpr const char *VolumeKey = "VPPlayerVolumeKey";
+    static constexpr double DefaultVolume = 1.5;
+    static constexpr double MaxVolume = 1.5;
+    static constexpr double VolumeStep = 0.1;
+    static constexpr double SeekStepSeconds = 10.0;
+    // The UI hears of progress at most this often.
+    static constexpr qint64 ProgressIntervalMs = 500;
+
+    explicit VPPlayController(QObject *parent = nullptr);
+    ~VPPlayController() override;
+
+    // Loads the record (null unloads) and leaves the engine paused at the
+    // record's stored position, or at 0 with restart. True also when the
+    // file is missing or does not open: the record tells the UI whether its
+    // file exists.
+    Q_INVOKABLE bool loadMedia(VPMediaInfo *mediaInfo, bool restart);
+    Q_INVOKABLE bool loadMedia(VPMediaInfo *mediaInfo);
+    Q_INVOKABLE bool loadMediaFromModle(VPModle *modle, int index);
+    // Loads a file that is in no list, through a record of its own.
+    Q_INVOKABLE bool loadFile(const QUrl &url);
+    // Adds a subtitle file to the loaded media, stores it in the record and
+    // shows it; false without media or when the file cannot be shown.
+    Q_INVOKABLE bool loadSubtitle(const QString &file);
+    Q_INVOKABLE bool hasMedia() const;
+    Q_INVOKABLE bool canSeek() const;
+    Q_INVOKABLE bool isPlaying() const;
+    // The widget display the engine draws through. The program shows video
+    // through its Qt Quick item only, which is no widget: null.
+    Q_INVOKABLE ZTVideoWidget *videoWidget() const;
+    Q_INVOKABLE VPMediaInfo *playingMediaInfo() const;
+    Q_INVOKABLE QUrl playingMediaUrl() const;
+    Q_INVOKABLE QString playingMediaName(bool includeExt) const;
+    Q_INVOKABLE QString playingMediaName() const;
+    Q_INVOKABLE VPStreamInfo *audioSteams();
+    Q_INVOKABLE VPStreamInfo *subtitleSteams();
+    Q_INVOKABLE bool settedSubtitles() const;
+    Q_INVOKABLE void setAudioStreamIndex(int index);
+    Q_INVOKABLE void setSubtitleStreamIndex(int index);
+    Q_INVOKABLE void setExtSubtitleStreamIndex(int index);
+    Q_INVOKABLE void setVolume(double volume);
+    Q_INVOKABLE void increaseVolume(double step);
+    Q_INVOKABLE void increaseVolume();
+    Q_INVOKABLE void decreaseVolume(double step);
+    Q_INVOKABLE void decreaseVolume();
+    Q_INVOKABLE double getVolume() const;
+    Q_INVOKABLE void setProgress(double fraction);
+    Q_INVOKABLE void forward(double seconds);
+    Q_INVOKABLE void forward();
+    Q_INVOKABLE void backward(double seconds);
+    Q_INVOKABLE void backward();
+    Q_INVOKABLE double progress() const;
+    Q_INVOKABLE double asPlayerProgress() const;
+    Q_INVOKABLE void saveSnapshot();
+    Q_INVOKABLE void rotateLeft();
+    Q_INVOKABLE void rotateRight();
+    Q_INVOKABLE void flipHorizontal();
+    Q_INVOKABLE void flipVertical();
+    Q_INVOKABLE void rotateReset();
+    Q_INVOKABLE QString playingTime() const;
+    Q_INVOKABLE QString asplayingTime() const;
+    Q_INVOKABLE QString totalTime() const;
+    Q_INVOKABLE QString fileName() const;
+    Q_INVOKABLE QString baseName() const;
+    Q_INVOKABLE QString convertSavePath() const;
+    Q_INVOKABLE ZTVideoPlayerControl *asPlayer() const;
+    Q_INVOKABLE bool serialize();
+
+    // "hh:mm:ss" of a time in microseconds; negative times count as 0.
+    static QString timeText(int64_t microseconds);
+    // The chain of rotations and flips the picture goes through.
+    const VPTransformChain &transforms() const { return m_transforms; }
+
+    // The millisecond clock that spaces progress signals (the system clock
+    // unless replaced).
+    using MillisecondClock = qint64 (*)();
+    void setProgressClock(MillisecondClock clock) { m_clock.store(clock); }
+
+    void onPlayStarted(ZTVideoPlayerControl *control) override;
+    void onPlayEnded(ZTVideoPlayerControl *control) override;
+    void onPlayPaused(ZTVideoPlayerControl *control) override;
+    void onPlayProgress(ZTVideoPlayerControl *control, int64_t positionUs) override;
+    int onVideoFrame(ZTVideoPlayerControl *control, const ZTVideoFrame *frame, ZTVideoFrame **replacement,
+                     int ordinal) override;
+    int onAudioFrame(ZTVideoPlayerControl *control, ZTAudioFrame *frame, ZTAudioFrame **replacement) override;
+
+public slots:
+    void play();
+    void pause(bool wait);
+    void pause();
+    void stop();
+
+signals:
+    void progressChanged(int seconds);
+    void volumeChanged();
+    void playStarted();
+    void playPaused();
+    void playing(double progress);
+    void playEnded();
+
+private:
+    VPPlayController(const VPPlayController &) = delete;
+    VPPlayController &operator=(const VPPlayController &) = delete;
+
+    // The adapter over record, opened, or null when it cannot play.
+    VPMedia *openMedia(VPMediaInfo *record, bool restart);
+    void replaceRecord(VPMediaInfo *record);
+    void showStreamsOf(VPMedia *media, VPMediaInfo *record);
+    void applyVolume(double volume);
+    void addTransform(int kind, int angle);
+    void applyTransforms();
+    void seekTo(int64_t target);
+    int64_t mediaDuration() const;
+
+    double m_volume;
+    std::atomic<double> m_progress;
+    ZTVideoPlayerControl *m_player;
+    std::atomic<int64_t> m_position;
+    // Retained. Guarded by m_lock, as are its position and ended flag.
+    VPMediaInfo *m_mediaInfo;
+    VPMedia *m_media;
+    qint64 m_lastProgressSignal;
+    VPTransformChain m_transforms;
+    VPStreamInfo m_audioStreams;
+    VPStreamInfo m_subtitleStreams;
+    ZTCriticalSection *m_lock;
+    // Duration of the loaded media, for the progress the engine reports.
+    std::atomic<int64_t> m_duration;
+    std::atomic<MillisecondClock> m_clock;
+};

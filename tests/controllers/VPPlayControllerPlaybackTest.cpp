@@ -1,0 +1,222 @@
+#include "PlayControllerTestSupport.h"
+
+#include "VPDefine.h"
+#include "VPPlaylistModle.h"
+#include "VPUtility.h"
+
+#include <QImage>
+#include <QRegularExpression>
+
+using playtest::recordOf;
+using playtest::waitUntil;
+
+namespace {
+const int64_t ClipUs = 2000000; // wiring_2s.mp4
+const int64_t FrameUs = 40000;
+} // namespace
+
+TEST_F(PlayControllerTest, LoadingResumesAtTheStoredPositionUnlessRestarted)
+{
+    const QUrl url = clip("wiring_2s.mp4", "clip.mp4");
+    for (bool restart : {false, true}) {
+        auto record = recordOf(url, 1000000);
+        const size_t before = m_screen->presentations().size();
+        ASSERT_TRUE(m_controller->loadMedia(record.get(), restart));
+        ASSERT_TRUE(m_controller->hasMedia());
+        const int64_t first = nextPictureTime(before);
+        if (restart) {
+            EXPECT_LT(first, FrameUs);
+            EXPECT_EQ(record->position(), 0);
+        } else {
+            EXPECT_NEAR(first, 1000000, FrameUs);
+        }
+        EXPECT_FALSE(m_controller->isPlaying()) << "a load leaves the engine paused";
+        EXPECT_EQ(m_controller->totalTime(), "00:00:02");
+    }
+}
+
+TEST_F(PlayControllerTest, PlayAfterTheEndStartsAgainFromTheBeginning)
+{
+    auto record = recordOf(clip("wiring_video_only.mp4", "short.mp4"));
+    ASSERT_TRUE(m_controller->loadMedia(record.get()));
+    m_controller->play();
+    ASSERT_TRUE(waitUntil([&] { return m_log->ends == 1; }));
+    EXPECT_EQ(m_log->starts, 1);
+    EXPECT_EQ(record->ended(), 1);
+    EXPECT_EQ(record->position(), 0);
+    EXPECT_FALSE(m_controller->isPlaying());
+
+    const size_t before = m_screen->presentations().size();
+    m_controller->play();
+    EXPECT_EQ(record->ended(), 0);
+    EXPECT_LT(nextPictureTime(before), FrameUs);
+    ASSERT_TRUE(waitUntil([&] { return m_log->ends == 2; })) << "played through once more";
+    EXPECT_GT(m_screen->presentations().size() - before, 5u);
+}
+
+TEST_F(PlayControllerTest, SeeksStayWithinTheMedia)
+{
+    auto record = recordOf(clip("wiring_2s.mp4", "clip.mp4"));
+    ASSERT_TRUE(m_controller->loadMedia(record.get()));
+    nextPictureTime(0);
+
+    testing::internal::CaptureStdout();
+    m_controller->setProgress(1.2);
+    m_controller->setProgress(-0.1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "error: seek percent = 1.200000\nerror: seek percent = -0.100000\n");
+
+    size_t before = m_screen->presentations().size();
+    m_controller->setProgress(0.5);
+    EXPECT_NEAR(nextPictureTime(before), ClipUs / 2, FrameUs);
+
+    // Ten seconds on lies beyond the end: no seek (a seek there would stop
+    // the media and report its end).
+    m_controller->forward();
+    before = m_screen->presentations().size();
+    m_controller->setProgress(0.25);
+    EXPECT_NEAR(nextPictureTime(before), ClipUs / 4, FrameUs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_log->ends, 0);
+
+    before = m_screen->presentations().size();
+    m_controller->backward();
+    EXPECT_LT(nextPictureTime(before), FrameUs);
+}
+
+TEST_F(PlayControllerTest, UnloadingKeepsTheStreamLists)
+{
+    auto record = recordOf(clip("wiring_2s.mp4", "clip.mp4"));
+    record->setSubtitleFiles({pathOf("first.srt"), pathOf("second.srt")});
+    record->setSubtitleIndex(1);
+    ASSERT_TRUE(m_controller->loadMedia(record.get()));
+    EXPECT_EQ(m_controller->audioSteams()->entries(), QStringList{"Audio Stream 1 (und)"});
+    EXPECT_EQ(m_controller->subtitleSteams()->entries(), record->subtitleFiles());
+    EXPECT_EQ(m_controller->subtitleSteams()->current(), 1);
+    EXPECT_TRUE(m_controller->settedSubtitles());
+
+    ASSERT_TRUE(m_controller->loadMedia(nullptr));
+    EXPECT_FALSE(m_controller->hasMedia());
+    EXPECT_EQ(m_controller->playingMediaInfo(), nullptr);
+    EXPECT_EQ(m_controller->asPlayer()->state(), 0);
+    EXPECT_EQ(m_controller->audioSteams()->entries(), QStringList{"Audio Stream 1 (und)"});
+    EXPECT_EQ(m_controller->subtitleSteams()->entries().size(), 2);
+    EXPECT_EQ(record->retainCount(), 1) << "the controller let the record go";
+}
+
+TEST_F(PlayControllerTest, AMissingFileLoadsTheRecordWithoutMedia)
+{
+    auto record = recordOf(QUrl::fromLocalFile(pathOf("gone.mp4")), 500000);
+    ASSERT_TRUE(m_controller->loadMedia(record.get()));
+    EXPECT_FALSE(m_controller->hasMedia());
+    EXPECT_EQ(m_controller->playingMediaInfo(), record.get());
+    EXPECT_EQ(m_controller->playingMediaName(true), "gone.mp4");
+    EXPECT_EQ(m_controller->playingMediaName(), pathOf("gone"));
+    EXPECT_EQ(m_controller->asPlayer()->state(), 0);
+    m_controller->play();
+    EXPECT_FALSE(m_controller->isPlaying());
+}
+
+// The playlist frees a record it deletes; the controller's own reference
+// keeps the loaded one alive while the engine writes its position.
+TEST_F(PlayControllerTest, ARecordDeletedFromItsListStaysUsableWhileLoaded)
+{
+    VPPlaylistModle playlist;
+    VPMediaInfo *record = playlist.addMedia(clip("wiring_2s.mp4", "clip.mp4"));
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(m_controller->loadMedia(record, true));
+    ASSERT_TRUE(playlist.deleteAtIndex(0));
+    EXPECT_EQ(record->retainCount(), 1);
+
+    m_controller->play();
+    ASSERT_TRUE(waitUntil([&] { return m_log->fractions.size() >= 2; }));
+    for (double fraction : m_log->fractions) {
+        EXPECT_GE(fraction, 0.0);
+        EXPECT_LE(fraction, 1.0);
+    }
+    EXPECT_GT(record->position(), 0);
+    EXPECT_EQ(m_controller->fileName(), "clip.mp4");
+    EXPECT_EQ(m_controller->baseName(), "clip");
+    ASSERT_TRUE(waitUntil([&] { return m_log->ends == 1; }));
+    EXPECT_EQ(record->ended(), 1);
+    m_controller->loadMedia(nullptr);
+}
+
+TEST_F(PlayControllerTest, AFileOutsideTheListsIsLoadedAndLetGo)
+{
+    const QUrl url = clip("wiring_2s.mp4", "loose.mp4");
+    ASSERT_TRUE(m_controller->loadFile(url));
+    ASSERT_TRUE(m_controller->hasMedia());
+    VPMediaInfo *record = m_controller->playingMediaInfo();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->url(), url);
+    EXPECT_EQ(m_controller->playingMediaUrl(), url);
+    EXPECT_EQ(record->retainCount(), 1);
+    nextPictureTime(0);
+    // Replacing it frees it; the sanitizer build reports a leak otherwise.
+    ASSERT_TRUE(m_controller->loadFile(clip("wiring_video_only.mp4", "other.mp4")));
+    EXPECT_EQ(m_controller->fileName(), "other.mp4");
+}
+
+TEST_F(PlayControllerTest, ARotatedPictureIsSavedWithSwappedSidesUnderATimeStamp)
+{
+    auto record = recordOf(clip("wiring_2s.mp4", "clip.mp4"));
+    ASSERT_TRUE(m_controller->loadMedia(record.get()));
+    nextPictureTime(0);
+    const QDir folder(VPSettings::snapshotPath());
+    const QStringList before = QDir(folder).entryList(QDir::Files);
+
+    m_controller->rotateRight();
+    // The paused engine shows the next picture through the new chain; the
+    // snapshot copies whatever picture was presented last.
+    QSize saved;
+    const bool rotated = waitUntil([&] {
+        m_controller->saveSnapshot();
+        for (const QString &name : folder.entryList(QDir::Files)) {
+            if (before.contains(name))
+                continue;
+            saved = QImage(folder.filePath(name)).size();
+            EXPECT_TRUE(QRegularExpression(R"(^\d{4} [A-Z][a-z]+ \d\d@\d\d\.\d\d\.\d\d \d{3} [ap]m\.jpeg$)")
+                            .match(name)
+                            .hasMatch())
+                << name.toStdString();
+            QFile::remove(folder.filePath(name));
+        }
+        return saved == QSize(120, 160);
+    });
+    EXPECT_TRUE(rotated) << "last saved " << saved.width() << "x" << saved.height();
+
+    m_controller->rotateReset();
+    EXPECT_TRUE(m_controller->transforms().isEmpty());
+}
+
+TEST_F(PlayControllerTest, SubtitleFilesAreCheckedBeforeTheyAreShown)
+{
+    auto record = recordOf(clip("wiring_2s.mp4", "clip.mp4"));
+    record->setSubtitleIndex(-1);
+    ASSERT_TRUE(m_controller->loadMedia(record.get()));
+    EXPECT_FALSE(m_controller->settedSubtitles());
+    const QUrl valid = fileWith("wiring-line.srt", "1\n00:00:00,000 --> 00:00:02,000\nHello\n\n");
+    const QUrl garbage = fileWith("garbage.srt", QByteArray(2048, '\xff'));
+
+    const struct {
+        const char *name;
+        QString path;
+        bool loads;
+    } cases[] = {
+        {"empty path", QString(), false},
+        {"missing file", pathOf("none.srt"), false},
+        {"not a subtitle", garbage.toLocalFile(), false},
+        {"cached copy", VPUtility::saveSubtitleFileToCache(valid), true},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(m_controller->loadSubtitle(c.path), c.loads) << c.name;
+        const QStringList expected = c.loads ? QStringList{c.path} : QStringList();
+        EXPECT_EQ(record->subtitleFiles(), expected) << c.name;
+        EXPECT_EQ(m_controller->subtitleSteams()->entries(), expected) << c.name;
+    }
+    EXPECT_EQ(record->subtitleIndex(), 0);
+    EXPECT_EQ(m_controller->subtitleSteams()->current(), 0);
+    EXPECT_TRUE(m_controller->settedSubtitles());
+    EXPECT_TRUE(QFileInfo(record->subtitleFiles().value(0)).isAbsolute());
+}

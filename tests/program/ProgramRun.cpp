@@ -1,0 +1,174 @@
+#include "ProgramRun.h"
+
+#include "TavrelBuildConfig.h"
+#include "TestFixtures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A local port on which nothing listens.
+int closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
+QByteArray runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    tool.waitForFinished(30000);
+    return tool.readAllStandardOutput();
+}
+
+xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    free(reply);
+    return atom;
+}
+
+} // namespace
+
+bool waitFor(const std::function<bool()> &done, int guardMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > guardMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+ProgramRun::ProgramRun() : m_environment(QProcessEnvironment::systemEnvironment())
+{
+    EXPECT_TRUE(m_home.isValid());
+    const QString home = m_home.path();
+    m_environment.insert("HOME", home);
+    m_environment.insert("XDG_CONFIG_HOME", home + "/.config");
+    m_environment.insert("XDG_DATA_HOME", home + "/.local/share");
+    m_environment.insert("XDG_CACHE_HOME", home + "/.cache");
+    m_environment.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+    m_environment.insert("SDL_AUDIODRIVER", "disk");
+    m_environment.insert("SDL_DISKAUDIOFILE", home + "/sound.raw");
+    m_environment.insert("TAVREL_UPDATE_BASE_URL", QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+ProgramRun::~ProgramRun()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(30000);
+    }
+}
+
+std::unique_ptr<QSettings> ProgramRun::store() const
+{
+    const QString file = m_environment.value("XDG_CONFIG_HOME") + "/" TAVREL_ORGANIZATION_ID "/videoplayer.conf";
+    return std::make_unique<QSettings>(file, QSettings::IniFormat);
+}
+
+void ProgramRun::start(const QStringList &arguments)
+{
+    m_process.setProcessEnvironment(m_environment);
+    m_process.setWorkingDirectory(m_home.path());
+    m_process.start(builtBinaryPath("tavrel-video-player"), arguments);
+    EXPECT_TRUE(m_process.waitForStarted(30000));
+}
+
+unsigned ProgramRun::windowId()
+{
+    if (m_window)
+        return m_window;
+    const QString pid = QString::number(m_process.processId());
+    waitFor([&] {
+        if (m_process.state() == QProcess::NotRunning)
+            return true;
+        const QList<QByteArray> ids = runTool("xdotool", {"search", "--onlyvisible", "--pid", pid, "--name",
+                                                          "^Tavrel Video Player$"})
+                                          .split('\n');
+        m_window = ids.value(0).trimmed().toUInt();
+        return m_window != 0;
+    });
+    return m_window;
+}
+
+QImage ProgramRun::screenshot()
+{
+    const QString window = QString::number(windowId());
+    runTool("xdotool", {"windowraise", window});
+    return QImage::fromData(runTool("import", {"-window", window, "png:-"}), "PNG");
+}
+
+bool ProgramRun::pressKey(const QString &key)
+{
+    const QString window = QString::number(windowId());
+    runTool("xdotool", {"windowfocus", "--sync", window});
+    QProcess tool;
+    tool.start("xdotool", {"key", "--window", window, key});
+    return tool.waitForFinished(30000) && tool.exitCode() == 0;
+}
+
+bool ProgramRun::closeWindow()
+{
+    const unsigned window = windowId();
+    if (!window)
+        return false;
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    xcb_client_message_event_t event;
+    memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = internAtom(connection, "WM_PROTOCOLS");
+    event.data.data32[0] = internAtom(connection, "WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+    xcb_flush(connection);
+    xcb_disconnect(connection);
+    return true;
+}
+
+int ProgramRun::waitForExit()
+{
+    const auto ended = [&] { return m_process.state() == QProcess::NotRunning; };
+    // A close request sent while the X server is busy starting the window
+    // was seen to go unanswered once in many runs; one more is what a user
+    // would do.
+    if (!waitFor(ended, 20000) && closeWindow())
+        std::cerr << "note: the first close request went unanswered; sent another\n";
+    waitFor(ended, 120000);
+    m_output += m_process.readAll();
+    if (m_process.state() != QProcess::NotRunning || m_process.exitStatus() != QProcess::NormalExit)
+        return -2;
+    return m_process.exitCode();
+}
+
+QByteArray ProgramRun::sound() const
+{
+    QFile file(m_environment.value("SDL_DISKAUDIOFILE"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}

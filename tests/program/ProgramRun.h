@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// One run of the built program on the test's X display, with a home, a
+// settings store and a sound file (SDL's disk driver) of its own, and an
+// update service address that refuses connections.
+class ProgramRun {
+public:
+    ProgramRun();
+    ~ProgramRun();
+
+    // The settings store the program will use (and has used, once it ended).
+    std::unique_ptr<QSettings> store() const;
+    QString folder() const { return m_home.path(); }
+    void setEnvironment(const QString &name, const QString &value) { m_environment.insert(name, value); }
+
+    void start(const QStringList &arguments);
+    // The program's main window, 0 when it never appeared.
+    unsigned windowId();
+    // The main window as it is on the screen.
+    QImage screenshot();
+    // Keys pressed on the main window, for example "Up".
+    bool pressKey(const QString &key);
+    // Asks the main window to close, as a window manager would.
+    bool closeWindow();
+    // The exit code; -2 when it did not end.
+    int waitForExit();
+    // The bytes the sound device was given so far.
+    QByteArray sound() const;
+    QByteArray output() const { return m_output; }
+
+private:
+    QTemporaryDir m_home;
+    QProcessEnvironment m_environment;
+    QProcess m_process;
+    unsigned m_window = 0;
+    QByteArray m_output;
+};
+
+// Runs the event loop until done() holds; false when it never does (a hang
+// guard, not a speed check).
+bool waitFor(const std::function<bool()> &done, int guardMs = 60000);

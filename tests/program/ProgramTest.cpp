@@ -1,0 +1,182 @@
+// The built program, started the ways a user starts it, looked at on the
+// screen, listened to through SDL's disk driver, and closed like a window
+// manager closes it.
+#include "ProgramRun.h"
+#include "TestFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *const VolumeKey = "VPPlayerVolumeKey";
+const char *const PlaylistKey = "VideoPlayerKey-playlist";
+const char *const RecentKey = "VideoPlayerKey-recentlist";
+
+QString copyOfClip(const ProgramRun &run, const QString &name)
+{
+    const QString target = run.folder() + "/" + name;
+    EXPECT_TRUE(QFile::copy(fixturePath("wiring_2s.mp4"), target));
+    return target;
+}
+
+// Share of sampled pixels in the middle of the picture that are not black.
+double litShare(const QImage &image)
+{
+    if (image.isNull())
+        return 0;
+    int lit = 0;
+    int sampled = 0;
+    for (int y = image.height() / 3; y < image.height() * 2 / 3; y += 4) {
+        for (int x = image.width() / 3; x < image.width() * 2 / 3; x += 4) {
+            const QRgb pixel = image.pixel(x, y);
+            lit += qRed(pixel) + qGreen(pixel) + qBlue(pixel) > 60;
+            ++sampled;
+        }
+    }
+    return sampled ? static_cast<double>(lit) / sampled : 0;
+}
+
+// Waits until the window shows a picture; the last screenshot is kept in
+// the build tree under name, to be looked at.
+double waitForPicture(ProgramRun &run, const QString &name)
+{
+    QImage shot;
+    waitFor([&] {
+        shot = run.screenshot();
+        return litShare(shot) > 0.5;
+    });
+    QDir().mkpath(TAVREL_BINARY_DIR "/test-output");
+    shot.save(QStringLiteral(TAVREL_BINARY_DIR "/test-output/%1.png").arg(name));
+    return litShare(shot);
+}
+
+int nonZeroBytes(const QByteArray &sound)
+{
+    return static_cast<int>(sound.size() - sound.count('\0'));
+}
+
+bool waitForSound(ProgramRun &run)
+{
+    return waitFor([&] { return nonZeroBytes(run.sound()) > 20000; });
+}
+
+QStringList storedUrls(const QSettings &store, const char *key)
+{
+    QStringList urls;
+    for (const QVariant &entry : store.value(key).toList())
+        urls.append(entry.toJsonObject().value("VideoPlayerKey-url").toString());
+    return urls;
+}
+
+QVariantList storedEntries(const QStringList &paths)
+{
+    QVariantList entries;
+    for (const QString &path : paths) {
+        QJsonObject entry;
+        entry.insert("VideoPlayerKey-url", path);
+        entry.insert("VideoPlayerKey-pos", 0.0);
+        entry.insert("VideoPlayerKey-aud", 0);
+        entry.insert("VideoPlayerKey-sub", -1);
+        entry.insert("VideoPlayerKey-subarr", QJsonArray());
+        entries.append(entry);
+    }
+    return entries;
+}
+
+} // namespace
+
+TEST(Program, PlaysTheFileNamedOnTheCommandLineAndStoresItsStateWhenClosed)
+{
+    ProgramRun run;
+    const QString clip = copyOfClip(run, "clip.mp4");
+    run.start({clip});
+    ASSERT_NE(run.windowId(), 0u) << run.output().toStdString();
+    EXPECT_GT(waitForPicture(run, "program-command-line-clip"), 0.5);
+    EXPECT_TRUE(waitForSound(run)) << "non-zero sound bytes: " << nonZeroBytes(run.sound());
+
+    // The volume keys act on the whole application.
+    ASSERT_TRUE(run.pressKey("Down"));
+    ASSERT_TRUE(run.pressKey("Down"));
+    ASSERT_TRUE(run.closeWindow());
+    ASSERT_EQ(run.waitForExit(), 0) << run.output().toStdString();
+
+    const auto store = run.store();
+    EXPECT_EQ(storedUrls(*store, PlaylistKey), QStringList{clip});
+    EXPECT_EQ(store->value("VideoPlayerKey-playlist-index").toInt(), 0);
+    EXPECT_TRUE(store->contains("VideoPlayerKey-playlist-type"));
+    EXPECT_EQ(storedUrls(*store, RecentKey), QStringList{clip});
+    EXPECT_NEAR(store->value(VolumeKey).toDouble(), 1.3, 1e-9);
+    EXPECT_FALSE(store->value("device_id").toString().isEmpty());
+    EXPECT_EQ(store->value("run_times(2.0.1)").toInt(), 1);
+}
+
+TEST(Program, AMissingCommandLineFilePlaysTheStoredCurrentEntry)
+{
+    ProgramRun run;
+    const QString clip = copyOfClip(run, "stored.mp4");
+    {
+        const auto store = run.store();
+        store->setValue(PlaylistKey, storedEntries({run.folder() + "/gone.mp4", clip}));
+        store->setValue("VideoPlayerKey-playlist-index", 1);
+        store->setValue(VolumeKey, 0.5);
+        store->setValue("run_times(2.0.1)", 4);
+    }
+    run.start({run.folder() + "/missing.mp4"});
+    ASSERT_NE(run.windowId(), 0u) << run.output().toStdString();
+    EXPECT_GT(waitForPicture(run, "program-stored-entry"), 0.5);
+    EXPECT_TRUE(waitForSound(run));
+    ASSERT_TRUE(run.closeWindow());
+    ASSERT_EQ(run.waitForExit(), 0) << run.output().toStdString();
+
+    const auto store = run.store();
+    EXPECT_EQ(storedUrls(*store, PlaylistKey), (QStringList{run.folder() + "/gone.mp4", clip}));
+    EXPECT_EQ(store->value("VideoPlayerKey-playlist-index").toInt(), 1);
+    EXPECT_EQ(storedUrls(*store, RecentKey), QStringList());
+    EXPECT_DOUBLE_EQ(store->value(VolumeKey).toDouble(), 0.5);
+    EXPECT_EQ(store->value("run_times(2.0.1)").toInt(), 5);
+}
+
+TEST(Program, OpensAFileWhoseNameIsNotAscii)
+{
+    ProgramRun run;
+    // The C locale too: names on the command line are UTF-8 whatever the
+    // locale and the legacy text codec say.
+    run.setEnvironment("LC_ALL", "C");
+    run.setEnvironment("LANG", "C");
+    const QString clip = copyOfClip(run, QString::fromUtf8("видео 测试 ü.mp4"));
+    run.start({clip});
+    ASSERT_NE(run.windowId(), 0u) << run.output().toStdString();
+    EXPECT_TRUE(waitForSound(run));
+    EXPECT_GT(waitForPicture(run, "program-non-ascii-name"), 0.5);
+    ASSERT_TRUE(run.closeWindow());
+    ASSERT_EQ(run.waitForExit(), 0) << run.output().toStdString();
+    EXPECT_EQ(storedUrls(*run.store(), PlaylistKey), QStringList{clip});
+}
+
+TEST(Program, WithoutAFileShowsTheDropPictureAndPlaysNothing)
+{
+    ProgramRun run;
+    run.start({});
+    ASSERT_NE(run.windowId(), 0u) << run.output().toStdString();
+    // The drop picture shows in the middle, on black.
+    QImage shot;
+    EXPECT_TRUE(waitFor([&] {
+        shot = run.screenshot();
+        return litShare(shot) > 0.02;
+    }));
+    QDir().mkpath(TAVREL_BINARY_DIR "/test-output");
+    shot.save(TAVREL_BINARY_DIR "/test-output/program-no-file.png");
+    EXPECT_LT(litShare(shot), 0.5);
+    const QRgb corner = shot.pixel(10, 10);
+    EXPECT_EQ(qRed(corner) + qGreen(corner) + qBlue(corner), 0);
+    ASSERT_TRUE(run.closeWindow());
+    ASSERT_EQ(run.waitForExit(), 0) << run.output().toStdString();
+    EXPECT_EQ(nonZeroBytes(run.sound()), 0);
+    EXPECT_EQ(storedUrls(*run.store(), PlaylistKey), QStringList());
+    EXPECT_DOUBLE_EQ(run.store()->value(VolumeKey).toDouble(), 1.5);
+}

@@ -1,0 +1,176 @@
+// The wiring in this process: what it publishes to the UI, what a file on
+// the command line does to the lists, which media starts, how a broken main
+// document ends the event loop.
+#include "TestFixtures.h"
+#include "VPApplicationWiring.h"
+#include "VPMediaInfo.h"
+#include "VPPlayController.h"
+#include "VPPlaylistModle.h"
+#include "VPRecentlyModle.h"
+#include "VPSettings.h"
+#include "ZTVideoPlayerControl.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQmlApplicationEngine>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WiringTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        qputenv("SDL_AUDIODRIVER", "dummy");
+        // Nothing listens on port 9 of this machine: update requests fail at once.
+        qputenv("TAVREL_UPDATE_BASE_URL", "http://127.0.0.1:9");
+        VPApplicationWiring::registerTypes();
+    }
+    void SetUp() override
+    {
+        VPSettings::settings().clear();
+        ASSERT_TRUE(m_folder.isValid());
+    }
+
+    QString clip(const QString &name)
+    {
+        const QString target = m_folder.filePath(name);
+        EXPECT_TRUE(QFile::copy(fixturePath("wiring_2s.mp4"), target));
+        return target;
+    }
+    QString document(const QByteArray &text)
+    {
+        QFile file(m_folder.filePath("document.qml"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return file.fileName();
+    }
+    // Stores a playlist of paths, position pos each, current entry current.
+    static void storePlaylist(const QStringList &paths, double pos, int current)
+    {
+        QVariantList entries;
+        for (const QString &path : paths)
+            entries.append(QJsonObject{{"VideoPlayerKey-url", path}, {"VideoPlayerKey-pos", pos}});
+        VPSettings::settings().setValue("VideoPlayerKey-playlist", entries);
+        VPSettings::settings().setValue("VideoPlayerKey-playlist-index", current);
+    }
+
+    QTemporaryDir m_folder;
+};
+
+} // namespace
+
+TEST_F(WiringTest, EveryModuleResolvesAndTheControllersArePublished)
+{
+    VPApplicationWiring wiring;
+    const QString path = document(R"(
+import QtQuick
+import VPModule 1.0
+import VPDefine 1.0
+import VPUtility 1.0
+import VPSettings 1.0
+import VPPlayController 1.0
+import VPConvertController 1.0
+import VPPlaylistModle 1.0
+import VPRecentlyModle 1.0
+import VPStreamInfo 1.0
+import VPMediaInfo 1.0
+import ZTVideoQuickItem 1.0
+import VPUpdateChecker 1.0
+Item {
+    property string product: Define.productName()
+    property bool mkvIsVideo: Utility.isVideo("MKV")
+    property real maxVolume: Settings.maxVolume()
+    property int listLoop: VPPlaylistModle.ListLoop
+    property bool published: playController !== null && convertController !== null && playlistModle !== null
+        && recentlyModle !== null && updateChecker !== null && audioStreams === playController.audioSteams()
+        && subtitleStreams === playController.subtitleSteams() && playingMediaInfo === null
+    property bool bound: video.playerControl === playController.asPlayer()
+    property int created: [defineItem, settingsItem, streamItem].filter(function (o) { return o !== null }).length
+    ZTVideoQuickItem { id: video; playerControl: playController.asPlayer() }
+    VPDefine { id: defineItem }
+    VPSettings { id: settingsItem }
+    VPStreamInfo { id: streamItem }
+}
+)");
+    wiring.load(QUrl::fromLocalFile(path));
+    ASSERT_EQ(wiring.engine()->rootObjects().size(), 1);
+    QObject *root = wiring.engine()->rootObjects().first();
+    EXPECT_EQ(root->property("product").toString(), "Tavrel Video Player");
+    EXPECT_TRUE(root->property("mkvIsVideo").toBool());
+    EXPECT_DOUBLE_EQ(root->property("maxVolume").toDouble(), 1.5);
+    EXPECT_EQ(root->property("listLoop").toInt(), 1);
+    EXPECT_TRUE(root->property("published").toBool());
+    EXPECT_TRUE(root->property("bound").toBool());
+    EXPECT_EQ(root->property("created").toInt(), 3);
+}
+
+TEST_F(WiringTest, ABrokenMainDocumentEndsTheEventLoopWithMinusOne)
+{
+    VPApplicationWiring wiring;
+    wiring.load(QUrl::fromLocalFile(document("import NoSuchModule 1.0\nItem {}\n")));
+    // Only a guard against a hang; the exit comes at the first turn.
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), -1);
+}
+
+TEST_F(WiringTest, APlayableCommandLineFileBecomesCurrentAndFirstAndStartsFromItsBeginning)
+{
+    const QString other = clip("other.mp4");
+    const QString named = clip("named.mp4");
+    storePlaylist({other, named}, 1500000, 0);
+    VPSettings::settings().setValue("VideoPlayerKey-recentlist",
+                                    QVariantList{QJsonObject{{"VideoPlayerKey-url", other}}});
+
+    VPApplicationWiring wiring;
+    wiring.openCommandLineFile(named);
+    ASSERT_NE(wiring.commandLineMedia(), nullptr);
+    EXPECT_EQ(wiring.playlist()->mediasCount(), 2);
+    EXPECT_EQ(wiring.playlist()->currentIndex(), 1);
+    EXPECT_EQ(wiring.recentFiles()->mediasCount(), 2);
+    EXPECT_EQ(wiring.recentFiles()->mediaAtIndex(0)->path(), named);
+    EXPECT_EQ(wiring.commandLineMedia()->position(), 0);
+
+    wiring.startPlayback();
+    EXPECT_EQ(wiring.playController()->playingMediaInfo(), wiring.commandLineMedia());
+    EXPECT_TRUE(wiring.playController()->hasMedia());
+}
+
+TEST_F(WiringTest, AnUnplayableCommandLineFileChangesNothingAndTheCurrentEntryResumes)
+{
+    const QString stored = clip("stored.mp4");
+    storePlaylist({stored}, 1000000, 0);
+    QFile text(m_folder.filePath("notes.mp4"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a video");
+    text.close();
+
+    for (const QString &argument : {text.fileName(), m_folder.filePath("missing.mp4"), QString()}) {
+        VPApplicationWiring wiring;
+        wiring.openCommandLineFile(argument);
+        EXPECT_EQ(wiring.commandLineMedia(), nullptr);
+        EXPECT_EQ(wiring.playlist()->mediasCount(), 1);
+        EXPECT_EQ(wiring.recentFiles()->mediasCount(), 0);
+
+        wiring.startPlayback();
+        VPMediaInfo *playing = wiring.playController()->playingMediaInfo();
+        ASSERT_NE(playing, nullptr) << argument.toStdString();
+        EXPECT_EQ(playing->path(), stored);
+        // The adapter went to the stored place before the engine started.
+        EXPECT_GE(playing->position(), 500000);
+    }
+}
+
+TEST_F(WiringTest, NothingPlaysWithoutAFileOrAStoredEntry)
+{
+    VPApplicationWiring wiring;
+    wiring.openCommandLineFile(QString());
+    wiring.startPlayback();
+    EXPECT_FALSE(wiring.playController()->hasMedia());
+    EXPECT_EQ(wiring.playController()->asPlayer()->state(), 0);
+}
