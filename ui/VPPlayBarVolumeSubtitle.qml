@@ -19,9 +19,10 @@ Item {
     property alias audioMenu: audioMenu
     property alias subtitleMenu: subtitleMenu
 
+    // The stream lists outlive an unloaded file; its tracks are not offered.
     function openAudioMenu() {
         audioItems.model = null;
-        audioItems.model = audioStreams;
+        audioItems.model = playController.hasMedia() ? audioStreams : null;
         audioMenu.open(audio);
     }
 
@@ -37,7 +38,7 @@ Item {
 
     function openSubtitleMenu() {
         subtitleItems.model = null;
-        subtitleItems.model = subtitleStreams;
+        subtitleItems.model = playController.hasMedia() ? subtitleStreams : null;
         noSubtitle.checked = !playController.settedSubtitles() || !someSubtitleChecked();
         subtitleMenu.open(subtitle);
     }

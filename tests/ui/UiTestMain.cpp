@@ -1,20 +1,15 @@
 // Qt Quick tests of the UI documents, run against the program's real
 // controllers, models and video item. Each test file gets an engine of its
 // own with the same types and context properties as the program's.
+#include "TestEnvironment.h"
 #include "UiTestHelper.h"
+#include "VPApplicationWiring.h"
 #include "VPConvertController.h"
-#include "VPDefine.h"
-#include "VPMediaInfo.h"
 #include "VPPlayController.h"
 #include "VPPlaylistModle.h"
 #include "VPRecentlyModle.h"
 #include "VPSettings.h"
 #include "VPUpdateChecker.h"
-#include "TestEnvironment.h"
-#include "VPModle.h"
-#include "VPStreamInfo.h"
-#include "VPUtility.h"
-#include "ZTVideoQuickItem.h"
 
 #include <QApplication>
 #include <QQmlContext>
@@ -29,31 +24,6 @@
 
 namespace {
 
-template <typename T>
-void registerSingleton(const char *name)
-{
-    qmlRegisterSingletonType<T>("VPModule", 1, 0, name, [](QQmlEngine *, QJSEngine *) -> QObject * { return new T; });
-}
-
-void registerTypes()
-{
-    registerSingleton<VPDefine>("Define");
-    registerSingleton<VPUtility>("Utility");
-    registerSingleton<VPSettings>("Settings");
-    qmlRegisterType<VPDefine>("VPDefine", 1, 0, "VPDefine");
-    qmlRegisterType<VPUtility>("VPUtility", 1, 0, "VPUtility");
-    qmlRegisterType<VPSettings>("VPSettings", 1, 0, "VPSettings");
-    qmlRegisterType<VPPlayController>("VPPlayController", 1, 0, "VPPlayController");
-    qmlRegisterType<VPConvertController>("VPConvertController", 1, 0, "VPConvertController");
-    qmlRegisterType<VPPlaylistModle>("VPPlaylistModle", 1, 0, "VPPlaylistModle");
-    qmlRegisterType<VPRecentlyModle>("VPRecentlyModle", 1, 0, "VPRecentlyModle");
-    qmlRegisterType<ZTVideoQuickItem>("ZTVideoQuickItem", 1, 0, "ZTVideoQuickItem");
-    qmlRegisterType<VPUpdateChecker>("VPUpdateChecker", 1, 0, "VPUpdateChecker");
-    qmlRegisterType<VPStreamInfo>("VPStreamInfo", 1, 0, "VPStreamInfo");
-    qmlRegisterType<VPStreamInfo>("VPMediaInfo", 1, 0, "VPMediaInfo");
-    VPModle::registerMetaTypes();
-}
-
 class UiTestSetup : public QObject {
     Q_OBJECT
 public:
@@ -67,7 +37,7 @@ public:
         // global menu service, so the program finds a desktop that shows
         // menu bars itself.
         m_helper = std::make_unique<UiTestHelper>(qEnvironmentVariableIsSet("TAVREL_TEST_GLOBAL_MENU"));
-        registerTypes();
+        VPApplicationWiring::registerTypes();
         m_updateChecker = VPUpdateChecker::instance();
         m_convertController = std::make_unique<VPConvertController>();
         m_playlist = std::make_unique<VPPlaylistModle>();
@@ -85,15 +55,8 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         QQmlContext *context = engine->rootContext();
-        context->setContextProperty(QStringLiteral("playController"), m_playController.get());
-        context->setContextProperty(QStringLiteral("convertController"), m_convertController.get());
-        context->setContextProperty(QStringLiteral("playlistModle"), m_playlist.get());
-        context->setContextProperty(QStringLiteral("recentlyModle"), m_recently.get());
-        context->setContextProperty(QStringLiteral("updateChecker"), m_updateChecker);
-        context->setContextProperty(QStringLiteral("audioStreams"), m_playController->audioSteams());
-        context->setContextProperty(QStringLiteral("subtitleStreams"), m_playController->subtitleSteams());
-        context->setContextProperty(QStringLiteral("playingMediaInfo"),
-                                    static_cast<QObject *>(m_playController->playingMediaInfo()));
+        VPApplicationWiring::publish(context, m_playController.get(), m_convertController.get(), m_playlist.get(),
+                                     m_recently.get(), m_updateChecker);
         context->setContextProperty(QStringLiteral("uiTest"), m_helper.get());
     }
 

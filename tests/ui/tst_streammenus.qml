@@ -28,9 +28,6 @@ UiTestCase {
 
     function test_audioMenuListsTheTracksWithTheCurrentOneChecked() {
         createMainWindow();
-        bar().openAudioMenu();
-        compare(describe(bar().audioMenu), [], "no tracks before a file");
-
         playFile("ui_two_audio.mkv");
         compare(openAndClose(bar().openAudioMenu, bar().audioMenu),
                 [["Audio Stream 1 (eng)", true], ["Audio Stream 2 (fre)", false]]);
@@ -39,6 +36,13 @@ UiTestCase {
         bar().audioMenu.items[1].triggered();
         compare(openAndClose(bar().openAudioMenu, bar().audioMenu),
                 [["Audio Stream 1 (eng)", false], ["Audio Stream 2 (fre)", true]]);
+
+        // Unloaded, the file's tracks are gone from the menus.
+        window.playMediaWithMediaInfo(null, false);
+        bar().openAudioMenu();
+        compare(describe(bar().audioMenu), []);
+        compare(openAndClose(bar().openSubtitleMenu, bar().subtitleMenu),
+                [["No Subtitle", true], "-", ["Choose Subtitle...", false]]);
     }
 
     function test_subtitleMenuChecksNoSubtitleOnlyWithoutOne() {
