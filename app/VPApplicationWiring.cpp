@@ -89,15 +89,22 @@ VPApplicationWiring::~VPApplicationWiring()
 
 void VPApplicationWiring::publish()
 {
-    QQmlContext *context = m_engine->rootContext();
-    context->setContextProperty(QStringLiteral("playController"), m_playController.get());
-    context->setContextProperty(QStringLiteral("convertController"), m_convertController.get());
-    context->setContextProperty(QStringLiteral("playlistModle"), m_playlist.get());
-    context->setContextProperty(QStringLiteral("recentlyModle"), m_recentFiles.get());
-    context->setContextProperty(QStringLiteral("updateChecker"), m_updateChecker);
-    context->setContextProperty(QStringLiteral("audioStreams"), m_playController->audioSteams());
-    context->setContextProperty(QStringLiteral("subtitleStreams"), m_playController->subtitleSteams());
-    context->setContextProperty(QStringLiteral("playingMediaInfo"), m_playController->playingMediaInfo());
+    publish(m_engine->rootContext(), m_playController.get(), m_convertController.get(), m_playlist.get(),
+            m_recentFiles.get(), m_updateChecker);
+}
+
+void VPApplicationWiring::publish(QQmlContext *context, VPPlayController *playController,
+                                  VPConvertController *convertController, VPPlaylistModle *playlist,
+                                  VPRecentlyModle *recentFiles, VPUpdateChecker *updateChecker)
+{
+    context->setContextProperty(QStringLiteral("playController"), playController);
+    context->setContextProperty(QStringLiteral("convertController"), convertController);
+    context->setContextProperty(QStringLiteral("playlistModle"), playlist);
+    context->setContextProperty(QStringLiteral("recentlyModle"), recentFiles);
+    context->setContextProperty(QStringLiteral("updateChecker"), updateChecker);
+    context->setContextProperty(QStringLiteral("audioStreams"), playController->audioSteams());
+    context->setContextProperty(QStringLiteral("subtitleStreams"), playController->subtitleSteams());
+    context->setContextProperty(QStringLiteral("playingMediaInfo"), playController->playingMediaInfo());
 }
 
 void VPApplicationWiring::openCommandLineFile(const QString &path)

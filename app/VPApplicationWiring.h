@@ -6,6 +6,7 @@
 #include <memory>
 
 class QQmlApplicationEngine;
+class QQmlContext;
 class VPConvertController;
 class VPMediaInfo;
 class VPPlayController;
@@ -23,6 +24,11 @@ public:
     static QUrl mainDocument();
     // Makes the application classes known to the UI engine; once per process.
     static void registerTypes();
+    // Publishes the objects to the documents of `context` under the names
+    // the UI uses (also for the UI tests' engines).
+    static void publish(QQmlContext *context, VPPlayController *playController,
+                        VPConvertController *convertController, VPPlaylistModle *playlist,
+                        VPRecentlyModle *recentFiles, VPUpdateChecker *updateChecker);
 
     // The update checker, the convert controller, the two lists (loaded from
     // the settings store), the UI engine and the play controller, published

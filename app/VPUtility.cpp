@@ -2,6 +2,8 @@
 
 #include "VPSettings.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -65,4 +67,16 @@ QString VPUtility::fileNameWithNoExt(const QString &fileName)
     const int nameStart = fileName.lastIndexOf(QLatin1Char('/')) + 1;
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
     return dot > nameStart ? fileName.left(dot) : fileName;
+}
+
+bool VPUtility::hasGlobalMenuBar()
+{
+    // The same question Qt's platform theme asks before it makes a native
+    // menu bar; without a session bus the answer is no.
+    static const bool available = [] {
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        const QDBusConnectionInterface *registry = bus.interface();
+        return registry && registry->isServiceRegistered(QStringLiteral("com.canonical.AppMenu.Registrar"));
+    }();
+    return available;
 }

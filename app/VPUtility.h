@@ -23,4 +23,8 @@ public:
     Q_INVOKABLE static bool isAudio(const QString &ext);
     Q_INVOKABLE static bool isSubtitle(const QString &ext);
     Q_INVOKABLE static QString fileNameWithNoExt(const QString &fileName);
+    // Whether the desktop shows application menu bars itself (a global menu
+    // service on the session bus), as Qt's native menu bar needs; without
+    // one the main window draws its menu bar. Asked once per process.
+    Q_INVOKABLE static bool hasGlobalMenuBar();
 };

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material 2.3
+import QtQuick.Controls.Material 2.3 as Material
 import Qt.labs.platform 1.1 as Native
 import ZTVideoQuickItem 1.0
 import VPConvertController 1.0
@@ -10,8 +10,125 @@ import VPRecentlyModle 1.0
 import VPModule 1.0
 import VPMediaInfo 1.0
 
+// The application window: the video over the whole area, a floating play
+// bar, a playlist panel that slides in from the right, dropping files to
+// play them, the application's keys and the glue that starts a conversion.
 ApplicationWindow {
     id: mainWindow
+
+    // The play bar may hide when the pointer leaves the window; menus hold
+    // it while they are open.
+    property bool shouldHidePlayBar: true
+    // Whether the end of playback advances the playlist.
+    property bool shouldPlayNext: true
+    // Playlist index of the file that the next conversion converts.
+    property int shouldConvertMediaIndex: 0
+    // Whether the desktop shows the menu bar itself (a global menu);
+    // otherwise the window draws it.
+    readonly property bool nativeMenuBar: Utility.hasGlobalMenuBar()
+    // The in-window menus take the arrow, space and escape keys while open.
+    readonly property bool windowKeysEnabled: !(windowMenuBarLoader.item && windowMenuBarLoader.item.menuOpen)
+
+    property alias global: global
+    property alias mainMenu: mainMenu
+    property alias windowMenuBar: windowMenuBarLoader
+    property alias videoQuickItem: videoQuickItem
+    property alias dragToPlayImage: dragToPlayImage
+    property alias converttingWindow: converttingWindow
+    property alias optionWindow: optionWindow
+    property alias playBar: playBar
+    property alias playListButton: playListButton
+    property alias playlistView: playlistView
+    property alias playlist: playlist
+
+    function showPlayControls() {
+        playBar.visible = true;
+        playListButton.visible = true;
+    }
+
+    function hidePlayControls() {
+        if (!shouldHidePlayBar)
+            return;
+        playBar.visible = false;
+        playListButton.visible = false;
+    }
+
+    function playMediaWithURL(url) {
+        shouldPlayNext = true;
+        var media = playlistModle.addMedia(url);
+        // A file that does not play changes nothing; what plays goes on.
+        if (!media)
+            return;
+        playlistModle.setCurrentIndex(playlistModle.indexOfMedia(media));
+        media = recentlyModle.addMediaInfo(media);
+        recentlyModle.mediaToFront(media);
+        mainMenu.reloadRecentMenu();
+        playlist.reloadPlaylist();
+        playController.loadMedia(media, true);
+        playController.play();
+        dragToPlayImage.visible = false;
+        mainMenu.hasMedia = playController.hasMedia();
+    }
+
+    function playMediaWithMediaInfo(info, restart) {
+        shouldPlayNext = true;
+        playController.loadMedia(info, restart);
+        if (info && info.isExist()) {
+            var recent = recentlyModle.addMediaInfo(info);
+            recentlyModle.mediaToFront(recent);
+            playController.play();
+            dragToPlayImage.visible = false;
+            mainMenu.reloadRecentMenu();
+        } else {
+            dragToPlayImage.visible = true;
+        }
+        // Nothing to play, convert or rotate once the file is unloaded.
+        mainMenu.hasMedia = playController.hasMedia();
+    }
+
+    function fullScreenSlot() {
+        var wasWindowed = visibility === Window.Windowed;
+        visibility = wasWindowed ? Window.FullScreen : Window.Windowed;
+        playBar.toolBar.isFullScreen = wasWindowed;
+        if (nativeMenuBar)
+            mainMenu.window = wasWindowed ? null : mainWindow;
+        if (converttingWindow.isShow) {
+            console.log("convertting window visibility:", converttingWindow.visibility);
+            if (converttingWindow.visibility !== Window.Minimized) {
+                if (wasWindowed)
+                    converttingWindow.hide();
+                else
+                    converttingWindow.show();
+            }
+        }
+    }
+
+    function convertTo(categoryIndex, formatIndex) {
+        convertController.setCategoryIndex(categoryIndex);
+        convertController.setFormatIndex(formatIndex);
+        optionWindow.saveName = Utility.fileNameWithNoExt(playController.fileName());
+        optionWindow.saveFolder = playController.convertSavePath();
+        optionWindow.resolutions = convertController.resolutions();
+        shouldConvertMediaIndex = playMediaIndex();
+        optionWindow.show();
+        optionWindow.raise();
+        optionWindow.requestActivate();
+    }
+
+    // Adds the media files among urls to the playlist and plays the first.
+    function playDroppedFiles(urls) {
+        var media = playlistModle.addFiles(urls);
+        if (!media)
+            return;
+        playlistModle.setCurrentIndex(playlistModle.indexOfMedia(media));
+        playlist.reloadPlaylist();
+        playMediaWithMediaInfo(media, true);
+    }
+
+    function playMediaIndex() {
+        return playlistModle.indexOfMedia(playController.playingMediaInfo());
+    }
+
     width: 1000
     height: 600
     minimumWidth: 650
@@ -21,126 +138,222 @@ ApplicationWindow {
     color: "black"
     title: qsTr("Tavrel Video Player")
 
-    // Whether the end of playback advances the playlist.
-    property bool shouldPlayNext: true
+    menuBar: Loader {
+        id: windowMenuBarLoader
 
-    function playMediaWithMediaInfo(info, restart) {
-        shouldPlayNext = true
-        playController.loadMedia(info, restart)
-        if (info && info.isExist()) {
-            recentlyModle.mediaToFront(recentlyModle.addMediaInfo(info))
-            playController.play()
-            dragToPlayImage.visible = false
-        } else {
-            dragToPlayImage.visible = true
+        active: !mainWindow.nativeMenuBar
+        // Out of the way in full screen, as the global one is.
+        visible: active && mainWindow.visibility !== Window.FullScreen
+        sourceComponent: VPWindowMenuBar {
+            source: mainMenu
         }
     }
 
-    function fullScreenSlot() {
-        var wasWindowed = mainWindow.visibility === Window.Windowed
-        mainWindow.visibility = wasWindowed ? Window.FullScreen : Window.Windowed
+    Component.onCompleted: {
+        playBar.toolBar.fullScreenAction.connect(fullScreenSlot);
+        updateChecker.checkUpdate();
+    }
+
+    Component.onDestruction: {
+        playlistModle.serialize();
+        recentlyModle.serialize();
+        playController.serialize();
+    }
+
+    onClosing: (close) => {
+        if (convertController.isConvertting()) {
+            close.accepted = false;
+            global.closingAppWhileIsConverttingDialog.open();
+        }
+    }
+
+    VPGlobal {
+        id: global
+    }
+
+    VPMenu {
+        id: mainMenu
+
+        window: mainWindow.nativeMenuBar ? mainWindow : null
+        onClosePlayer: mainWindow.close()
     }
 
     ZTVideoQuickItem {
         id: videoQuickItem
-        width: mainWindow.width
-        height: mainWindow.height
+
+        anchors.fill: parent
         playerControl: playController.asPlayer()
         focus: true
 
         Image {
             id: dragToPlayImage
+
+            anchors.centerIn: parent
             width: 110
             height: 150
-            anchors.centerIn: parent
             source: "qrc:/icon/drag_to_play.png"
+        }
+    }
+
+    VPConvertingWindow {
+        id: converttingWindow
+    }
+
+    VPConvertOptionWindow {
+        id: optionWindow
+
+        onStartConvert: {
+            optionWindow.close();
+            convertController.convertMediaFromPlayList(mainWindow.shouldConvertMediaIndex);
+            converttingWindow.fileName = convertController.saveFileName();
+            converttingWindow.isShow = true;
+            converttingWindow.show();
+            converttingWindow.raise();
+        }
+    }
+
+    VPPlayBar {
+        id: playBar
+
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 50
+        width: 600
+        height: 80
+    }
+
+    VPButton {
+        id: playListButton
+
+        property bool isShow: false
+
+        anchors.verticalCenter: parent.verticalCenter
+        x: parent.width - width - (isShow ? playlistView.width : 0)
+        width: 19
+        height: 41
+        image.source: isShow ? "qrc:/icon/playlist_hide.png" : "qrc:/icon/playlist.png"
+        iconButton.onClicked: isShow = !isShow
+        ToolTip.text: isShow ? qsTr("Hide Playlist") : qsTr("Show Playlist")
+        ToolTip.visible: iconButton.hovered
+        ToolTip.delay: 600
+
+        Behavior on x {
+            NumberAnimation { duration: 200 }
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        hoverEnabled: true
+        onEntered: mainWindow.showPlayControls()
+        onExited: mainWindow.hidePlayControls()
+        // Presses belong to the items below.
+        onPressed: (mouse) => mouse.accepted = false
+        onReleased: (mouse) => mouse.accepted = false
+
+        Item {
+            id: playlistView
+
+            x: playListButton.isShow ? parent.width - width : parent.width
+            width: 280
+            height: parent.height
+
+            Rectangle {
+                anchors.fill: parent
+                color: Qt.rgba(0.1, 0.1, 0.1, 0.6)
+            }
+
+            VPPlayList {
+                id: playlist
+
+                anchors.fill: parent
+            }
         }
     }
 
     DropArea {
         anchors.fill: parent
-        onEntered: function (drag) {
-            drag.accepted = true
-            drag.action = Qt.LinkAction
+        onEntered: (drag) => drag.accept(Qt.LinkAction)
+        onDropped: (drop) => mainWindow.playDroppedFiles(drop.urls)
+    }
+
+    Shortcut {
+        context: Qt.ApplicationShortcut
+        enabled: mainWindow.windowKeysEnabled
+        sequence: "esc"
+        onActivated: {
+            if (mainWindow.visibility === Window.FullScreen)
+                mainWindow.fullScreenSlot();
         }
-        onDropped: function (drop) {
-            var media = playlistModle.addFiles(drop.urls)
-            if (!media)
-                return
-            playlistModle.setCurrentIndex(playlistModle.indexOfMedia(media))
-            playMediaWithMediaInfo(media, true)
+    }
+    Shortcut {
+        context: Qt.ApplicationShortcut
+        enabled: mainWindow.windowKeysEnabled
+        sequence: "up"
+        onActivated: playController.increaseVolume()
+    }
+    Shortcut {
+        context: Qt.ApplicationShortcut
+        enabled: mainWindow.windowKeysEnabled
+        sequence: "down"
+        onActivated: playController.decreaseVolume()
+    }
+    Shortcut {
+        context: Qt.ApplicationShortcut
+        enabled: mainWindow.windowKeysEnabled
+        sequence: "left"
+        onActivated: playController.backward()
+    }
+    Shortcut {
+        context: Qt.ApplicationShortcut
+        enabled: mainWindow.windowKeysEnabled
+        sequence: "right"
+        onActivated: playController.forward()
+    }
+    Shortcut {
+        context: Qt.ApplicationShortcut
+        enabled: mainWindow.windowKeysEnabled
+        sequence: "space"
+        onActivated: {
+            if (!playController.hasMedia())
+                return;
+            if (playController.isPlaying()) {
+                playController.pause();
+                playBar.playbackBar.status = "Pause";
+            } else {
+                playController.play();
+                playBar.playbackBar.status = "Playing";
+            }
         }
     }
 
     Connections {
         target: playController
+
         function onPlayStarted() {
-            dragToPlayImage.visible = false
+            mainMenu.hasMedia = true;
+            dragToPlayImage.visible = false;
+            playlist.shouldPlayNext = true;
+        }
+        function onPlayEnded() {
+            if (mainWindow.shouldPlayNext)
+                playlist.playNext();
         }
     }
 
-    Shortcut {
-        sequence: "esc"
-        context: Qt.ApplicationShortcut
-        onActivated: {
-            if (mainWindow.visibility === Window.FullScreen)
-                fullScreenSlot()
-        }
-    }
-    Shortcut {
-        sequence: "up"
-        context: Qt.ApplicationShortcut
-        onActivated: playController.increaseVolume()
-    }
-    Shortcut {
-        sequence: "down"
-        context: Qt.ApplicationShortcut
-        onActivated: playController.decreaseVolume()
-    }
-    Shortcut {
-        sequence: "left"
-        context: Qt.ApplicationShortcut
-        onActivated: playController.backward()
-    }
-    Shortcut {
-        sequence: "right"
-        context: Qt.ApplicationShortcut
-        onActivated: playController.forward()
-    }
-    Shortcut {
-        sequence: "space"
-        context: Qt.ApplicationShortcut
-        onActivated: {
-            if (!playController.hasMedia())
-                return
-            if (playController.isPlaying())
-                playController.pause()
-            else
-                playController.play()
+    Connections {
+        target: mainMenu.formatMenu
+
+        function onSelectFormat(categoryIndex, formatIndex) {
+            mainWindow.convertTo(categoryIndex, formatIndex);
         }
     }
 
-    Native.MessageDialog {
-        id: closingAppWhileIsConverttingDialog
-        text: qsTr("A video is in the process of convertsion, are you sure to exit now?")
-        buttons: Native.MessageDialog.Cancel | Native.MessageDialog.Ok
-        onOkClicked: Qt.exit(0)
-        onCancelClicked: console.log("onNoClicked")
-    }
+    Connections {
+        target: playBar.formatMenu
 
-    onClosing: function (close) {
-        if (convertController.isConvertting()) {
-            close.accepted = false
-            closingAppWhileIsConverttingDialog.open()
+        function onSelectFormat(categoryIndex, formatIndex) {
+            mainWindow.convertTo(categoryIndex, formatIndex);
         }
-    }
-
-    Component.onCompleted: updateChecker.checkUpdate()
-
-    // The one place where the lists and the volume are stored at exit.
-    Component.onDestruction: {
-        playlistModle.serialize()
-        recentlyModle.serialize()
-        playController.serialize()
     }
 }

@@ -1,0 +1,82 @@
+#include "UiTestHelper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+UiTestHelper::UiTestHelper(bool globalMenu, QObject *parent)
+    : QObject(parent), m_scratch(std::make_unique<QTemporaryDir>(QStringLiteral(TAVREL_BINARY_DIR "/ui-test-XXXXXX")))
+{
+    if (!globalMenu)
+        return;
+    m_registrar = std::make_unique<GlobalMenuRegistrar>();
+    if (!m_registrar->publish())
+        qFatal("cannot offer the global menu service on the session bus");
+}
+
+int UiTestHelper::globalMenuWindows() const
+{
+    return m_registrar ? m_registrar->registeredCount() : 0;
+}
+
+QVariantList UiTestHelper::globalMenu() const
+{
+    return m_registrar ? m_registrar->exportedMenu() : QVariantList();
+}
+
+QUrl UiTestHelper::fixtureUrl(const QString &name) const
+{
+    const QString path = QStringLiteral(TAVREL_FIXTURE_DIR "/") + name;
+    if (!QFile::exists(path))
+        qWarning("missing fixture %s (run the fixtures.generate test)", qUtf8Printable(path));
+    return QUrl::fromLocalFile(path);
+}
+
+QUrl UiTestHelper::copyFixture(const QString &name, const QString &copyName)
+{
+    const QString folder = newFolder();
+    const QString target = folder + QLatin1Char('/') + copyName;
+    if (!QFile::copy(fixtureUrl(name).toLocalFile(), target))
+        qWarning("cannot copy fixture %s to %s", qUtf8Printable(name), qUtf8Printable(target));
+    return QUrl::fromLocalFile(target);
+}
+
+QString UiTestHelper::newFolder()
+{
+    const QString folder = m_scratch->path() + QStringLiteral("/%1").arg(++m_folders);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+bool UiTestHelper::removeFile(const QString &path) const
+{
+    return QFile::remove(path);
+}
+
+bool UiTestHelper::exists(const QString &path) const
+{
+    return QFile::exists(path);
+}
+
+QStringList UiTestHelper::filesIn(const QString &folder) const
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+QString UiTestHelper::videoSize(const QString &path) const
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"),
+                                            QStringLiteral("json"), QStringLiteral("-select_streams"),
+                                            QStringLiteral("v:0"), QStringLiteral("-show_streams"), path});
+    if (!probe.waitForFinished(-1) || probe.exitCode() != 0)
+        return QString();
+    const QJsonArray streams = QJsonDocument::fromJson(probe.readAllStandardOutput()).object()["streams"].toArray();
+    if (streams.isEmpty())
+        return QString();
+    const QJsonObject stream = streams.first().toObject();
+    return QStringLiteral("%1x%2").arg(stream["width"].toInt()).arg(stream["height"].toInt());
+}

@@ -1,0 +1,233 @@
+import QtQuick
+import QtTest
+import VPModule 1.0
+
+UiTestCase {
+    name: "Conversion"
+
+    SignalSpy { id: convertStarted; target: convertController; signalName: "convertStarted" }
+    SignalSpy { id: convertEnded; target: convertController; signalName: "convertEnded" }
+
+    function init() {
+        convertStarted.clear();
+        convertEnded.clear();
+    }
+
+    function cleanup() {
+        // No conversion outlives its test.
+        if (convertController.isConvertting()) {
+            convertController.stop();
+            convertEnded.wait(patience);
+        }
+    }
+
+    // Opens the option window for the MP4 preset over the playing file,
+    // writing into a new folder.
+    function openOptions(fixture) {
+        createMainWindow();
+        playFile(fixture);
+        var folder = uiTest.newFolder();
+        Settings.setConvertSavePath(folder);
+        window.convertTo(0, 0);
+        tryVerify(function () { return window.optionWindow.visible; }, patience);
+        return folder;
+    }
+
+    function chooseResolution(text) {
+        var options = window.optionWindow;
+        var index = options.resolutions.indexOf(text);
+        verify(index >= 0, "the preset offers " + text);
+        options.options.currentIndex = index;
+    }
+
+    function test_optionWindowStartsTheConversionItShows_data() {
+        return [
+            { tag: "a size of the list", resolution: "320x240", name: "small", size: "320x240" },
+            { tag: "another size", resolution: "480x360", name: "larger one", size: "480x360" }
+        ];
+    }
+
+    function test_optionWindowStartsTheConversionItShows(data) {
+        var folder = openOptions("ui_clip_2s.mp4");
+        var options = window.optionWindow;
+        compare(options.nameInput.text, "ui_clip_2s");
+        compare(options.folderLabel.text, folder);
+        chooseResolution(data.resolution);
+        options.nameInput.text = data.name;
+        mouseClick(options.convertButton);
+
+        verify(!options.visible);
+        var progress = window.converttingWindow;
+        verify(progress.visible);
+        verify(progress.isShow);
+        compare(progress.fileName, data.name);
+        convertStarted.wait(patience);
+        compare(progress.status, "convertting");
+        convertEnded.wait(patience);
+        compare(convertEnded.signalArguments[0][0], 0);
+        compare(progress.status, "success");
+        verify(progress.showInFinderButton.visible);
+        compare(progress.cancelButton.text, "OK");
+        compare(progress.progressText.text, "100% converted");
+        compare(uiTest.filesIn(folder), [data.name + ".mp4"]);
+        compare(uiTest.videoSize(folder + "/" + data.name + ".mp4"), data.size);
+    }
+
+    function test_eachShowingStartsFromTheFilledValues() {
+        openOptions("ui_clip_2s.mp4");
+        var options = window.optionWindow;
+        options.nameInput.text = "typed";
+        options.options.currentIndex = 2;
+        options.close();
+        tryVerify(function () { return !options.visible; }, patience);
+        window.convertTo(0, 1);
+        tryCompare(options.nameInput, "text", "ui_clip_2s");
+        compare(options.options.currentIndex, 0);
+        options.close();
+    }
+
+    function test_chosenFolder_data() {
+        return [
+            { tag: "a local folder", local: true, changes: true },
+            { tag: "no folder", url: "", changes: false },
+            { tag: "a remote folder", url: "http://example.com/videos", changes: false }
+        ];
+    }
+
+    function test_chosenFolder(data) {
+        var folder = openOptions("ui_clip_2s.mp4");
+        var options = window.optionWindow;
+        var chosen = uiTest.newFolder();
+        options.useFolder(data.local ? "file://" + chosen : data.url);
+        compare(options.folderLabel.text, data.changes ? chosen : folder);
+        compare(Settings.convertSavePath(), data.changes ? chosen : folder);
+        options.close();
+    }
+
+    function test_editMetadataShowsTheName() {
+        openOptions("ui_clip_2s.mp4");
+        mouseClick(window.optionWindow.editMetadataButton);
+        var metadata = window.global.convertMediaInfoWindow;
+        tryVerify(function () { return metadata.visible; }, patience);
+        compare(metadata.metaTitle, "ui_clip_2s");
+        metadata.close();
+        window.optionWindow.close();
+    }
+
+    function test_progressText_data() {
+        return [
+            { tag: "start", value: 0, text: "0% converted" },
+            { tag: "whole percent, never rounded up", value: 0.996, text: "99% converted" },
+            { tag: "a fraction just short in binary", value: 0.29, text: "29% converted" },
+            { tag: "done", value: 1.0, text: "100% converted" }
+        ];
+    }
+
+    function test_progressText(data) {
+        createMainWindow();
+        var progress = window.converttingWindow;
+        convertController.convertStarted();
+        convertController.convertProgressChanged(data.value);
+        compare(progress.progress.value, data.value);
+        compare(progress.progressText.text, data.text);
+    }
+
+    function test_progressWindowStates_data() {
+        return [
+            { tag: "success", code: 0, status: "success", showInFinder: true },
+            { tag: "cancelled", code: 1, status: "cancel", showInFinder: false },
+            { tag: "failed", code: 2, status: "failure", showInFinder: false }
+        ];
+    }
+
+    function test_progressWindowStates(data) {
+        createMainWindow();
+        var progress = window.converttingWindow;
+        compare(progress.status, "none");
+        verify(!progress.showInFinderButton.visible);
+
+        convertController.convertStarted();
+        compare(progress.status, "convertting");
+        compare(progress.cancelButton.text, "Cancel");
+        convertController.convertEnded(data.code);
+        compare(progress.status, data.status);
+        compare(progress.showInFinderButton.visible, data.showInFinder);
+        compare(progress.cancelButton.text, "OK");
+
+        // The next conversion starts over.
+        convertController.convertProgressChanged(0.5);
+        convertController.convertStarted();
+        compare(progress.status, "convertting");
+        verify(!progress.showInFinderButton.visible);
+        compare(progress.progress.value, 0);
+        compare(progress.cancelButton.text, "Cancel");
+    }
+
+    // A conversion that runs long enough to be interrupted.
+    function startLongConversion() {
+        openOptions("av_5s.mp4");
+        chooseResolution("1920x1080(FHD)");
+        mouseClick(window.optionWindow.convertButton);
+        convertStarted.wait(patience);
+        verify(convertController.isConvertting());
+    }
+
+    function test_cancelStopsTheConversion() {
+        startLongConversion();
+        var progress = window.converttingWindow;
+        mouseClick(progress.cancelButton);
+        verify(!progress.visible, "the window closes at once");
+        verify(!progress.isShow);
+        convertEnded.wait(patience);
+        compare(convertEnded.signalArguments[0][0], 1);
+        compare(progress.status, "cancel");
+        compare(progress.cancelButton.text, "OK");
+        verify(!progress.visible);
+    }
+
+    function test_closingTheProgressWindowStopsTheConversion() {
+        startLongConversion();
+        var progress = window.converttingWindow;
+        progress.close();
+        verify(!progress.isShow, "full screen does not bring it back");
+        convertEnded.wait(patience);
+        compare(convertEnded.signalArguments[0][0], 1);
+    }
+
+    function test_closingTheMainWindowWhileConvertingAsksFirst_data() {
+        return [
+            { tag: "closing the window", byMenu: false },
+            { tag: "the Exit command", byMenu: true }
+        ];
+    }
+
+    function test_closingTheMainWindowWhileConvertingAsksFirst(data) {
+        startLongConversion();
+        if (data.byMenu)
+            chooseMenuItem("&File", "Exit");
+        else
+            window.close();
+        verify(window.visible, "the window stays");
+        var dialog = window.global.closingAppWhileIsConverttingDialog;
+        tryVerify(function () { return dialog.visible; }, patience);
+        // Cancel leaves the conversion running.
+        dialog.reject();
+        tryVerify(function () { return !dialog.visible; }, patience);
+        verify(convertController.isConvertting());
+        verify(window.visible);
+    }
+
+    function test_fullScreenHidesAndRestoresTheProgressWindow() {
+        createMainWindow();
+        var progress = window.converttingWindow;
+        progress.isShow = true;
+        progress.show();
+        tryVerify(function () { return progress.visible; }, patience);
+        window.fullScreenSlot();
+        verify(!progress.visible);
+        window.fullScreenSlot();
+        verify(progress.visible);
+        progress.isShow = false;
+        progress.hide();
+    }
+}

@@ -1,0 +1,79 @@
+import QtQuick
+import QtTest
+import VPModule 1.0
+
+UiTestCase {
+    name: "InformationWindows"
+
+    function texts(window) {
+        var values = window.values;
+        var result = {};
+        for (var key in values)
+            result[key] = values[key].text;
+        return result;
+    }
+
+    function test_mediaInfoBeforePlaybackIsEmpty() {
+        createMainWindow();
+        var info = window.global.mediaInfoWindow;
+        chooseMenuItem("&Window", "Show Media Info");
+        tryVerify(function () { return info.visible; }, patience);
+        compare(texts(info), { fileName: "", location: "", resolution: "", fps: "", dataRate: "",
+                               dataSize: "", format: "" });
+        compare(info.details.firstText, "");
+        info.close();
+    }
+
+    function test_mediaInfoFollowsThePlayingFile() {
+        createMainWindow();
+        var info = window.global.mediaInfoWindow;
+        var url = uiTest.copyFixture("ui_clip_2s.mp4", "clip.mp4");
+        window.playMediaWithURL(url);
+        started.wait(patience);
+        var record = playController.playingMediaInfo();
+        compare(texts(info), {
+            fileName: "clip.mp4", location: record.path(), resolution: "160 x 120", fps: "25.00",
+            dataRate: record.dataRate(), dataSize: record.dataSize(), format: record.format()
+        });
+        verify(/Mbit\/s$/.test(info.values.dataRate.text), info.values.dataRate.text);
+        verify(/ MB$/.test(info.values.dataSize.text), info.values.dataSize.text);
+        verify(/^h264\naac 44\.1kHz /.test(info.values.format.text), info.values.format.text);
+        compare(info.details.firstText, "clip.mp4");
+
+        // The user's details stay; the name follows the next file.
+        info.details.inputs[1].text = "someone";
+        var other = uiTest.copyFixture("ui_clip_2s.mp4", "other.mp4");
+        started.clear();
+        window.playMediaWithURL(other);
+        started.wait(patience);
+        compare(info.values.fileName.text, "other.mp4");
+        compare(info.details.firstText, "other.mp4");
+        compare(info.details.inputs[1].text, "someone");
+    }
+
+    function test_longLocationIsElidedInTheMiddle() {
+        createMainWindow();
+        var info = window.global.mediaInfoWindow;
+        var longName = "a-very-long-file-name-that-does-not-fit-into-the-media-information-window-at-all.mp4";
+        window.playMediaWithURL(uiTest.copyFixture("ui_clip_2s.mp4", longName));
+        started.wait(patience);
+        chooseMenuItem("&Window", "Show Media Info");
+        tryVerify(function () { return info.visible; }, patience);
+        var location = info.values.location;
+        verify(location.truncated, "elided");
+        compare(location.lineCount, 1);
+        verify(location.width <= info.width);
+        info.close();
+    }
+
+    function test_aboutShowsTheVersion() {
+        createMainWindow();
+        var about = window.global.aboutWindow;
+        chooseMenuItem("&Help", "About Tavrel Video Player");
+        tryVerify(function () { return about.visible; }, patience);
+        compare(about.versionText.text, "Version " + Define.version());
+        compare(Define.version(), "2.0.1");
+        compare(about.title, "About");
+        about.close();
+    }
+}

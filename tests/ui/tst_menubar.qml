@@ -1,0 +1,94 @@
+import QtQuick
+import QtTest
+
+// Run twice by ctest: on a plain X session (no session bus), where the
+// window draws its menu bar, and with a global menu service, where the
+// desktop shows the native one.
+UiTestCase {
+    name: "MenuBar"
+
+    function test_theMenuBarSuitsTheDesktop() {
+        createMainWindow();
+        compare(window.nativeMenuBar, uiTest.registrarClaimed);
+        if (window.nativeMenuBar) {
+            verify(!window.windowMenuBar.item, "no menu bar in the window");
+            compare(window.mainMenu.window, window);
+            tryVerify(function () { return uiTest.globalMenuWindows() === 1; }, patience,
+                      "the window gave its menu to the desktop");
+            var menus = uiTest.globalMenu();
+            compare(menus.map(function (menu) { return menu[0]; }),
+                    ["_File", "_Convert", "_Playback", "_Window", "_Help"]);
+            compare(menus[0][1].map(function (item) { return item[0]; }),
+                    ["Open...", "Recent Files", "-", "Exit"]);
+            compare(menus[1][1].map(function (item) { return item[0]; }),
+                    ["General", "Apple Device", "Sumsung", "Huawei", "Xiaomi", "Vivo"]);
+            compare(menus[1][1][4][1][11][0], "Mi MIX 2S");
+            return;
+        }
+        var bar = window.windowMenuBar.item;
+        verify(bar);
+        verify(bar.visible);
+        verify(bar.height > 0);
+        var titles = [];
+        for (var i = 0; i < bar.count; ++i)
+            titles.push(bar.menuAt(i).title);
+        compare(titles, ["&File", "&Convert", "&Playback", "&Window", "&Help"]);
+        // The video starts below it.
+        compare(window.videoQuickItem.mapToItem(null, 0, 0).y, bar.height);
+    }
+
+    function test_fullScreenPutsTheMenuBarAway() {
+        createMainWindow();
+        keyClick(Qt.Key_Escape);
+        compare(window.visibility, Window.Windowed, "esc in a window does nothing");
+
+        window.fullScreenSlot();
+        compare(window.visibility, Window.FullScreen);
+        verify(window.playBar.toolBar.isFullScreen);
+        // Detached; the desktop itself shows no panel over a full-screen
+        // window.
+        if (window.nativeMenuBar)
+            compare(window.mainMenu.window, null);
+        else
+            tryVerify(function () { return !window.windowMenuBar.visible; }, patience);
+
+        keyClick(Qt.Key_Escape);
+        compare(window.visibility, Window.Windowed);
+        verify(!window.playBar.toolBar.isFullScreen);
+        if (window.nativeMenuBar) {
+            compare(window.mainMenu.window, window);
+            tryVerify(function () { return uiTest.globalMenuWindows() === 1; }, patience);
+        } else
+            tryVerify(function () { return window.windowMenuBar.visible; }, patience);
+    }
+
+    function test_menusOpenFromTheKeyboard() {
+        createMainWindow();
+        if (window.nativeMenuBar)
+            skip("the desktop's menu bar takes the keys");
+        window.requestActivate();
+        tryVerify(function () { return window.active; }, patience);
+        var bar = window.windowMenuBar.item;
+        // Alt and the underlined letter open a menu; the arrow keys walk it,
+        // not the volume or the position.
+        var volume = playController.getVolume();
+        keyClick(Qt.Key_H, Qt.AltModifier);
+        tryVerify(function () { return bar.menuAt(4).visible; }, patience, "Alt+H opens Help");
+        keyClick(Qt.Key_Down);
+        keyClick(Qt.Key_Return);
+        var about = window.global.aboutWindow;
+        tryVerify(function () { return about.visible; }, patience, "About was chosen");
+        compare(playController.getVolume(), volume);
+        about.close();
+        window.requestActivate();
+        tryVerify(function () { return window.active; }, patience);
+
+        keyClick(Qt.Key_W, Qt.AltModifier);
+        tryVerify(function () { return bar.menuAt(3).visible; }, patience, "Alt+W opens Window");
+        keyClick(Qt.Key_Down);
+        keyClick(Qt.Key_Down);
+        keyClick(Qt.Key_Return);
+        compare(window.visibility, Window.FullScreen, "Enter Full Screen was chosen");
+        window.fullScreenSlot();
+    }
+}

@@ -1,0 +1,248 @@
+import QtQuick
+import QtTest
+import VPPlaylistModle 1.0
+
+UiTestCase {
+    name: "Playlist"
+
+    readonly property var fiveNames: ["a.mp4", "b.mp4", "c.mp4", "d.mp4", "e.mp4"]
+
+    function panel() { return window.playlist; }
+    function row(index) { return panel().list.itemAtIndex(index); }
+
+    function showPanel() {
+        window.playListButton.isShow = true;
+        tryVerify(function () { return panel().list.count > 0 && row(0) !== null; }, patience);
+    }
+
+    // Names of the listed entries, in order.
+    function listedNames() {
+        var names = [];
+        for (var i = 0; i < playlistModle.mediasCount(); ++i)
+            names.push(playlistModle.mediaAtIndex(i).fileName());
+        return names;
+    }
+
+    function checkedRows() {
+        var rows = [];
+        for (var i = 0; i < panel().list.count; ++i) {
+            if (row(i).checked)
+                rows.push(i);
+        }
+        return rows;
+    }
+
+    function clickRow(index, modifiers) {
+        mouseClick(row(index), 40, row(index).height / 2, Qt.LeftButton, modifiers);
+    }
+
+    function playingName() {
+        var media = playController.playingMediaInfo();
+        return playController.hasMedia() && media ? media.fileName() : "";
+    }
+
+    function test_selection_data() {
+        var plain = Qt.NoModifier, control = Qt.ControlModifier, shift = Qt.ShiftModifier;
+        return [
+            { tag: "click", clicks: [[1, plain], [3, plain]], checked: [3] },
+            { tag: "control adds and removes", clicks: [[1, plain], [3, control], [4, control], [1, control]], checked: [3, 4] },
+            { tag: "shift down from the anchor", clicks: [[1, plain], [3, shift]], checked: [1, 2, 3] },
+            { tag: "shift up to the anchor", clicks: [[3, plain], [0, shift]], checked: [0, 1, 2, 3] },
+            { tag: "shift keeps the anchor", clicks: [[2, plain], [4, shift], [0, shift]], checked: [0, 1, 2] },
+            { tag: "shift from the first row by default", clicks: [[2, shift]], checked: [0, 1, 2] }
+        ];
+    }
+
+    function test_selection(data) {
+        createMainWindow();
+        addCopies("ui_clip_2s.mp4", fiveNames);
+        showPanel();
+        for (var i = 0; i < data.clicks.length; ++i)
+            clickRow(data.clicks[i][0], data.clicks[i][1]);
+        compare(checkedRows(), data.checked);
+    }
+
+    function test_deleteRow_data() {
+        return [
+            { tag: "by its button", byButton: true },
+            { tag: "by a click at the row's end", byButton: false }
+        ];
+    }
+
+    function test_deleteRow(data) {
+        createMainWindow();
+        var records = addCopies("ui_clip_2s.mp4", ["a.mp4", "b.mp4", "c.mp4", "d.mp4"]);
+        playRecord(records[2]);
+        showPanel();
+        var first = row(0);
+        mouseMove(first, 40, first.height / 2);
+        var button = first.deleteButton;
+        tryVerify(function () { return button.visible; }, patience, "the delete button shows under the pointer");
+        if (data.byButton)
+            mouseClick(button);
+        else
+            mouseClick(first, first.width - 2, first.height / 2);
+        compare(listedNames(), ["b.mp4", "c.mp4", "d.mp4"]);
+        // The same file stays current and playing.
+        compare(playlistModle.currentIndex(), 1);
+        compare(panel().list.currentIndex, 1);
+        compare(playingName(), "c.mp4");
+        compare(panel().title.text, "Playlist (3)");
+    }
+
+    function test_deletePlayingRowPlaysTheNext() {
+        createMainWindow();
+        var records = addCopies("ui_clip_2s.mp4", ["a.mp4", "b.mp4", "c.mp4"]);
+        playRecord(records[1]);
+        showPanel();
+        started.clear();
+        panel().deleteRow(1);
+        compare(listedNames(), ["a.mp4", "c.mp4"]);
+        compare(playingName(), "c.mp4");
+        compare(playlistModle.currentIndex(), 1);
+        compare(panel().list.currentIndex, 1);
+        started.wait(patience);
+    }
+
+    function test_deleteOnlyRowUnloads() {
+        createMainWindow();
+        var records = addCopies("ui_clip_2s.mp4", ["only.mp4"]);
+        playRecord(records[0]);
+        verify(!window.dragToPlayImage.visible);
+        showPanel();
+        panel().deleteRow(0);
+        compare(playlistModle.mediasCount(), 0);
+        verify(!playController.hasMedia());
+        verify(window.dragToPlayImage.visible, "the window asks for a file again");
+        compare(panel().title.text, "Playlist (0)");
+        verify(!window.mainMenu.hasMedia, "nothing to play, convert or rotate");
+    }
+
+    function test_clearWithoutCheckedRowsEmptiesTheList() {
+        createMainWindow();
+        var records = addCopies("ui_clip_2s.mp4", ["a.mp4", "b.mp4", "c.mp4"]);
+        playRecord(records[1]);
+        showPanel();
+        mouseClick(panel().clearButton);
+        compare(playlistModle.mediasCount(), 0);
+        verify(!playController.hasMedia());
+        verify(window.dragToPlayImage.visible);
+        compare(panel().title.text, "Playlist (0)");
+    }
+
+    function test_clearCheckedRowsKeepsThePlayingOne() {
+        createMainWindow();
+        var records = addCopies("ui_clip_2s.mp4", fiveNames);
+        playRecord(records[2]);
+        showPanel();
+        clickRow(0, Qt.NoModifier);
+        clickRow(3, Qt.ControlModifier);
+        mouseClick(panel().clearButton);
+        compare(listedNames(), ["b.mp4", "c.mp4", "e.mp4"]);
+        // Still c, also after the list has been reloaded.
+        compare(playlistModle.currentIndex(), 1);
+        compare(panel().list.currentIndex, 1);
+        compare(playingName(), "c.mp4");
+        verify(row(1).isCurrent);
+    }
+
+    function test_clearCheckedPlayingRowPlaysTheNext() {
+        createMainWindow();
+        var records = addCopies("ui_clip_2s.mp4", ["a.mp4", "b.mp4", "c.mp4", "d.mp4"]);
+        playRecord(records[2]);
+        showPanel();
+        clickRow(1, Qt.NoModifier);
+        clickRow(2, Qt.ControlModifier);
+        started.clear();
+        mouseClick(panel().clearButton);
+        compare(listedNames(), ["a.mp4", "d.mp4"]);
+        compare(playingName(), "d.mp4");
+        compare(playlistModle.currentIndex(), 1);
+        compare(panel().list.currentIndex, 1);
+        started.wait(patience);
+    }
+
+    function test_playOrderButtonCyclesWithItsIcon() {
+        createMainWindow();
+        var button = panel().playOrderButton;
+        compare(String(button.image.source), "qrc:/icon/playlist_seq.png");
+        var expected = [
+            [VPPlaylistModle.ListLoop, "qrc:/icon/playlist_loop.png"],
+            [VPPlaylistModle.SingleLoop, "qrc:/icon/playlist_one.png"],
+            [VPPlaylistModle.Random, "qrc:/icon/playlist_random.png"],
+            [VPPlaylistModle.Sequence, "qrc:/icon/playlist_seq.png"]
+        ];
+        showPanelEmpty();
+        for (var i = 0; i < expected.length; ++i) {
+            mouseClick(button);
+            compare(playlistModle.playType(), expected[i][0]);
+            compare(String(button.image.source), expected[i][1]);
+        }
+    }
+
+    function test_panelShowsTheStoredPlayOrder() {
+        playlistModle.setPlayType(VPPlaylistModle.SingleLoop);
+        var component = Qt.createComponent(mainDocument);
+        window = createTemporaryObject(component, null);
+        compare(String(window.playlist.playOrderButton.image.source), "qrc:/icon/playlist_one.png");
+        resetState();
+    }
+
+    function showPanelEmpty() {
+        window.playListButton.isShow = true;
+        tryVerify(function () { return window.playlistView.x === window.contentItem.width - 280; }, patience);
+    }
+
+    function test_doubleClick_data() {
+        return [
+            { tag: "a file that exists plays", missing: false },
+            { tag: "a missing file unloads", missing: true }
+        ];
+    }
+
+    function test_doubleClick(data) {
+        createMainWindow();
+        var records = addCopies("ui_clip_2s.mp4", ["a.mp4", "b.mp4", "c.mp4"]);
+        playRecord(records[0]);
+        showPanel();
+        if (data.missing)
+            verify(uiTest.removeFile(records[2].path()));
+        started.clear();
+        mouseDoubleClickSequence(row(2), 40, row(2).height / 2);
+        if (data.missing) {
+            compare(panel().list.currentIndex, -1);
+            compare(playlistModle.currentIndex(), -1);
+            verify(!playController.hasMedia());
+            verify(window.dragToPlayImage.visible);
+        } else {
+            compare(panel().list.currentIndex, 2);
+            compare(playlistModle.currentIndex(), 2);
+            compare(playingName(), "c.mp4");
+            started.wait(patience);
+        }
+    }
+
+    function test_endOfPlaybackPlaysTheNextRow() {
+        createMainWindow();
+        var records = addCopies("ui_clip_2s.mp4", ["a.mp4", "b.mp4"]);
+        playRecord(records[0]);
+        started.clear();
+        ended.wait(patience);
+        started.wait(patience);
+        compare(playingName(), "b.mp4");
+        compare(panel().list.currentIndex, 1);
+        compare(playlistModle.currentIndex(), 1);
+    }
+
+    function test_stopDoesNotAdvance() {
+        createMainWindow();
+        var records = addCopies("ui_clip_2s.mp4", ["a.mp4", "b.mp4"]);
+        playRecord(records[0]);
+        chooseMenuItem("&Playback", "Stop");
+        ended.wait(patience);
+        // Whatever the end of playback starts, it starts at once.
+        wait(50);
+        compare(playlistModle.currentIndex(), 0);
+        compare(playingName(), "a.mp4");
+    }
+}

@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls
+
+// A flat icon button. Users set image.source and react to
+// iconButton.clicked. It takes keyboard focus only by Tab, so that a click
+// leaves the focus where it was (the video takes the arrow keys).
+Item {
+    id: root
+
+    property alias iconButton: button
+    property alias image: picture
+    property bool downEffect: false
+
+    Button {
+        id: button
+
+        anchors.fill: parent
+        flat: true
+        padding: 0
+        focusPolicy: Qt.TabFocus
+        hoverEnabled: true
+
+        background: Rectangle {
+            radius: 2
+            color: button.pressed && root.downEffect ? "gray" : "transparent"
+            // Only a keyboard user sees where the focus is.
+            border.width: button.visualFocus ? 1 : 0
+            border.color: "#65c1ff"
+        }
+
+        contentItem: Image {
+            id: picture
+
+            fillMode: Image.PreserveAspectFit
+            smooth: true
+            opacity: !button.enabled ? 0.35 : (button.hovered ? 1.0 : 0.85)
+        }
+
+        // Space belongs to the window's play/pause shortcut.
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+    }
+}

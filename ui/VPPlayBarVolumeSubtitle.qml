@@ -1,0 +1,156 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQml
+import Qt.labs.platform 1.1 as Native
+import VPModule 1.0
+
+// Volume, audio track and subtitle choice. The audio and subtitle menus are
+// built from the play controller's stream lists each time they open.
+Item {
+    id: bar
+
+    property int iconSize: 14
+    property double vol: playController.getVolume()
+
+    property alias volumeSlider: slider
+    property alias audioButton: audio
+    property alias subtitleButton: subtitle
+    property alias audioMenu: audioMenu
+    property alias subtitleMenu: subtitleMenu
+
+    // The stream lists outlive an unloaded file; its tracks are not offered.
+    function openAudioMenu() {
+        audioItems.model = null;
+        audioItems.model = playController.hasMedia() ? audioStreams : null;
+        audioMenu.open(audio);
+    }
+
+    // A record that never had a subtitle file still names subtitle 0; with
+    // no such entry nothing is shown, and "No Subtitle" says so.
+    function someSubtitleChecked() {
+        for (var i = 0; i < subtitleItems.count; ++i) {
+            if (subtitleItems.objectAt(i).checked)
+                return true;
+        }
+        return false;
+    }
+
+    function openSubtitleMenu() {
+        subtitleItems.model = null;
+        subtitleItems.model = playController.hasMedia() ? subtitleStreams : null;
+        noSubtitle.checked = !playController.settedSubtitles() || !someSubtitleChecked();
+        subtitleMenu.open(subtitle);
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 3
+
+        VPButton {
+            Layout.preferredWidth: 16
+            Layout.preferredHeight: 16
+            image.source: "qrc:/icon/volume.png"
+            iconButton.focusPolicy: Qt.NoFocus
+        }
+
+        VPSlider {
+            id: slider
+
+            Layout.fillWidth: true
+            from: 0.0
+            to: Settings.maxVolume()
+            stepSize: 0.1
+            snapMode: Slider.SnapOnRelease
+            value: bar.vol
+            onMoved: playController.setVolume(value)
+        }
+
+        VPButton {
+            id: audio
+
+            Layout.leftMargin: 14
+            Layout.preferredWidth: bar.iconSize
+            Layout.preferredHeight: bar.iconSize
+            image.source: "qrc:/icon/music.png"
+            iconButton.onClicked: bar.openAudioMenu()
+            ToolTip.text: qsTr("Audio Track")
+            ToolTip.visible: iconButton.hovered
+            ToolTip.delay: 600
+        }
+
+        VPButton {
+            id: subtitle
+
+            Layout.leftMargin: 14
+            Layout.preferredWidth: bar.iconSize
+            Layout.preferredHeight: bar.iconSize
+            image.source: "qrc:/icon/subtitle.png"
+            iconButton.onClicked: bar.openSubtitleMenu()
+            ToolTip.text: qsTr("Subtitle")
+            ToolTip.visible: iconButton.hovered
+            ToolTip.delay: 600
+        }
+    }
+
+    Native.Menu {
+        id: audioMenu
+
+        onAboutToShow: mainWindow.shouldHidePlayBar = false
+        onAboutToHide: mainWindow.shouldHidePlayBar = true
+
+        Instantiator {
+            id: audioItems
+
+            model: audioStreams
+            delegate: VPMenuItem {
+                text: model.name
+                tag: index
+                checkable: true
+                checked: model.current
+                onTriggered: playController.setAudioStreamIndex(tag)
+            }
+            onObjectAdded: (index, item) => audioMenu.insertItem(index, item)
+            onObjectRemoved: (index, item) => audioMenu.removeItem(item)
+        }
+    }
+
+    Native.Menu {
+        id: subtitleMenu
+
+        onAboutToShow: mainWindow.shouldHidePlayBar = false
+        onAboutToHide: mainWindow.shouldHidePlayBar = true
+
+        Native.MenuItem {
+            id: noSubtitle
+
+            text: qsTr("No Subtitle")
+            checkable: true
+            checked: !playController.settedSubtitles()
+            onTriggered: playController.setSubtitleStreamIndex(-1)
+        }
+
+        Native.MenuSeparator {}
+
+        Instantiator {
+            id: subtitleItems
+
+            model: subtitleStreams
+            delegate: VPMenuItem {
+                text: model.fileName
+                tag: index
+                checkable: true
+                checked: model.current
+                onTriggered: playController.setExtSubtitleStreamIndex(tag)
+            }
+            // After "No Subtitle" and the separator.
+            onObjectAdded: (index, item) => subtitleMenu.insertItem(index + 2, item)
+            onObjectRemoved: (index, item) => subtitleMenu.removeItem(item)
+        }
+
+        Native.MenuItem {
+            text: qsTr("Choose Subtitle...")
+            onTriggered: global.subtitleDialog.open()
+        }
+    }
+}

@@ -1,0 +1,339 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Dialogs
+import VPPlaylistModle 1.0
+
+// The playlist panel: plays a row on double-click, deletes rows, adds a
+// folder and cycles the play order. The playlist model sends no change
+// notifications, so the panel reloads the list after each change it makes.
+Item {
+    id: panel
+
+    property int iconSize: 18
+    property bool shouldPlayNext: true
+
+    property alias list: list
+    property alias title: title
+    property alias folderButton: folderButton
+    property alias playOrderButton: playOrderButton
+    property alias clearButton: clearButton
+    property alias folderDialog: folderDialog
+
+    function reloadPlaylist() {
+        list.model = null;
+        list.model = playlistModle;
+        list.currentIndex = playlistModle.currentIndex();
+        title.text = "Playlist (" + playlistModle.mediasCount() + ")";
+    }
+
+    function playMediaInfo(mediaInfo) {
+        mainWindow.playMediaWithMediaInfo(mediaInfo, false);
+    }
+
+    // Plays the entry that follows by the play order, when playback ended.
+    function playNext() {
+        if (!shouldPlayNext)
+            return;
+        var index = playlistModle.nextPlayMediaIndex();
+        if (index === -1)
+            return;
+        list.currentIndex = index;
+        playlistModle.setCurrentIndex(index);
+        playMediaInfo(playlistModle.mediaAtIndex(index));
+    }
+
+    // Removes the playing row and plays the one that follows by the play order.
+    function deletePlaying() {
+        var deleteIndex = list.currentIndex;
+        var next = playlistModle.mediaAtIndex(playlistModle.nextPlayMediaIndex());
+        mainWindow.playMediaWithMediaInfo(next, false);
+        playlistModle.deleteAtIndex(deleteIndex);
+        playlistModle.setCurrentIndex(playlistModle.indexOfMedia(next));
+        list.currentIndex = playlistModle.currentIndex();
+    }
+
+    function setPlayType(type) {
+        var icons = {};
+        icons[VPPlaylistModle.Sequence] = "qrc:/icon/playlist_seq.png";
+        icons[VPPlaylistModle.ListLoop] = "qrc:/icon/playlist_loop.png";
+        icons[VPPlaylistModle.SingleLoop] = "qrc:/icon/playlist_one.png";
+        icons[VPPlaylistModle.Random] = "qrc:/icon/playlist_random.png";
+        var names = {};
+        names[VPPlaylistModle.Sequence] = qsTr("In Order");
+        names[VPPlaylistModle.ListLoop] = qsTr("Repeat All");
+        names[VPPlaylistModle.SingleLoop] = qsTr("Repeat One");
+        names[VPPlaylistModle.Random] = qsTr("Shuffle");
+        playOrderButton.image.source = icons[type];
+        playOrderButton.orderName = names[type];
+    }
+
+    function deleteRow(row) {
+        if (playlistModle.mediasCount() === 1) {
+            playlistModle.clear();
+            mainWindow.playMediaWithMediaInfo(null, false);
+        } else if (row === playlistModle.currentIndex()) {
+            deletePlaying();
+        } else {
+            // The playing entry may move up by one.
+            var playing = playlistModle.mediaAtIndex(playlistModle.currentIndex());
+            playlistModle.deleteAtIndex(row);
+            playlistModle.setCurrentIndex(playlistModle.indexOfMedia(playing));
+            list.currentIndex = playlistModle.currentIndex();
+        }
+        reloadPlaylist();
+    }
+
+    // Deletes the checked rows, or everything when none is checked.
+    function clearRows() {
+        var anyChecked = false;
+        var dropPlaying = false;
+        for (var row = list.count - 1; row >= 0; --row) {
+            // Rows without an item (scrolled out of view) count as unchecked.
+            var item = list.itemAtIndex(row);
+            if (!item || !item.checked)
+                continue;
+            anyChecked = true;
+            if (row === list.currentIndex) {
+                dropPlaying = true;
+            } else if (row > list.currentIndex) {
+                playlistModle.deleteAtIndex(row);
+            } else {
+                playlistModle.deleteAtIndex(row);
+                list.currentIndex -= 1;
+                // The model does not follow on its own; keep the same entry current.
+                playlistModle.setCurrentIndex(list.currentIndex);
+            }
+        }
+        if (anyChecked && dropPlaying) {
+            deletePlaying();
+        } else if (!anyChecked) {
+            playlistModle.clear();
+            mainWindow.playMediaWithMediaInfo(null, false);
+        }
+        reloadPlaylist();
+    }
+
+    function rowDoubleClicked(row) {
+        if (row === list.currentIndex)
+            return;
+        var media = playlistModle.mediaAtIndex(row);
+        shouldPlayNext = false;
+        if (media && media.isExist()) {
+            list.currentIndex = row;
+            playlistModle.setCurrentIndex(row);
+            playMediaInfo(media);
+        } else {
+            list.currentIndex = -1;
+            playlistModle.setCurrentIndex(-1);
+            playMediaInfo(null);
+        }
+    }
+
+    FolderDialog {
+        id: folderDialog
+
+        title: qsTr("Please choose a Folder")
+        onAccepted: {
+            var media = playlistModle.addFolder(selectedFolder);
+            if (!media)
+                return;
+            playlistModle.setCurrentIndex(playlistModle.indexOfMedia(media));
+            panel.reloadPlaylist();
+            mainWindow.playMediaWithMediaInfo(media, true);
+        }
+    }
+
+    Rectangle {
+        id: header
+
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 40
+        color: Qt.rgba(0.1, 0.1, 0.1, 0.3)
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 6
+            anchors.rightMargin: 10
+            spacing: 10
+
+            Label {
+                id: title
+
+                font.pointSize: 10
+                color: "white"
+                text: "Playlist (" + playlistModle.mediasCount() + ")"
+            }
+
+            Item { Layout.fillWidth: true }
+
+            VPButton {
+                id: folderButton
+
+                Layout.preferredWidth: panel.iconSize
+                Layout.preferredHeight: panel.iconSize
+                image.source: "qrc:/icon/playlist_folder.png"
+                iconButton.onClicked: folderDialog.open()
+                ToolTip.text: qsTr("Add Folder")
+                ToolTip.visible: iconButton.hovered
+                ToolTip.delay: 600
+            }
+
+            VPButton {
+                id: playOrderButton
+
+                property string orderName
+
+                Layout.preferredWidth: panel.iconSize
+                Layout.preferredHeight: panel.iconSize
+                iconButton.onClicked: {
+                    var type = playlistModle.nextType(playlistModle.playType());
+                    playlistModle.setPlayType(type);
+                    panel.setPlayType(type);
+                }
+                ToolTip.text: qsTr("Play Order: %1").arg(orderName)
+                ToolTip.visible: iconButton.hovered
+                ToolTip.delay: 600
+            }
+
+            VPButton {
+                id: clearButton
+
+                Layout.preferredWidth: panel.iconSize
+                Layout.preferredHeight: panel.iconSize
+                image.source: "qrc:/icon/playlist_clear.png"
+                iconButton.onClicked: panel.clearRows()
+                ToolTip.text: qsTr("Remove Selected (or All)")
+                ToolTip.visible: iconButton.hovered
+                ToolTip.delay: 600
+            }
+        }
+    }
+
+    ListView {
+        id: list
+
+        // The row that a Shift-click range starts from.
+        property int mulBegin: 0
+
+        signal checkOne(int index)
+        signal checkMul(int index)
+
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        clip: true
+        model: playlistModle
+        currentIndex: playlistModle.currentIndex()
+        boundsBehavior: Flickable.StopAtBounds
+        // Shown and in the way only when the rows do not fit; the rows then
+        // make room for it, so it never covers their delete buttons.
+        ScrollBar.vertical: ScrollBar {
+            id: scrollBar
+
+            visible: size < 1.0
+        }
+
+        onCheckOne: (index) => mulBegin = index
+
+        delegate: Rectangle {
+            id: row
+
+            required property int index
+            required property string name
+            required property bool isExist
+            property bool checked: false
+            property int hoverIndex: -1
+            property alias deleteButton: deleteButton
+            readonly property bool isCurrent: index === ListView.view.currentIndex
+
+            width: ListView.view.width - (scrollBar.visible ? scrollBar.width : 0)
+            height: 28
+            color: checked ? Qt.rgba(0.25, 0.25, 0.9, 1.0) : (hoverIndex === index ? Qt.rgba(1, 1, 1, 0.08) : "transparent")
+
+            Connections {
+                target: list
+
+                function onCheckOne(index) {
+                    row.checked = row.index === index;
+                }
+                function onCheckMul(index) {
+                    row.checked = row.index >= Math.min(list.mulBegin, index)
+                               && row.index <= Math.max(list.mulBegin, index);
+                }
+            }
+
+            MouseArea {
+                id: rowArea
+
+                anchors.fill: parent
+                hoverEnabled: true
+                acceptedButtons: Qt.LeftButton
+                onEntered: row.hoverIndex = row.index
+                onExited: row.hoverIndex = -1
+                onClicked: (mouse) => {
+                    if (mouse.x >= deleteButton.x) {
+                        panel.deleteRow(row.index);
+                    } else if (mouse.modifiers & Qt.ControlModifier) {
+                        row.checked = !row.checked;
+                    } else if (mouse.modifiers & Qt.ShiftModifier) {
+                        list.checkMul(row.index);
+                    } else {
+                        list.checkOne(row.index);
+                        list.mulBegin = row.index;
+                    }
+                }
+                onDoubleClicked: (mouse) => {
+                    if (mouse.x < deleteButton.x)
+                        panel.rowDoubleClicked(row.index);
+                }
+            }
+
+            Image {
+                id: playingMark
+
+                anchors.left: parent.left
+                anchors.leftMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                width: 8
+                height: 8
+                source: "qrc:/icon/playlist_play.png"
+                visible: row.isCurrent
+            }
+
+            Text {
+                id: nameText
+
+                anchors.left: playingMark.right
+                anchors.leftMargin: 4
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.name
+                elide: Text.ElideMiddle
+                font.pointSize: 9
+                color: row.isCurrent ? Qt.rgba(248 / 255, 104 / 255, 8 / 255, 1.0)
+                                     : (row.isExist ? "white" : "gray")
+            }
+
+            VPButton {
+                id: deleteButton
+
+                anchors.left: nameText.right
+                anchors.leftMargin: 4
+                anchors.verticalCenter: parent.verticalCenter
+                width: 8
+                height: 8
+                visible: row.hoverIndex === row.index
+                image.source: "qrc:/icon/x.png"
+                iconButton.focusPolicy: Qt.NoFocus
+                iconButton.onClicked: panel.deleteRow(row.index)
+            }
+        }
+    }
+
+    Component.onCompleted: setPlayType(playlistModle.playType())
+}

@@ -1,0 +1,125 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The menu bar drawn inside the main window, for desktops without a global
+// menu. It shows the menus of `source` (the main window's VPMenu) item for
+// item, with their texts, keys and enabled states, and choosing an item
+// runs that menu item.
+MenuBar {
+    id: bar
+
+    required property var source
+    // Whether one of its menus is open: the window's own keys then leave
+    // the arrow keys to the menu.
+    readonly property bool menuOpen: openMenus > 0
+    property int openMenus: 0
+
+    // A menu as wide as its widest item.
+    component FittingMenu: Menu {
+        property var source
+
+        title: source.title
+        enabled: source.enabled
+        width: {
+            var widest = 160;
+            for (var i = 0; i < count; ++i) {
+                var item = itemAt(i);
+                if (item)
+                    widest = Math.max(widest, item.implicitWidth);
+            }
+            return widest + leftPadding + rightPadding;
+        }
+
+        onOpened: bar.openMenus += 1
+        onClosed: bar.openMenus -= 1
+    }
+
+    // One native menu item, with its key shown at the right.
+    component CommandItem: MenuItem {
+        id: item
+
+        property var source
+        readonly property string keyText: keyName(source.keyHint || source.shortcut)
+
+        text: source.text
+        enabled: source.enabled
+        checkable: source.checkable
+        checked: source.checked
+        onTriggered: source.triggered()
+
+        contentItem: RowLayout {
+            spacing: 24
+
+            Label {
+                Layout.fillWidth: true
+                leftPadding: item.checkable && !item.mirrored ? item.indicator.width + item.spacing : 0
+                text: item.text
+                elide: Text.ElideRight
+                color: item.highlighted ? item.palette.highlightedText : item.palette.text
+            }
+            Label {
+                visible: item.keyText.length > 0
+                text: item.keyText
+                color: item.highlighted ? item.palette.highlightedText : item.palette.text
+                opacity: 0.7
+            }
+        }
+    }
+
+    // A key sequence as a menu shows it: "Ctrl+s" reads "Ctrl+S".
+    function keyName(sequence) {
+        if (!sequence)
+            return "";
+        return String(sequence).split("+").map(function (part) {
+            return part.length === 1 ? part.toUpperCase() : part.charAt(0).toUpperCase() + part.slice(1);
+        }).join("+");
+    }
+
+    function mirror(sourceMenu) {
+        // Items and menus belong to the bar (the menu they go into is no item).
+        var menu = menuComponent.createObject(bar, { source: sourceMenu });
+        fill(menu, sourceMenu);
+        // The recent files come and go.
+        sourceMenu.itemsChanged.connect(function () { refill(menu, sourceMenu); });
+        return menu;
+    }
+
+    function fill(menu, sourceMenu) {
+        for (var i = 0; i < sourceMenu.items.length; ++i) {
+            var sourceItem = sourceMenu.items[i];
+            if (sourceItem.separator)
+                menu.addItem(separatorComponent.createObject(bar));
+            else if (sourceItem.subMenu)
+                menu.addMenu(mirror(sourceItem.subMenu));
+            else
+                menu.addItem(itemComponent.createObject(bar, { source: sourceItem }));
+        }
+    }
+
+    function refill(menu, sourceMenu) {
+        while (menu.count > 0) {
+            var item = menu.takeItem(0);
+            if (item.subMenu)
+                item.subMenu.destroy();
+            item.destroy();
+        }
+        fill(menu, sourceMenu);
+    }
+
+    property Component menuComponent: Component { FittingMenu {} }
+    property Component itemComponent: Component { CommandItem {} }
+    property Component separatorComponent: Component { MenuSeparator {} }
+
+    Component.onCompleted: {
+        for (var i = 0; i < source.menus.length; ++i) {
+            var sourceMenu = source.menus[i];
+            addMenu(mirror(sourceMenu));
+            // An entry of the bar does not follow its menu's enabled state.
+            var entry = itemAt(count - 1);
+            entry.enabled = Qt.binding(function (menu) {
+                return function () { return menu.enabled; };
+            }(sourceMenu));
+        }
+    }
+}
