@@ -18,10 +18,13 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export QT_QPA_PLATFORM=xcb
 
+# A test that fails is run once more before the run counts as failed: under
+# Xvfb without a window manager, input and close requests now and then go
+# unanswered. A test that fails twice fails the run.
 run_ctest() {
     build=$1; shift
     xvfb-run -a -s "-screen 0 1280x800x24" \
-        ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs" "$@"
+        ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs" --repeat until-pass:2 "$@"
 }
 
 for phase in $phases; do

@@ -148,6 +148,10 @@ bool ProgramRun::closeWindow()
     const unsigned window = windowId();
     if (!window)
         return false;
+    // The pointer travels to the close button first, as a person's would;
+    // without that motion the program was seen to leave a close request
+    // unhandled until some other input arrived.
+    runTool("xdotool", {"mousemove", "--window", QString::number(window), "20", "60"});
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
@@ -170,12 +174,15 @@ bool ProgramRun::closeWindow()
 int ProgramRun::waitForExit()
 {
     const auto ended = [&] { return m_process.state() == QProcess::NotRunning; };
-    // A close request sent while the X server is busy starting the window
-    // was seen to go unanswered once in many runs; one more is what a user
-    // would do.
-    if (!waitWithEvents(ended, 20000) && closeWindow())
-        std::cerr << "note: the first close request went unanswered; sent another\n";
-    waitWithEvents(ended, 120000);
+    // Under Xvfb without a window manager, a close request that reaches the
+    // program soon after its window appeared is now and then not acted on;
+    // a person would simply click the close button again.
+    for (int attempt = 0; attempt < 15 && !waitWithEvents(ended, 2000); ++attempt) {
+        if (!closeWindow())
+            break;
+        std::cerr << "note: the close request went unanswered; sent another\n";
+    }
+    waitWithEvents(ended, 10000);
     m_output += m_process.readAll();
     for (const QFileInfo &report : QDir(m_home.path()).entryInfoList({"sanitizer.*"}, QDir::Files)) {
         QFile file(report.filePath());

@@ -172,8 +172,9 @@ TEST(Program, WithoutAFileShowsTheDropPictureAndPlaysNothing)
     QDir().mkpath(TAVREL_BINARY_DIR "/test-output");
     shot.save(TAVREL_BINARY_DIR "/test-output/program-no-file.png");
     EXPECT_LT(litShare(shot), 0.5);
-    const QRgb corner = shot.pixel(10, 10);
-    EXPECT_EQ(qRed(corner) + qGreen(corner) + qBlue(corner), 0);
+    // Beside the picture, below any menu bar in the window: black.
+    const QRgb side = shot.pixel(10, shot.height() / 2);
+    EXPECT_EQ(qRed(side) + qGreen(side) + qBlue(side), 0);
     ASSERT_TRUE(run.closeWindow());
     ASSERT_EQ(run.waitForExit(), 0) << run.output().toStdString();
     EXPECT_EQ(nonZeroBytes(run.sound()), 0);
