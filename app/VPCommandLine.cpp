@@ -1,11 +1,12 @@
 #include "VPCommandLine.h"
 
-#include <QUrl>
+#include <QFileInfo>
 
 QString VPCommandLine::fileArgument(int argc, char **argv)
 {
-    if (argc != 2 || !argv || !argv[1])
+    if (argc != 2 || !argv || !argv[1] || !argv[1][0])
         return QString();
-    const QString argument = QString::fromLocal8Bit(argv[1]);
-    return QUrl::fromLocalFile(argument).toLocalFile();
+    // Stored in the playlist and the recent files, the name must still find
+    // the file when the program is started from another folder.
+    return QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
 }
