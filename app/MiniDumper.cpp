@@ -3,6 +3,7 @@
 #include "VPCrashReport.h"
 #include "VPDefine.h"
 #include "VPSettings.h"
+#include "ZTThread.h"
 
 #include <atomic>
 #include <cerrno>
@@ -395,6 +396,8 @@ MiniDumper::MiniDumper()
         sigaddset(&action.sa_mask, signalNumber);
     for (int signalNumber : kFatalSignals)
         sigaction(signalNumber, &action, nullptr);
+    // The media threads (player, reader, conversion) get theirs as they start.
+    ZTThread::setStartHook(&MiniDumper::prepareThread);
 }
 
 void MiniDumper::prepareThread()

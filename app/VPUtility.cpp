@@ -32,7 +32,11 @@ void VPUtility::showFile(const QUrl &url)
 QString VPUtility::saveSubtitleFileToCache(const QUrl &file)
 {
     const QString source = file.toLocalFile();
-    const QString target = VPSettings::subtitlePath() + QFileInfo(source).fileName();
+    const QString name = QFileInfo(source).fileName();
+    // Without a local file name the target would be the cache folder itself.
+    if (name.isEmpty())
+        return QString();
+    const QString target = VPSettings::subtitlePath() + name;
     if (QFileInfo::exists(target) || QFile::copy(source, target))
         return target;
     return QString();

@@ -46,7 +46,14 @@ Item {
     // Removes the playing row and plays the one that follows by the play order.
     function deletePlaying() {
         var deleteIndex = list.currentIndex;
-        var next = playlistModle.mediaAtIndex(playlistModle.nextPlayMediaIndex());
+        var nextIndex = playlistModle.nextPlayMediaIndex();
+        if (nextIndex === deleteIndex) {
+            // Repeat One, or a shuffle that drew the same row, would play
+            // the row being removed again: the row after it plays instead.
+            var count = playlistModle.mediasCount();
+            nextIndex = count > 1 ? (deleteIndex + 1) % count : -1;
+        }
+        var next = nextIndex >= 0 ? playlistModle.mediaAtIndex(nextIndex) : null;
         mainWindow.playMediaWithMediaInfo(next, false);
         playlistModle.deleteAtIndex(deleteIndex);
         playlistModle.setCurrentIndex(playlistModle.indexOfMedia(next));

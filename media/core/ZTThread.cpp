@@ -1,8 +1,11 @@
 #include "ZTThread.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
+std::atomic<void (*)()> g_startHook{nullptr};
+
 struct StartRecord {
     ZTThread *thread;
     ZTThreadFunction function;
@@ -56,9 +59,16 @@ void ZTThread::startDetached(ZTThreadFunction function, void *argument)
     pthread_attr_destroy(&attributes);
 }
 
+void ZTThread::setStartHook(void (*hook)())
+{
+    g_startHook.store(hook);
+}
+
 void *ZTThread::trampoline(void *recordPointer)
 {
     auto *record = static_cast<StartRecord *>(recordPointer);
+    if (void (*hook)() = g_startHook.load())
+        hook();
     if (record->function)
         record->function(record->argument);
     else if (record->thread)

@@ -21,6 +21,11 @@ public:
     // Runs function(argument) on a detached thread nobody waits for.
     static void startDetached(ZTThreadFunction function, void *argument);
 
+    // Called first on every thread this class starts (null: none). The
+    // crash handler uses it to give each thread a stack of its own for the
+    // signal handler, so that a stack overflow there is still reported.
+    static void setStartHook(void (*hook)());
+
 private:
     ZTThread(const ZTThread &) = delete;
     ZTThread &operator=(const ZTThread &) = delete;

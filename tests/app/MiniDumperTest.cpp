@@ -67,6 +67,7 @@ TEST(MiniDumperTest, FatalSignalsLeaveADumpTellTheUserAndEndBySignal)
         {"stack-overflow", SIGSEGV, false, false},
         {"thread-segv", SIGSEGV, true, true},
         {"thread-stack-overflow", SIGSEGV, false, true},
+        {"media-thread-stack-overflow", SIGSEGV, false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mode);

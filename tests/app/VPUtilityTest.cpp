@@ -111,4 +111,7 @@ TEST(VPUtilityTest, SubtitleCacheReportsAFailedCopy)
     const QString name = QStringLiteral("missing %1.srt").arg(QCoreApplication::applicationPid());
     EXPECT_EQ(VPUtility::saveSubtitleFileToCache(QUrl::fromLocalFile(sources.filePath(name))), "");
     EXPECT_FALSE(QFileInfo::exists(VPSettings::subtitlePath() + name));
+    // Nothing names a file: the existing cache folder is no answer.
+    for (const QUrl &url : {QUrl(), QUrl("https://example.invalid/a.srt"), QUrl::fromLocalFile(sources.path() + "/")})
+        EXPECT_EQ(VPUtility::saveSubtitleFileToCache(url), "") << url.toString().toStdString();
 }

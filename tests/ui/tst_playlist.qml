@@ -104,6 +104,22 @@ UiTestCase {
         started.wait(patience);
     }
 
+    function test_deletePlayingRowUnderRepeatOnePlaysTheFollowingRow() {
+        createMainWindow();
+        var records = addCopies("ui_clip_2s.mp4", ["a.mp4", "b.mp4", "c.mp4"]);
+        playlistModle.setPlayType(VPPlaylistModle.SingleLoop);
+        playRecord(records[2]);
+        showPanel();
+        started.clear();
+        panel().deleteRow(2);
+        compare(listedNames(), ["a.mp4", "b.mp4"]);
+        // The removed file never plays again; the list wraps to its first row.
+        compare(playingName(), "a.mp4");
+        compare(playlistModle.currentIndex(), 0);
+        compare(panel().list.currentIndex, 0);
+        started.wait(patience);
+    }
+
     function test_deleteOnlyRowUnloads() {
         createMainWindow();
         var records = addCopies("ui_clip_2s.mp4", ["only.mp4"]);

@@ -7,6 +7,7 @@
 #include "VPModalBox.h"
 #include "VPSettings.h"
 #include "ZTLogConfig.h"
+#include "ZTThread.h"
 
 #include <QDebug>
 #include <QDir>
@@ -40,6 +41,12 @@ __attribute__((noinline)) int overflowStack(int depth)
     return overflowStack(depth + 1) + frame[0];
 }
 
+// A media thread that overflows its stack without preparing anything itself.
+class OverflowingThread : public ZTThread {
+public:
+    void run(void *) override { overflowStack(0); }
+};
+
 int crash(const char *mode)
 {
     if (!strcmp(mode, "segv")) {
@@ -61,6 +68,11 @@ int crash(const char *mode)
             MiniDumper::prepareThread();
             overflowStack(0);
         }).join();
+    } else if (!strcmp(mode, "media-thread-stack-overflow")) {
+        auto *thread = new OverflowingThread;
+        thread->start(nullptr);
+        thread->join();
+        thread->release();
     } else if (!strcmp(mode, "segv-after-removing-log")) {
         QDir(VPSettings::logPath()).removeRecursively();
         writeToBadAddress();
