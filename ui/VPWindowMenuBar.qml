@@ -48,6 +48,14 @@ MenuBar {
         checked: source.checked
         onTriggered: source.triggered()
 
+        // Without a desktop menu nothing else hears the item's keys.
+        Shortcut {
+            sequence: item.source.shortcut || ""
+            enabled: item.source.enabled && String(item.source.shortcut || "").length > 0
+            context: Qt.ApplicationShortcut
+            onActivated: item.source.triggered()
+        }
+
         contentItem: RowLayout {
             spacing: 24
 

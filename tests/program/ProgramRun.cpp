@@ -143,6 +143,16 @@ bool ProgramRun::pressKey(const QString &key)
     return tool.waitForFinished(30000) && tool.exitCode() == 0;
 }
 
+bool ProgramRun::typeKey(const QString &key)
+{
+    // Without a window manager nobody gives the window the input focus: the
+    // keys go to the window under the pointer, which stays inactive.
+    runTool("xdotool", {"mousemove", "--window", QString::number(windowId()), "40", "300"});
+    QProcess tool;
+    tool.start("xdotool", {"key", key});
+    return tool.waitForFinished(30000) && tool.exitCode() == 0;
+}
+
 bool ProgramRun::closeWindow()
 {
     const unsigned window = windowId();

@@ -32,6 +32,9 @@ public:
     QImage screenshot();
     // Keys pressed on the main window, for example "Up".
     bool pressKey(const QString &key);
+    // A key from the keyboard through the X server, with the pointer over the
+    // window but the window not made active.
+    bool typeKey(const QString &key);
     // Asks the main window to close, as a window manager would.
     bool closeWindow();
     // The exit code; -2 when it did not end.

@@ -181,3 +181,29 @@ TEST(Program, WithoutAFileShowsTheDropPictureAndPlaysNothing)
     EXPECT_EQ(storedUrls(*run.store(), PlaylistKey), QStringList());
     EXPECT_DOUBLE_EQ(run.store()->value(VolumeKey).toDouble(), 1.5);
 }
+
+TEST(Program, MenuItemKeysWorkWithTheMenuBarInTheWindow)
+{
+    // Xvfb has no global menu service: the window draws the menu bar, and
+    // the items' own keys must still reach them.
+    ProgramRun run;
+    run.start({});
+    ASSERT_NE(run.windowId(), 0u) << run.output().toStdString();
+    QImage shot;
+    ASSERT_TRUE(waitWithEvents([&] {
+        shot = run.screenshot();
+        return litShare(shot) > 0.02;
+    }));
+    ASSERT_LT(litShare(shot), 0.5) << "the drop picture on black";
+    ASSERT_TRUE(run.typeKey("ctrl+o"));
+    // The file dialog covers the middle of the window.
+    EXPECT_TRUE(waitWithEvents([&] {
+        shot = run.screenshot();
+        return litShare(shot) > 0.9;
+    }));
+    QDir().mkpath(TAVREL_BINARY_DIR "/test-output");
+    shot.save(TAVREL_BINARY_DIR "/test-output/program-open-key.png");
+    ASSERT_TRUE(run.pressKey("Escape"));
+    ASSERT_TRUE(run.closeWindow());
+    ASSERT_EQ(run.waitForExit(), 0) << run.output().toStdString();
+}
