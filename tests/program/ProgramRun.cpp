@@ -112,8 +112,8 @@ void ProgramRun::start(const QStringList &arguments)
 
 unsigned ProgramRun::windowId()
 {
-    if (m_window)
-        return m_window;
+    // Looked up on every use: while starting, the program's window can be
+    // made again under a new id, and a request to the old one goes nowhere.
     const QString pid = QString::number(m_process.processId());
     waitWithEvents([&] {
         if (m_process.state() == QProcess::NotRunning)
@@ -121,7 +121,13 @@ unsigned ProgramRun::windowId()
         const QList<QByteArray> ids = runTool("xdotool", {"search", "--onlyvisible", "--pid", pid, "--name",
                                                           "^Tavrel Video Player$"})
                                           .split('\n');
-        m_window = ids.value(0).trimmed().toUInt();
+        unsigned found = 0;
+        for (const QByteArray &id : ids) {
+            const unsigned window = id.trimmed().toUInt();
+            if (window && (!found || window == m_window))
+                found = window;
+        }
+        m_window = found;
         return m_window != 0;
     });
     return m_window;

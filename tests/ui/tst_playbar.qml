@@ -72,10 +72,10 @@ UiTestCase {
         verify(bar.progressSlider.enabled);
         compare(playback().status, "Playing");
 
-        progressed.wait(patience);
-        // The slider and the time show where playback was at the signal;
-        // it has gone on since, never back.
-        verify(bar.progressSlider.value > 0, "moved on from the start");
+        // The slider and the time show where playback was at the last
+        // signal (the first may still report the start); it has gone on
+        // since, never back.
+        tryVerify(function () { return bar.progressSlider.value > 0; }, patience, "moved on from the start");
         verify(bar.progressSlider.value <= playController.progress, "not ahead of the player");
         verify(/^00:00:0[0-2]$/.test(bar.playingTime.text), bar.playingTime.text);
 
