@@ -9,7 +9,7 @@ set(TAVREL_SUPPORT_EMAIL "support@tavrel.invalid" CACHE STRING "Address named in
 set(TAVREL_WEB_BASE "https://www.tavrel.invalid" CACHE STRING "Base of the product web pages")
 set(TAVREL_LINK_PRODUCT "${TAVREL_WEB_BASE}/video-player/" CACHE STRING "Product web page")
 set(TAVREL_LINK_DOWNLOAD "${TAVREL_WEB_BASE}/download/tavrel-video-player-setup" CACHE STRING "Installer download page")
-set(TAVREL_LINK_TECH "${TAVREL_WEB_BASE}/video-player/technical-details.html" CACHE STRING "Technical specifications page")
+set(TAVREL_LINK_TECH "${TAVREL_WEB_BASE}/video-player/technical-details.html" CACHE STRING "Technical details page")
 set(TAVREL_LINK_SUPPORT "${TAVREL_WEB_BASE}/support/" CACHE STRING "Support page")
 set(TAVREL_LINK_VERSIONS "${TAVREL_WEB_BASE}/video-player/release-notes.html" CACHE STRING "Release notes page")
 set(TAVREL_LINK_REVIEWS "${TAVREL_WEB_BASE}/video-player/reviews.html" CACHE STRING "Reviews page")

@@ -326,7 +326,7 @@ void VPPlayController::setVolume(double volume)
 
 void VPPlayController::increaseVolume(double step)
 {
-    applyVolume(qMin(m_volume + step, MaxVolume));
+    applyVolume(qMin(m_volume + step, VPSettings::maxVolume()));
     emit volumeChanged();
 }
 
@@ -394,7 +394,7 @@ void VPPlayController::forward(double seconds)
 
 void VPPlayController::forward()
 {
-    forward(SeekStepSeconds);
+    forward(VPSettings::forwardSeconds());
 }
 
 void VPPlayController::backward(double seconds)
@@ -407,7 +407,7 @@ void VPPlayController::backward(double seconds)
 
 void VPPlayController::backward()
 {
-    backward(SeekStepSeconds);
+    backward(VPSettings::backwardSeconds());
 }
 
 double VPPlayController::progress() const

@@ -38,9 +38,7 @@ class VPPlayController : public QObject, public ZTPlayerDelegate {
 public:
     static constexpr const char *VolumeKey = "VPPlayerVolumeKey";
     static constexpr double DefaultVolume = 1.5;
-    static constexpr double MaxVolume = 1.5;
     static constexpr double VolumeStep = 0.1;
-    static constexpr double SeekStepSeconds = 10.0;
     // The UI hears of progress at most this often.
     static constexpr qint64 ProgressIntervalMs = 500;
 

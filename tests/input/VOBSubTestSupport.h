@@ -5,11 +5,11 @@
 
 #include "DVDSubUnit.h"
 #include "ZTAVPointers.h"
+#include "ZTDVDPalette.h"
 #include "ZTRef.h"
 #include "ZTSubtitleFrame.h"
 #include "ZTVOBSubDecoder.h"
 
-#include <cmath>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -39,23 +39,10 @@ inline ZTRef<ZTSubtitleFrame> feed(ZTVOBSubDecoder &decoder, const dvdsub::Bytes
     return feed(decoder, bytes.data(), bytes.size(), pts);
 }
 
-// 0x00YYCrCb of an RGB colour, studio-range BT.601 as DVD palettes hold it.
-inline uint32_t paletteEntry(uint32_t rgb)
-{
-    const double r = rgb >> 16 & 0xff;
-    const double g = rgb >> 8 & 0xff;
-    const double b = rgb & 0xff;
-    const auto component = [](double value) { return static_cast<uint32_t>(std::lround(value)); };
-    const uint32_t y = component(16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255);
-    const uint32_t cb = component(128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255);
-    const uint32_t cr = component(128 + (112.0 * r - 93.786 * g - 18.214 * b) / 255);
-    return y << 16 | cr << 8 | cb;
-}
-
 inline void fillPalette(const uint32_t rgb[16], uint32_t palette[16])
 {
     for (int i = 0; i < 16; ++i)
-        palette[i] = paletteEntry(rgb[i]);
+        palette[i] = ZTDVDPalette::fromRgb(rgb[i]);
 }
 
 struct Rgba {

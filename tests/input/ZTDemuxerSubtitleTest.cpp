@@ -111,7 +111,7 @@ TEST(DemuxerSubtitles, PaletteComesFromTheIndexTextOfTheStream)
             continue;
         }
         ASSERT_NE(io->subtitlePalette(), nullptr);
-        EXPECT_EQ(io->subtitlePalette()[1], ZTDVDPalette::fromRgb(0xf0f0f0));
+        EXPECT_EQ(io->subtitlePalette()[1], 0xde8080u) << "light grey f0f0f0";
 
         // The first subtitle is an opaque light box: its middle shows that colour.
         testing::internal::CaptureStdout();
@@ -130,6 +130,19 @@ TEST(DemuxerSubtitles, PaletteComesFromTheIndexTextOfTheStream)
     }
 }
 
+TEST(DVDPalette, ColoursBecomeStudioRangeYCrCb)
+{
+    const struct {
+        uint32_t rgb;
+        uint32_t yCrCb;
+    } cases[] = {
+        {0x000000, 0x108080}, {0xffffff, 0xeb8080}, {0xff0000, 0x51f05a},
+        {0x0000ff, 0x296ef0}, {0xf0f0f0, 0xde8080}, {0x808080, 0x7e8080},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ZTDVDPalette::fromRgb(c.rgb), c.yCrCb) << std::hex << c.rgb;
+}
+
 TEST(DVDPalette, ParsesSixteenColoursOfAnIndexLine)
 {
     const char good[] = "size: 720x480\npalette: 000000, F0F0F0, 202020, d02020, 20b040, 2040d0, 808080, 808080, "
@@ -137,8 +150,8 @@ TEST(DVDPalette, ParsesSixteenColoursOfAnIndexLine)
     uint32_t palette[16] = {};
     ASSERT_TRUE(ZTDVDPalette::parse(reinterpret_cast<const uint8_t *>(good), sizeof good - 1, palette));
     EXPECT_EQ(palette[0], 0x108080u) << "black is Y 16, Cr 128, Cb 128";
-    EXPECT_EQ(palette[1], ZTDVDPalette::fromRgb(0xf0f0f0));
-    EXPECT_EQ(palette[15], ZTDVDPalette::fromRgb(0x808080));
+    EXPECT_EQ(palette[1], 0xde8080u);
+    EXPECT_EQ(palette[15], 0x7e8080u);
 
     const char *broken[] = {
         "palette: 000000, ffffff\n",                  // too few colours

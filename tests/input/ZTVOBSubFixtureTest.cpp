@@ -4,6 +4,7 @@
 #include "DVDSubFixture.h"
 #include "TestFixtures.h"
 #include "VOBSubTestSupport.h"
+#include "ZTDVDPalette.h"
 
 #include <cstdlib>
 #include <string>
@@ -64,24 +65,6 @@ private:
     std::vector<ZTAVPacketPtr> m_packets;
 };
 
-// The palette of a VobSub index header ("palette: rrggbb, ..."), as 0x00YYCrCb.
-bool paletteFromExtradata(const AVCodecParameters *parameters, uint32_t palette[16])
-{
-    if (!parameters->extradata)
-        return false;
-    const std::string header(reinterpret_cast<const char *>(parameters->extradata), parameters->extradata_size);
-    const size_t at = header.find("palette:");
-    if (at == std::string::npos)
-        return false;
-    const char *text = header.c_str() + at + 8;
-    for (int i = 0; i < 16; ++i) {
-        char *end = nullptr;
-        palette[i] = paletteEntry(static_cast<uint32_t>(strtoul(text, &end, 16)));
-        text = end + (*end == ',' ? 1 : 0);
-    }
-    return true;
-}
-
 Subtitle fromOurFrame(const ZTSubtitleFrame &frame, AVRational timeBase)
 {
     Subtitle subtitle;
@@ -103,7 +86,7 @@ std::vector<Subtitle> decodeWithOurs(const SubtitleFile &file)
 {
     const AVStream *stream = file.subtitleStream();
     uint32_t palette[16] = {};
-    const bool hasPalette = paletteFromExtradata(stream->codecpar, palette);
+    const bool hasPalette = ZTDVDPalette::parse(stream->codecpar->extradata, stream->codecpar->extradata_size, palette);
     testing::internal::CaptureStdout(); // the missing-palette note
     auto decoder = ZTRef<ZTVOBSubDecoder>::adopt(new ZTVOBSubDecoder(hasPalette));
     testing::internal::GetCapturedStdout();

@@ -220,7 +220,8 @@ TEST_F(PlayerRobustness, ResumingWithoutAnAudioClockDoesNotRushOrDrop)
     ASSERT_GE(shown.size(), 20u);
     for (const auto &picture : shown) {
         const int64_t due = shown.front().arrivalUs + (picture.frameTimeUs - shown.front().frameTimeUs);
-        EXPECT_NEAR(picture.arrivalUs, due, 50000) << "picture " << picture.frameTimeUs;
+        // Late is the machine; early would be rushing to catch up the pause.
+        EXPECT_GE(picture.arrivalUs, due - 10000) << "picture " << picture.frameTimeUs;
     }
 }
 

@@ -35,6 +35,13 @@ QByteArray runTool(const QString &program, const QStringList &arguments)
     return tool.readAllStandardOutput();
 }
 
+bool toolSucceeds(const QString &program, const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    return tool.waitForFinished(30000) && tool.exitCode() == 0;
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 QString softwareGlDriver()
 {
@@ -144,9 +151,7 @@ bool ProgramRun::pressKey(const QString &key)
 {
     const QString window = QString::number(windowId());
     runTool("xdotool", {"windowfocus", "--sync", window});
-    QProcess tool;
-    tool.start("xdotool", {"key", "--window", window, key});
-    return tool.waitForFinished(30000) && tool.exitCode() == 0;
+    return toolSucceeds("xdotool", {"key", "--window", window, key});
 }
 
 bool ProgramRun::typeKey(const QString &key)
@@ -154,9 +159,7 @@ bool ProgramRun::typeKey(const QString &key)
     // Without a window manager nobody gives the window the input focus: the
     // keys go to the window under the pointer, which stays inactive.
     runTool("xdotool", {"mousemove", "--window", QString::number(windowId()), "40", "300"});
-    QProcess tool;
-    tool.start("xdotool", {"key", key});
-    return tool.waitForFinished(30000) && tool.exitCode() == 0;
+    return toolSucceeds("xdotool", {"key", key});
 }
 
 bool ProgramRun::closeWindow()

@@ -41,18 +41,30 @@ double litShare(const QImage &image)
     return sampled ? static_cast<double>(lit) / sampled : 0;
 }
 
-// Waits until the window shows a picture; the last screenshot is kept in
-// the build tree under name, to be looked at.
-double waitForPicture(ProgramRun &run, const QString &name)
+// Waits until more than share of the window's middle is lit; the last
+// screenshot is kept in the build tree under name, to be looked at.
+QImage waitForLitShare(ProgramRun &run, double share, const QString &name)
 {
     QImage shot;
     waitWithEvents([&] {
         shot = run.screenshot();
-        return litShare(shot) > 0.5;
+        return litShare(shot) > share;
     });
     QDir().mkpath(TAVREL_BINARY_DIR "/test-output");
     shot.save(QStringLiteral(TAVREL_BINARY_DIR "/test-output/%1.png").arg(name));
-    return litShare(shot);
+    return shot;
+}
+
+// Waits until the window shows a picture.
+double waitForPicture(ProgramRun &run, const QString &name)
+{
+    return litShare(waitForLitShare(run, 0.5, name));
+}
+
+// Waits until the window has drawn anything at all (the drop picture).
+QImage waitForFirstDraw(ProgramRun &run, const QString &name)
+{
+    return waitForLitShare(run, 0.02, name);
 }
 
 int nonZeroBytes(const QByteArray &sound)
@@ -164,13 +176,8 @@ TEST(Program, WithoutAFileShowsTheDropPictureAndPlaysNothing)
     run.start({});
     ASSERT_NE(run.windowId(), 0u) << run.output().toStdString();
     // The drop picture shows in the middle, on black.
-    QImage shot;
-    EXPECT_TRUE(waitWithEvents([&] {
-        shot = run.screenshot();
-        return litShare(shot) > 0.02;
-    }));
-    QDir().mkpath(TAVREL_BINARY_DIR "/test-output");
-    shot.save(TAVREL_BINARY_DIR "/test-output/program-no-file.png");
+    const QImage shot = waitForFirstDraw(run, "program-no-file");
+    EXPECT_GT(litShare(shot), 0.02);
     EXPECT_LT(litShare(shot), 0.5);
     // Beside the picture, below any menu bar in the window: black.
     const QRgb side = shot.pixel(10, shot.height() / 2);
@@ -189,20 +196,12 @@ TEST(Program, MenuItemKeysWorkWithTheMenuBarInTheWindow)
     ProgramRun run;
     run.start({});
     ASSERT_NE(run.windowId(), 0u) << run.output().toStdString();
-    QImage shot;
-    ASSERT_TRUE(waitWithEvents([&] {
-        shot = run.screenshot();
-        return litShare(shot) > 0.02;
-    }));
-    ASSERT_LT(litShare(shot), 0.5) << "the drop picture on black";
+    const QImage drop = waitForFirstDraw(run, "program-before-open-key");
+    ASSERT_GT(litShare(drop), 0.02);
+    ASSERT_LT(litShare(drop), 0.5) << "the drop picture on black";
     ASSERT_TRUE(run.typeKey("ctrl+o"));
     // The file dialog covers the middle of the window.
-    EXPECT_TRUE(waitWithEvents([&] {
-        shot = run.screenshot();
-        return litShare(shot) > 0.9;
-    }));
-    QDir().mkpath(TAVREL_BINARY_DIR "/test-output");
-    shot.save(TAVREL_BINARY_DIR "/test-output/program-open-key.png");
+    EXPECT_GT(litShare(waitForLitShare(run, 0.9, "program-open-key")), 0.9);
     ASSERT_TRUE(run.pressKey("Escape"));
     ASSERT_TRUE(run.closeWindow());
     ASSERT_EQ(run.waitForExit(), 0) << run.output().toStdString();

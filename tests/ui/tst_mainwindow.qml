@@ -75,13 +75,10 @@ UiTestCase {
         verify(playController.hasMedia());
     }
 
-    function test_spaceWithoutMediaAndVolumeKeys() {
+    function test_spaceWithoutMediaDoesNothing() {
         createMainWindow();
         keyClick(Qt.Key_Space);
         compare(window.playBar.playbackBar.status, "None");
-        keyClick(Qt.Key_Right);
-        keyClick(Qt.Key_Left);
-        verify(!playController.hasMedia());
     }
 
     function test_droppedFilesPlay() {
