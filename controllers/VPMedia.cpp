@@ -8,12 +8,14 @@
 #include "ZTAutoLock.h"
 #include "ZTBufferSrcParameter.h"
 #include "ZTCriticalSection.h"
+#include "ZTDeinterlacer.h"
 #include "ZTDemuxerSource.h"
 #include "ZTFilterGraph.h"
 #include "ZTFilterParameter.h"
 #include "ZTIOSource.h"
 #include "ZTRef.h"
 #include "ZTSubtitleParameter.h"
+#include "ZTUprightParameter.h"
 #include "ZTVideoDescription.h"
 #include "ZTVideoFrame.h"
 
@@ -21,7 +23,10 @@
 
 #include <cstdio>
 
+#include <utility>
+
 extern "C" {
+#include <libavcodec/codec_par.h>
 #include <libavutil/frame.h>
 }
 
@@ -81,6 +86,8 @@ VPMedia::VPMedia(VPMediaInfo *mediaInfo)
       m_opened(false),
       m_subtitleGraph(nullptr),
       m_transformGraph(nullptr),
+      m_uprightGraph(nullptr),
+      m_deinterlacer(new ZTDeinterlacer(true)),
       m_currentSubtitle(NoSubtitle),
       m_appliedSubtitle(NoSubtitle),
       m_subtitleLock(new ZTCriticalSection),
@@ -101,6 +108,8 @@ VPMedia::~VPMedia()
 {
     releaseGraph(m_subtitleGraph);
     releaseGraph(m_transformGraph);
+    releaseGraph(m_uprightGraph);
+    m_deinterlacer->release();
     if (ZTVideoFrame *first = m_firstFrame.exchange(nullptr))
         first->release();
     if (m_decoderVideoDescription)
@@ -128,6 +137,10 @@ bool VPMedia::open()
     m_demuxer = demuxer.take();
     m_opened = true;
     m_decoderVideoDescription = m_demuxer->videoDescription();
+    ZTIOSource *input = m_demuxer->ioSource();
+    m_orientation = input->streamOrientation(input->videoStream());
+    if (const AVCodecParameters *video = input->videoParameters())
+        m_deinterlacer->setFieldOrder(video->field_order);
     return true;
 }
 
@@ -139,8 +152,12 @@ void VPMedia::fillDisplayTexts()
     texts.hasVideo = static_cast<bool>(video);
     texts.hasAudio = static_cast<bool>(audio);
     if (video) {
+        // The size the picture is shown at: a phone clip stored sideways is
+        // as tall as it is shown.
         texts.width = video->width();
         texts.height = video->height();
+        if (m_orientation.rotation() % 180 != 0)
+            std::swap(texts.width, texts.height);
         texts.bitRateSum += video->bitRate();
         texts.videoCodec = m_demuxer->videoCodec();
     }
@@ -358,17 +375,53 @@ ZTVideoFrame *VPMedia::applyTransform(ZTVideoFrame *frame)
     return filterPicture(graph.get(), frame);
 }
 
-ZTVideoFrame *VPMedia::nextVideoFrame()
+bool VPMedia::subtitleRequested() const
 {
-    if (!m_demuxer)
-        return nullptr;
-    ZTVideoFrame *frame = readVideoFrame();
+    ZTAutoLock lock(m_subtitleLock);
+    return m_currentSubtitle != NoSubtitle;
+}
+
+ZTVideoFrame *VPMedia::turnUpright(ZTVideoFrame *frame)
+{
+    if (!m_uprightGraph || !graphTakes(m_uprightGraph, frame)) {
+        releaseGraph(m_uprightGraph);
+        auto upright = ZTRef<ZTUprightParameter>::adopt(new ZTUprightParameter(m_orientation));
+        m_uprightGraph = buildGraph(frame, nullptr, upright.get());
+        if (!m_uprightGraph)
+            return frame;
+    }
+    return filterPicture(m_uprightGraph, frame);
+}
+
+ZTVideoFrame *VPMedia::runVideoFilters(ZTVideoFrame *frame, bool forPlayer)
+{
+    // The output turns the player's pictures upright as it draws them, which
+    // costs nothing. A subtitle or the user's rotation must see the picture
+    // upright, though, so then it is turned here first.
+    bool turnFirst = false;
+    if (frame && forPlayer && (m_orientation.rotation() != 0 || m_orientation.horizontalFlip())) {
+        ZTAutoLock lock(m_transformLock);
+        turnFirst = m_transformGraph != nullptr;
+    }
+    if (frame && forPlayer && !turnFirst && (m_orientation.rotation() != 0 || m_orientation.horizontalFlip()))
+        turnFirst = subtitleRequested();
+    if (frame && turnFirst)
+        frame = turnUpright(frame);
     updateSubtitleGraph(frame);
     if (frame && m_subtitleGraph)
         frame = filterPicture(m_subtitleGraph, frame);
     if (frame)
         frame = applyTransform(frame);
+    if (frame && forPlayer)
+        frame->setOrientation(turnFirst ? ZTDisplayOrientation() : m_orientation);
     return frame;
+}
+
+ZTVideoFrame *VPMedia::nextVideoFrame()
+{
+    if (!m_demuxer)
+        return nullptr;
+    return runVideoFilters(readVideoFrame(), false);
 }
 
 // ---- the player's interface -------------------------------------------------
@@ -410,7 +463,11 @@ int VPMedia::nextAudioFrame(ZTAudioFrame **frame)
 
 int VPMedia::nextVideoFrame(ZTVideoFrame **frame)
 {
-    ZTVideoFrame *next = nextVideoFrame();
+    ZTVideoFrame *next = nullptr;
+    if (m_demuxer) {
+        next = m_deinterlacer->next([this] { return readVideoFrame(); }, [this] { return isEndOfStream(VideoKind); });
+        next = runVideoFilters(next, true);
+    }
     if (next) {
         *frame = next;
         return FrameStored;
@@ -420,7 +477,19 @@ int VPMedia::nextVideoFrame(ZTVideoFrame **frame)
 
 int VPMedia::seekForPlayer(int64_t timeUs)
 {
+    // Pictures held back for deinterlacing belong to the old place.
+    m_deinterlacer->reset();
     return seekForTranscoding(timeUs) ? SeekDone : SeekFailed;
+}
+
+void VPMedia::setDeinterlaceMode(int mode)
+{
+    m_deinterlacer->setMode(mode);
+}
+
+int VPMedia::deinterlaceMode() const
+{
+    return m_deinterlacer->mode();
 }
 
 bool VPMedia::hasAudio()

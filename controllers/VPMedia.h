@@ -3,6 +3,7 @@
 #include "VPPlayerSourceSide.h"
 #include "VPStreamInfo.h"
 #include "VPTranscodingSourceSide.h"
+#include "ZTDisplayOrientation.h"
 
 #include <QObject>
 #include <QStringList>
@@ -11,6 +12,7 @@
 
 class VPMediaInfo;
 class ZTCriticalSection;
+class ZTDeinterlacer;
 class ZTDemuxerSource;
 class ZTFilterGraph;
 class ZTFrame;
@@ -21,8 +23,10 @@ Q_DECLARE_INTERFACE(ZTTranscodingSource, "ZTTranscodingSource")
 // Opens the file of a media record with a demuxer source and serves it to the
 // player (ZTVideoPlayerDataSource) and to the converter (ZTTranscodingSource).
 // On its video path it burns in the selected subtitle and applies the play
-// controller's rotation/flip graph. It fills the record's display texts when
-// it opens the file and never owns the record.
+// controller's rotation/flip graph. Pictures for the player are also
+// deinterlaced and carry the file's display orientation, which the video
+// output applies; the converter gets the stored pictures. It fills the
+// record's display texts when it opens the file and never owns the record.
 //
 // Reference counted (ZTObject through ZTTranscodingSource): release(), never
 // delete. An adapter whose file is missing or does not open answers every
@@ -54,6 +58,12 @@ public:
     // The rotation/flip graph applied to every delivered picture (a new
     // reference is kept and the graph is configured here); null for none.
     void setVideoFilter(ZTFilterGraph *graph);
+
+    // Deinterlacing of the player's pictures (ZTDeinterlacer::Mode); any thread.
+    void setDeinterlaceMode(int mode);
+    int deinterlaceMode() const;
+    // How the file's pictures are turned to be shown upright.
+    ZTDisplayOrientation displayOrientation() const { return m_orientation; }
 
     // The requested subtitle index (-1 after a subtitle failed to load).
     int subtitleIndex() const;
@@ -116,6 +126,11 @@ private:
     void keepFirstFrame(ZTVideoFrame *frame);
     void updateSubtitleGraph(ZTVideoFrame *frame);
     ZTVideoFrame *applyTransform(ZTVideoFrame *frame);
+    bool subtitleRequested() const;
+    // The filters of both paths; for the player the picture is first turned
+    // upright when filters follow that must see it upright.
+    ZTVideoFrame *runVideoFilters(ZTVideoFrame *frame, bool forPlayer);
+    ZTVideoFrame *turnUpright(ZTVideoFrame *frame);
 
     VPMediaInfo *m_mediaInfo;
     // Null unless the file opened.
@@ -124,6 +139,11 @@ private:
     // Used only by the thread that reads video.
     ZTFilterGraph *m_subtitleGraph;
     ZTFilterGraph *m_transformGraph;
+    ZTFilterGraph *m_uprightGraph;
+    // The player's pictures come through it (it keeps its own mode safe).
+    ZTDeinterlacer *m_deinterlacer;
+    // Set at open.
+    ZTDisplayOrientation m_orientation;
     int m_currentSubtitle;
     int m_appliedSubtitle;
     QStringList m_externalSubtitles;

@@ -9,9 +9,11 @@
 
 #include "ZTAutoLock.h"
 #include "ZTCriticalSection.h"
+#include "ZTDeinterlacer.h"
 #include "ZTFilterGraph.h"
 #include "ZTPlayerState.h"
 #include "ZTRef.h"
+#include "ZTVideoDescription.h"
 #include "ZTVideoPlayerControl.h"
 
 #include <QDateTime>
@@ -52,6 +54,7 @@ VPPlayController::VPPlayController(QObject *parent)
       m_mediaInfo(nullptr),
       m_media(nullptr),
       m_lastProgressSignal(0),
+      m_deinterlaceMode(ZTDeinterlacer::Auto),
       m_lock(new ZTCriticalSection),
       m_duration(0),
       m_clock(&systemClockMs)
@@ -128,6 +131,7 @@ VPMedia *VPPlayController::openMedia(VPMediaInfo *record, bool restart)
     auto media = ZTRef<VPMedia>::adopt(new VPMedia(record));
     if (!media->isOpen())
         return nullptr;
+    media->setDeinterlaceMode(m_deinterlaceMode);
     media->setExternalSubtitleIndex(record->subtitleIndex());
     if (restart)
         record->setPosition(0);
@@ -512,11 +516,32 @@ void VPPlayController::addTransform(int kind, int angle)
     applyTransforms();
 }
 
+void VPPlayController::setDeinterlaceMode(int mode)
+{
+    if (mode == m_deinterlaceMode || mode < ZTDeinterlacer::Auto || mode > ZTDeinterlacer::Off)
+        return;
+    m_deinterlaceMode = mode;
+    if (m_media)
+        m_media->setDeinterlaceMode(mode);
+    emit deinterlaceModeChanged();
+}
+
 void VPPlayController::applyTransforms()
 {
     if (!m_media)
         return;
-    auto graph = ZTRef<ZTFilterGraph>::adopt(m_transforms.newGraph(playerSide(m_media)->videoDescription()));
+    // The user turns the upright picture: a file shown turned by a quarter
+    // has its sides swapped before the user's steps.
+    const ZTVideoDescription *stored = playerSide(m_media)->videoDescription();
+    ZTRef<ZTVideoDescription> upright;
+    if (stored) {
+        upright = ZTRef<ZTVideoDescription>::adopt(new ZTVideoDescription(*stored));
+        if (m_media->displayOrientation().rotation() % 180 != 0) {
+            upright->setWidth(stored->height());
+            upright->setHeight(stored->width());
+        }
+    }
+    auto graph = ZTRef<ZTFilterGraph>::adopt(m_transforms.newGraph(upright.get()));
     m_media->setVideoFilter(graph.get());
     // A paused picture would otherwise keep its old orientation until play.
     if (m_player->state() == static_cast<int>(ZTPlayerState::Paused))

@@ -35,6 +35,9 @@ class VPPlayController : public QObject, public ZTPlayerDelegate {
     Q_MOC_INCLUDE("ZTVideoWidget.h")
     Q_PROPERTY(double volume READ getVolume WRITE setVolume NOTIFY volumeChanged)
     Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged)
+    // Deinterlacing of the pictures shown: 0 automatic (when the file says
+    // its pictures are interlaced), 1 always, 2 never. Kept for the session.
+    Q_PROPERTY(int deinterlaceMode READ deinterlaceMode WRITE setDeinterlaceMode NOTIFY deinterlaceModeChanged)
 public:
     static constexpr const char *VolumeKey = "VPPlayerVolumeKey";
     static constexpr double DefaultVolume = 1.5;
@@ -92,6 +95,8 @@ public:
     Q_INVOKABLE void flipHorizontal();
     Q_INVOKABLE void flipVertical();
     Q_INVOKABLE void rotateReset();
+    int deinterlaceMode() const { return m_deinterlaceMode; }
+    void setDeinterlaceMode(int mode);
     Q_INVOKABLE QString playingTime() const;
     Q_INVOKABLE QString asplayingTime() const;
     Q_INVOKABLE QString totalTime() const;
@@ -128,6 +133,7 @@ public slots:
 signals:
     void progressChanged(int seconds);
     void volumeChanged();
+    void deinterlaceModeChanged();
     void playStarted();
     void playPaused();
     void playing(double progress);
@@ -156,6 +162,7 @@ private:
     VPMedia *m_media;
     qint64 m_lastProgressSignal;
     VPTransformChain m_transforms;
+    int m_deinterlaceMode;
     VPStreamInfo m_audioStreams;
     VPStreamInfo m_subtitleStreams;
     ZTCriticalSection *m_lock;

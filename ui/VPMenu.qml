@@ -170,6 +170,25 @@ Native.MenuBar {
             }
         }
 
+        // The title tells the mode in use; it holds for every file played.
+        Native.Menu {
+            title: [qsTr("Deinterlace: Auto"), qsTr("Deinterlace: On"),
+                    qsTr("Deinterlace: Off")][playController.deinterlaceMode]
+
+            Command {
+                text: qsTr("Auto")
+                onTriggered: playController.deinterlaceMode = 0
+            }
+            Command {
+                text: qsTr("On")
+                onTriggered: playController.deinterlaceMode = 1
+            }
+            Command {
+                text: qsTr("Off")
+                onTriggered: playController.deinterlaceMode = 2
+            }
+        }
+
         Command {
             text: qsTr("Take Snapshot")
             enabled: menuBar.hasMedia

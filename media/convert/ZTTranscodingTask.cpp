@@ -2,7 +2,9 @@
 
 #include "ZTAVPointers.h"
 #include "ZTAudioFrame.h"
+#include "ZTDeinterlacer.h"
 #include "ZTFrameDescription.h"
+#include "ZTIOSource.h"
 #include "ZTMetadata.h"
 #include "ZTRef.h"
 #include "ZTTime.h"
@@ -14,6 +16,7 @@
 #include <algorithm>
 
 extern "C" {
+#include <libavcodec/codec_par.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
 #include <libavutil/mathematics.h>
@@ -80,6 +83,9 @@ struct ZTTranscodingTask::Progress {
     int64_t videoSlots = 0;
     int64_t videoPosition = 0;
     ZTRef<ZTVideoFrame> current;
+    // No preset encodes interlaced pictures: interlaced sources are
+    // deinterlaced on their way in, one picture per frame.
+    ZTRef<ZTDeinterlacer> deinterlacer = ZTRef<ZTDeinterlacer>::adopt(new ZTDeinterlacer(false));
     int64_t currentTime = 0;
     int64_t origin = 0;
     bool hasOrigin = false;
@@ -145,6 +151,9 @@ void ZTTranscodingTask::run(void *)
     progress.videoDone = progress.frameDuration < 1;
     progress.duration = m_source->duration();
     progress.audioOffset = m_source->startTime(AudioKind);
+    ZTIOSource *input = m_source->ioSource();
+    if (const AVCodecParameters *video = input ? input->videoParameters() : nullptr)
+        progress.deinterlacer->setFieldOrder(video->field_order);
 
     while (!(progress.audioDone && progress.videoDone)) {
         if (m_stop) {
@@ -235,7 +244,8 @@ void ZTTranscodingTask::videoTurn(Progress &progress)
     if (progress.current && static_cast<double>(progress.currentTime - progress.origin) < slotStart)
         progress.current.reset();
     if (!progress.current) {
-        progress.current = ZTRef<ZTVideoFrame>::adopt(m_source->nextVideoFrame());
+        progress.current = ZTRef<ZTVideoFrame>::adopt(progress.deinterlacer->next(
+            [this] { return m_source->nextVideoFrame(); }, [this] { return m_source->isEndOfStream(VideoKind); }));
         if (!progress.current) {
             noteEmptyTurn(VideoKind, &progress.emptyVideoTurns, &progress.videoDone, progress);
             return;

@@ -233,7 +233,10 @@ AVFrame *ZTDemuxerSource::receive(AVCodecContext *decoder, int kind)
             return nullptr;
         if (av_hwframe_transfer_data(software.get(), frame.get(), 0) < 0)
             fputs("Error transferring the data to system memory\n", stderr);
-        software->pts = frame->pts;
+        // The transfer moves the pixels only: time, key-frame flag, aspect,
+        // colour description and side data come along here.
+        if (av_frame_copy_props(software.get(), frame.get()) < 0)
+            software->pts = frame->pts;
         frame = std::move(software);
     }
     return frame.release();

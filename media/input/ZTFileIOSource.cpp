@@ -280,6 +280,13 @@ const AVRational *ZTFileIOSource::streamTimeBase(int streamIndex)
     return &m_formatContext->streams[streamIndex]->time_base;
 }
 
+ZTDisplayOrientation ZTFileIOSource::streamOrientation(int streamIndex)
+{
+    if (static_cast<unsigned>(streamIndex) >= static_cast<unsigned>(streamCount()))
+        return ZTDisplayOrientation();
+    return ZTDisplayOrientation::ofStream(m_formatContext->streams[streamIndex]);
+}
+
 int64_t ZTFileIOSource::streamStartTime(int streamIndex)
 {
     if (static_cast<unsigned>(streamIndex) >= static_cast<unsigned>(streamCount()))

@@ -39,6 +39,7 @@ public:
     int64_t duration() override;
     int64_t containerStartTime() override;
     const AVRational *streamTimeBase(int streamIndex) override;
+    ZTDisplayOrientation streamOrientation(int streamIndex) override;
     int64_t streamStartTime(int streamIndex) override;
     // 0 or FFmpeg's non-negative probe result on success, a negative FFmpeg
     // code on failure.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZTDisplayOrientation.h"
 #include "ZTObject.h"
 #include "ZTPacketQueue.h"
 
@@ -68,6 +69,9 @@ public:
     // unknown). MPEG transport streams, for one, start well after 0.
     virtual int64_t containerStartTime() { return 0; }
     virtual const AVRational *streamTimeBase(int streamIndex) = 0;
+    // How a video stream's pictures are turned to be shown upright (its
+    // display matrix); upright for streams without one.
+    virtual ZTDisplayOrientation streamOrientation(int streamIndex);
     virtual int64_t streamStartTime(int streamIndex) = 0;
     virtual int open(int allowHardware) = 0;
     virtual int frameRateNum() = 0;

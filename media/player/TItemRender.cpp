@@ -17,6 +17,10 @@ void TItemRender::render()
 {
     m_render.paint();
     QQuickOpenGLUtils::resetOpenGLState();
+    if (m_counts) {
+        m_counts->textureAllocations.store(m_render.textureAllocations());
+        m_counts->uploads.store(m_render.uploads());
+    }
 }
 
 QOpenGLFramebufferObject *TItemRender::createFramebufferObject(const QSize &size)
@@ -31,6 +35,6 @@ QOpenGLFramebufferObject *TItemRender::createFramebufferObject(const QSize &size
 void TItemRender::synchronize(QQuickFramebufferObject *item)
 {
     auto *video = static_cast<ZTVideoQuickItem *>(item);
+    m_counts = video->renderCounts();
     m_render.synchronize(video->picture());
-    video->setTextureAllocations(m_render.textureAllocations());
 }
