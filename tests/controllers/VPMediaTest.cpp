@@ -59,6 +59,9 @@ TEST(VPMedia, OpeningFillsTheDisplayTexts)
         // No stream reports a bit rate and the clip is shorter than a second.
         {"media_half_second.mkv", "160 x 120", "25.00",
          rateText(QFileInfo(halfSecond).size() * 8.0 / (halfSecondUs / 1000000.0)), "h264\n"},
+        // Stored 160x90 and shown turned a quarter: the size it is shown at.
+        {"rotate_grid_90.mp4", "90 x 160", "25.00", rateText(probedBitRateSum(fixturePath("rotate_grid_90.mp4"))),
+         "h264\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fixture);

@@ -228,3 +228,37 @@ TEST(VPMediaVideoPath, GraphsFollowAPictureSizeChangeMidStream)
     EXPECT_GT(changedLuma(plainPicture, shownPicture, 160, 240, true), 150);
     EXPECT_EQ(shown->subtitleIndex(), 0);
 }
+
+// The player's pictures carry the file's display orientation, which the
+// output applies as it draws; the converter gets the stored pictures.
+TEST(VPMediaVideoPath, PlayerPicturesCarryTheFilesOrientation)
+{
+    auto info = recordFor("rotate_grid_90.mp4");
+    auto media = openMedia(info.get());
+    EXPECT_EQ(media->displayOrientation().rotation(), 270);
+    ZTRef<ZTVideoFrame> shown = nextPicture(media.get());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->orientation().rotation(), 270);
+    EXPECT_FALSE(shown->orientation().horizontalFlip());
+    EXPECT_EQ(shown->avFrame()->width, 160) << "turned as it is drawn, not here";
+
+    auto converted = ZTRef<ZTVideoFrame>::adopt(static_cast<ZTTranscodingSource *>(media.get())->nextVideoFrame());
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(converted->orientation().rotation(), 0);
+    EXPECT_EQ(converted->avFrame()->width, 160);
+}
+
+// A subtitle is burned into the upright picture, so that it reads upright:
+// the picture is then turned before it is burned and needs no more turning.
+TEST(VPMediaVideoPath, SubtitlesOfATurnedClipAreBurnedIntoTheUprightPicture)
+{
+    auto info = recordFor("rotate_grid_90.mp4", {fixturePath("filters_bottom.srt")});
+    auto media = openMedia(info.get());
+    media->setExternalSubtitleIndex(0);
+    ZTRef<ZTVideoFrame> shown = nextPicture(media.get());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(media->subtitleIndex(), 0);
+    EXPECT_EQ(shown->avFrame()->width, 90);
+    EXPECT_EQ(shown->avFrame()->height, 160);
+    EXPECT_EQ(shown->orientation().rotation(), 0);
+}

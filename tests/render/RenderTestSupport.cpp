@@ -48,31 +48,6 @@ void fillPicture(AVFrame *frame, const std::function<int(int, int)> &luma, const
 
 } // namespace
 
-bool coloursNear(QRgb actual, QRgb expected, int tolerance)
-{
-    return std::abs(qRed(actual) - qRed(expected)) <= tolerance &&
-           std::abs(qGreen(actual) - qGreen(expected)) <= tolerance &&
-           std::abs(qBlue(actual) - qBlue(expected)) <= tolerance;
-}
-
-QString colourText(QRgb colour)
-{
-    return QStringLiteral("(%1, %2, %3, a %4)").arg(qRed(colour)).arg(qGreen(colour)).arg(qBlue(colour)).arg(qAlpha(colour));
-}
-
-QImage ffmpegPicture(const QString &clip, const QString &filters)
-{
-    QStringList arguments = {"-v", "error", "-i", clip, "-frames:v", "1"};
-    if (!filters.isEmpty())
-        arguments << "-vf" << filters;
-    arguments << "-f" << "image2pipe" << "-c:v" << "png" << "-";
-    const TestProcessResult result = runTestProcess("ffmpeg", arguments);
-    QImage image = QImage::fromData(result.standardOutput, "PNG");
-    EXPECT_FALSE(image.isNull()) << "ffmpeg could not show " << clip.toStdString() << ": "
-                                 << result.standardError.toStdString();
-    return image.convertToFormat(QImage::Format_ARGB32);
-}
-
 QImage ffmpegPictureOf(const AVFrame *picture, const QString &filters)
 {
     QTemporaryFile raw;
@@ -116,21 +91,6 @@ QPoint pointIn(const QRectF &picture, double fx, double fy)
 {
     return QPoint(static_cast<int>(picture.x() + fx * picture.width()),
                   static_cast<int>(picture.y() + fy * picture.height()));
-}
-
-double combingEnergy(const QImage &image, const QRect &area)
-{
-    const QRect inside = area.intersected(image.rect());
-    double adjacent = 0.0;
-    double apart = 0.0;
-    for (int y = inside.top(); y + 2 <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const int row = qGray(image.pixel(x, y));
-            adjacent += std::abs(row - qGray(image.pixel(x, y + 1)));
-            apart += std::abs(row - qGray(image.pixel(x, y + 2)));
-        }
-    }
-    return apart > 0.0 ? adjacent / apart : 0.0;
 }
 
 ZTVideoFrame *makePlanarFrame(int width, int height, const std::function<int(int, int)> &luma,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestImages.h"
 #include "ZTVideoFrame.h"
 #include "ZTVideoPlayerDataSource.h"
 
@@ -18,16 +19,7 @@ struct AVFrame;
 class ZTVideoPlayerControl;
 class ZTVideoQuickItem;
 
-bool coloursNear(QRgb actual, QRgb expected, int tolerance);
-QString colourText(QRgb colour);
-// What an oracle may differ from the window by: rounding and the 8-bit
-// steps of each side.
-constexpr int OracleTolerance = 8;
 
-// ffmpeg's own RGB picture: the first picture of a clip as ffmpeg shows it
-// (turned upright by its display matrix, converted with the matrix and
-// range it reads from the file), with filters appended. Null on failure.
-QImage ffmpegPicture(const QString &clip, const QString &filters = QString());
 // ffmpeg's RGB for a picture made in memory (planar 4:2:0, even sizes),
 // through the given filter chain (which converts it to RGB).
 QImage ffmpegPictureOf(const AVFrame *picture, const QString &filters);
@@ -37,13 +29,6 @@ QImage ffmpegPictureOf(const AVFrame *picture, const QString &filters);
 QRectF expectedPictureRect(QSize item, int displayWidth, int height);
 // A point of the picture at fractions of its size.
 QPoint pointIn(const QRectF &picture, double fx, double fy);
-
-// The energy between adjacent rows against rows two apart: how much more a
-// row differs from the next than from the one after. Rows woven from two
-// moments (combing) differ from their neighbours as much as from anything
-// (about 1); rows of one moment follow each other closely (about 0.6 for
-// the test clips).
-double combingEnergy(const QImage &image, const QRect &area);
 
 // Frames made in memory count themselves, so a test sees each one go.
 extern std::atomic<int> liveRenderFrames;

@@ -59,9 +59,6 @@ void expectBlocksLikeFfmpeg(const QImage &window, const QRectF &picture, const Q
     }
 }
 
-const QRgb BarColours[] = {qRgb(255, 255, 255), qRgb(0, 0, 0),   qRgb(255, 0, 0),
-                           qRgb(0, 255, 0),     qRgb(0, 0, 255), qRgb(128, 128, 128)};
-
 } // namespace
 
 // Bars of known RGB colours, encoded with a known matrix and range: the
@@ -82,9 +79,9 @@ TEST(ZTVideoQuickItem, ShowsColourBarsAsTheyWereEncoded)
         const QRectF area = expectedPictureRect(itemSize, picture.displayWidth(), picture.displayHeight());
         for (int bar = 0; bar < 6; ++bar) {
             const QRgb colour = image.pixel(pointIn(area, (bar + 0.5) / 6.0, 0.5));
-            EXPECT_TRUE(coloursNear(colour, BarColours[bar], OracleTolerance))
+            EXPECT_TRUE(coloursNear(colour, EncodedBars[bar], OracleTolerance))
                 << "bar " << bar << ": " << colourText(colour).toStdString() << " expected "
-                << colourText(BarColours[bar]).toStdString();
+                << colourText(EncodedBars[bar]).toStdString();
         }
     }
 }

@@ -207,11 +207,9 @@ TEST(ZTVideoRender, DeepPicturesShowTheirColoursWithAndWithout16BitTextures)
         EXPECT_EQ(render->sixteenBitTextures(), sixteenBit);
         const QImage image = target.image();
         const QRectF area = expectedPictureRect(size, picture.displayWidth(), picture.displayHeight());
-        const QRgb bars[] = {qRgb(255, 255, 255), qRgb(0, 0, 0),   qRgb(255, 0, 0),
-                             qRgb(0, 255, 0),     qRgb(0, 0, 255), qRgb(128, 128, 128)};
         for (int bar = 0; bar < 6; ++bar) {
             const QRgb colour = image.pixel(pointIn(area, (bar + 0.5) / 6.0, 0.5));
-            EXPECT_TRUE(coloursNear(colour, bars[bar], OracleTolerance))
+            EXPECT_TRUE(coloursNear(colour, EncodedBars[bar], OracleTolerance))
                 << "bar " << bar << ": " << colourText(colour).toStdString();
         }
         render.reset();
