@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <cstring>
 #include <vector>
 
@@ -55,11 +56,13 @@ void main()
 }
 )";
 
-// Samples of textures 0..2 (for two textures, Cr comes out of texture 1
-// through u_crPick) go through the picture's matrix. Wide-gamut and HDR
-// pictures are then taken to linear light, mapped into BT.709 primaries and
-// a display's range (HDR with a soft knee above 0.75 of reference white up
-// to the content's peak), and encoded again for a BT.1886 display.
+// Samples of textures 0..2 (with TWO_TEXTURES, Cr comes out of texture 1
+// through u_crPick) go through the picture's matrix. With a TRANSFER,
+// wide-gamut and HDR pictures are then taken to linear light, mapped into
+// BT.709 primaries and a display's range (HDR with a soft knee above 0.75 of
+// reference white up to the content's peak), and encoded again for a
+// BT.1886 display. Each combination is a program of its own: a branch costs
+// every pixel on a software rasteriser.
 const char ZTVideoRender::FragmentShaderSource[] = R"(
 #ifdef GL_ES
 precision highp float;
@@ -67,23 +70,22 @@ precision highp float;
 uniform sampler2D tex_y;
 uniform sampler2D tex_u;
 uniform sampler2D tex_v;
-uniform int u_textures;
 uniform vec4 u_crPick;
 uniform mat3 u_colourMatrix;
 uniform vec3 u_colourOffset;
-uniform int u_transfer;
 uniform float u_peak;
 varying vec2 v_luma;
 varying vec2 v_chroma;
 
-vec3 pqToLinear(vec3 e)
+#if defined(TRANSFER_PQ)
+vec3 toLinear(vec3 e)
 {
     vec3 p = pow(clamp(e, 0.0, 1.0), vec3(1.0 / 78.84375));
     vec3 l = pow(max(p - 0.8359375, 0.0) / (18.8515625 - 18.6875 * p), vec3(1.0 / 0.1593017578125));
     return l * (10000.0 / 203.0);
 }
-
-vec3 hlgToLinear(vec3 e)
+#elif defined(TRANSFER_HLG)
+vec3 toLinear(vec3 e)
 {
     e = clamp(e, 0.0, 1.0);
     vec3 low = e * e / 3.0;
@@ -92,7 +94,14 @@ vec3 hlgToLinear(vec3 e)
     float ys = max(dot(scene, vec3(0.2627, 0.6780, 0.0593)), 1e-6);
     return scene * pow(ys, 0.2) * (1000.0 / 203.0);
 }
+#elif defined(TRANSFER_BT2020)
+vec3 toLinear(vec3 e)
+{
+    return pow(clamp(e, 0.0, 1.0), vec3(2.4));
+}
+#endif
 
+#if defined(TRANSFER_PQ) || defined(TRANSFER_HLG)
 vec3 knee(vec3 c)
 {
     float m = max(max(c.r, c.g), c.b);
@@ -104,6 +113,12 @@ vec3 knee(vec3 c)
     float mapped = ks + (1.0 - ks) * t * (1.0 + t / (tw * tw)) / (1.0 + t);
     return c * (mapped / m);
 }
+#else
+vec3 knee(vec3 c)
+{
+    return c;
+}
+#endif
 
 void main()
 {
@@ -111,28 +126,25 @@ void main()
     s.x = texture2D(tex_y, v_luma).r;
     vec4 chroma = texture2D(tex_u, v_chroma);
     s.y = chroma.r;
-    s.z = u_textures == 2 ? dot(chroma, u_crPick) : texture2D(tex_v, v_chroma).r;
+#ifdef TWO_TEXTURES
+    s.z = dot(chroma, u_crPick);
+#else
+    s.z = texture2D(tex_v, v_chroma).r;
+#endif
     vec3 rgb = u_colourMatrix * s + u_colourOffset;
-    if (u_transfer != 0) {
-        vec3 l;
-        if (u_transfer == 2)
-            l = pqToLinear(rgb);
-        else if (u_transfer == 3)
-            l = hlgToLinear(rgb);
-        else
-            l = pow(clamp(rgb, 0.0, 1.0), vec3(2.4));
-        l = mat3(1.6605, -0.1246, -0.0182, -0.5876, 1.1329, -0.1006, -0.0728, -0.0083, 1.1187) * l;
-        l = max(l, 0.0);
-        if (u_transfer != 1)
-            l = knee(l);
-        rgb = pow(clamp(l, 0.0, 1.0), vec3(1.0 / 2.4));
-    }
+#if defined(TRANSFER_PQ) || defined(TRANSFER_HLG) || defined(TRANSFER_BT2020)
+    vec3 l = mat3(1.6605, -0.1246, -0.0182, -0.5876, 1.1329, -0.1006, -0.0728, -0.0083, 1.1187) * toLinear(rgb);
+    rgb = pow(clamp(knee(max(l, 0.0)), 0.0, 1.0), vec3(1.0 / 2.4));
+#endif
     gl_FragColor = vec4(clamp(rgb, 0.0, 1.0), 1.0);
 }
 )";
 
 namespace {
 const char *const SamplerNames[3] = {"tex_y", "tex_u", "tex_v"};
+// The defines of each transfer (ZTPictureColour::Transfer order).
+const char *const TransferDefines[4] = {"", "#define TRANSFER_BT2020\n", "#define TRANSFER_PQ\n",
+                                        "#define TRANSFER_HLG\n"};
 
 // One texture coordinate pair per corner of the stored picture, clockwise
 // from its top left (v = 0 is its first row).
@@ -140,9 +152,10 @@ const float StoredCorners[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.
 } // namespace
 
 ZTVideoRender::ZTVideoRender(Target target)
-    : m_target(target), m_functions(nullptr), m_redTextures(false), m_sixteenBit(false), m_sixteenBitAllowed(true),
+    : m_target(target), m_functions(nullptr), m_vertexSource(VertexShaderSource),
+      m_fragmentSource(FragmentShaderSource), m_programsBroken(false), m_redTextures(false), m_sixteenBit(false), m_sixteenBitAllowed(true),
       m_rowLength(false), m_uploadPending(false), m_takenSerial(0), m_hasTaken(false), m_textures{0, 0, 0},
-      m_pictureReady(false), m_colourMatrix{1, 0, 0, 0, 1, 0, 0, 0, 1}, m_colourOffset{0, 0, 0}, m_transfer(0),
+      m_pictureReady(false), m_colourMatrix{1, 0, 0, 0, 1, 0, 0, 0, 1}, m_colourOffset{0, 0, 0}, m_variant(0),
       m_peak(1.0f), m_lumaMap{1, 1, 0, 0}, m_chromaMap{1, 1, 0, 0}, m_crPick{0, 1, 0, 0}, m_textureCount(3),
       m_displayWidth(0), m_displayHeight(0), m_viewportWidth(0), m_viewportHeight(0), m_vertices{}, m_texCoords{},
       m_textureAllocations(0), m_uploads(0)
@@ -154,6 +167,7 @@ ZTVideoRender::~ZTVideoRender()
 {
     qWarning("ZTVideoRender::~ZTVideoRender");
     destroyTextures();
+    m_programs.clear();
 }
 
 void ZTVideoRender::init(const char *vertexSource, const char *fragmentSource)
@@ -170,15 +184,11 @@ void ZTVideoRender::init(const char *vertexSource, const char *fragmentSource)
     m_sixteenBit = es ? three && context->hasExtension("GL_EXT_texture_norm16") : m_redTextures;
     m_rowLength = !es || three || context->hasExtension("GL_EXT_unpack_subimage");
 
-    if (!m_program.addShaderFromSourceCode(QOpenGLShader::Vertex, vertexSource)) {
-        qWarning(" add vertex shader file failed.");
-    } else if (!m_program.addShaderFromSourceCode(QOpenGLShader::Fragment, fragmentSource)) {
-        qWarning(" add fragment shader file failed.");
-    } else {
-        m_program.bindAttributeLocation("qt_Vertex", 0);
-        m_program.bindAttributeLocation("texCoord", 1);
-        m_program.link();
-    }
+    m_vertexSource = vertexSource;
+    m_fragmentSource = fragmentSource;
+    // The plain program now, so that broken sources show at once; the
+    // others when a picture needs them.
+    m_programsBroken = !program(0, true);
     updateGeometry();
 }
 
@@ -212,36 +222,35 @@ void ZTVideoRender::paint()
     gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     gl->glClear(GL_COLOR_BUFFER_BIT);
     // Without a linked program there is nothing to draw with.
-    if (!m_pictureReady || !m_program.isLinked())
+    QOpenGLShaderProgram *shader = m_pictureReady ? program(m_variant, false) : nullptr;
+    if (!shader)
         return;
 
     gl->glDisable(GL_DEPTH_TEST);
     gl->glDisable(GL_BLEND);
-    m_program.bind();
+    shader->bind();
     // The vertices are client-side arrays: no buffer object may be bound.
     gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    m_program.enableAttributeArray(0);
-    m_program.enableAttributeArray(1);
-    m_program.setAttributeArray(0, GL_FLOAT, m_vertices, 2);
-    m_program.setAttributeArray(1, GL_FLOAT, m_texCoords, 2);
-    m_program.setUniformValue("u_lumaMap", m_lumaMap[0], m_lumaMap[1], m_lumaMap[2], m_lumaMap[3]);
-    m_program.setUniformValue("u_chromaMap", m_chromaMap[0], m_chromaMap[1], m_chromaMap[2], m_chromaMap[3]);
-    m_program.setUniformValue("u_crPick", m_crPick[0], m_crPick[1], m_crPick[2], m_crPick[3]);
-    m_program.setUniformValue("u_colourMatrix", QMatrix3x3(m_colourMatrix));
-    m_program.setUniformValue("u_colourOffset", m_colourOffset[0], m_colourOffset[1], m_colourOffset[2]);
-    m_program.setUniformValue("u_transfer", m_transfer);
-    m_program.setUniformValue("u_peak", m_peak);
-    m_program.setUniformValue("u_textures", m_textureCount);
+    shader->enableAttributeArray(0);
+    shader->enableAttributeArray(1);
+    shader->setAttributeArray(0, GL_FLOAT, m_vertices, 2);
+    shader->setAttributeArray(1, GL_FLOAT, m_texCoords, 2);
+    shader->setUniformValue("u_lumaMap", m_lumaMap[0], m_lumaMap[1], m_lumaMap[2], m_lumaMap[3]);
+    shader->setUniformValue("u_chromaMap", m_chromaMap[0], m_chromaMap[1], m_chromaMap[2], m_chromaMap[3]);
+    shader->setUniformValue("u_crPick", m_crPick[0], m_crPick[1], m_crPick[2], m_crPick[3]);
+    shader->setUniformValue("u_colourMatrix", QMatrix3x3(m_colourMatrix));
+    shader->setUniformValue("u_colourOffset", m_colourOffset[0], m_colourOffset[1], m_colourOffset[2]);
+    shader->setUniformValue("u_peak", m_peak);
     for (int i = 0; i < 3; ++i) {
         gl->glActiveTexture(GL_TEXTURE0 + i);
         gl->glBindTexture(GL_TEXTURE_2D, m_textures[std::min(i, m_textureCount - 1)]);
-        m_program.setUniformValue(SamplerNames[i], i);
+        shader->setUniformValue(SamplerNames[i], i);
     }
     gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     gl->glActiveTexture(GL_TEXTURE0);
-    m_program.disableAttributeArray(0);
-    m_program.disableAttributeArray(1);
-    m_program.release();
+    shader->disableAttributeArray(0);
+    shader->disableAttributeArray(1);
+    shader->release();
 }
 
 void ZTVideoRender::upload()
@@ -357,9 +366,9 @@ void ZTVideoRender::setColour(const AVFrame *picture, const ZTPictureLayout &lay
     const ZTPictureColour colour = ZTPictureColour::of(picture, layout);
     std::copy(colour.matrix(), colour.matrix() + 9, m_colourMatrix);
     std::copy(colour.offset(), colour.offset() + 3, m_colourOffset);
-    m_transfer = static_cast<int>(colour.transfer());
     m_peak = colour.peakNits() / 203.0f;
     m_textureCount = layout.textureCount();
+    m_variant = static_cast<int>(colour.transfer()) * 2 + (m_textureCount == 2 ? 1 : 0);
     // Cr is the second channel of a two-channel texture: green of a red-green
     // one, alpha of a luminance-alpha one.
     const bool luminanceAlpha = !m_redTextures && layout.bytesPerSample() == 1;
@@ -392,6 +401,32 @@ void ZTVideoRender::setColour(const AVFrame *picture, const ZTPictureLayout &lay
                                 static_cast<float>(offsetY)};
     std::copy(lumaMap, lumaMap + 4, m_lumaMap);
     std::copy(chromaMap, chromaMap + 4, m_chromaMap);
+}
+
+QOpenGLShaderProgram *ZTVideoRender::program(int variant, bool logFailures)
+{
+    auto found = m_programs.find(variant);
+    if (found != m_programs.end())
+        return found->second && found->second->isLinked() ? found->second.get() : nullptr;
+    if (m_programsBroken || variant < 0 || variant >= 8)
+        return nullptr;
+    auto shader = std::make_unique<QOpenGLShaderProgram>();
+    const QByteArray defines = QByteArray(TransferDefines[variant / 2]) + (variant % 2 ? "#define TWO_TEXTURES\n" : "");
+    bool linked = false;
+    if (!shader->addShaderFromSourceCode(QOpenGLShader::Vertex, m_vertexSource)) {
+        if (logFailures)
+            qWarning(" add vertex shader file failed.");
+    } else if (!shader->addShaderFromSourceCode(QOpenGLShader::Fragment, defines + m_fragmentSource)) {
+        if (logFailures)
+            qWarning(" add fragment shader file failed.");
+    } else {
+        shader->bindAttributeLocation("qt_Vertex", 0);
+        shader->bindAttributeLocation("texCoord", 1);
+        linked = shader->link();
+    }
+    QOpenGLShaderProgram *made = linked ? shader.get() : nullptr;
+    m_programs[variant] = std::move(shader);
+    return made;
 }
 
 void ZTVideoRender::destroyTextures()

@@ -10,6 +10,8 @@
 #include <QSize>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 
 class QOpenGLFunctions;
 class ZTVideoFrame;
@@ -59,7 +61,7 @@ public:
     // For diagnostics and tests.
     int textureAllocations() const { return m_textureAllocations; }
     int uploads() const { return m_uploads; }
-    bool programLinked() const { return m_program.isLinked(); }
+    bool programLinked() const { return !m_programsBroken; }
     bool sixteenBitTextures() const { return m_sixteenBit && m_sixteenBitAllowed; }
 
 private:
@@ -80,10 +82,17 @@ private:
     TextureFormat textureFormat(const ZTPictureLayout &layout, int texture) const;
     void setColour(const AVFrame *picture, const ZTPictureLayout &layout);
     void updateGeometry();
+    // The linked program of a variant (transfer * 2 + two textures), made on
+    // first use; null when it does not build.
+    QOpenGLShaderProgram *program(int variant, bool logFailures);
 
     const Target m_target;
     QOpenGLFunctions *m_functions;
-    QOpenGLShaderProgram m_program;
+    const char *m_vertexSource;
+    const char *m_fragmentSource;
+    std::map<int, std::unique_ptr<QOpenGLShaderProgram>> m_programs;
+    // The plain program did not build: no other one is tried.
+    bool m_programsBroken;
     // What the context offers: single- and two-channel textures (else
     // luminance ones), 16-bit normalised ones, row lengths for uploads.
     bool m_redTextures;
@@ -106,7 +115,7 @@ private:
     // Drawing state of the uploaded picture.
     float m_colourMatrix[9];
     float m_colourOffset[3];
-    int m_transfer;
+    int m_variant;
     float m_peak;
     float m_lumaMap[4];
     float m_chromaMap[4];
