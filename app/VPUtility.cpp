@@ -1,5 +1,6 @@
 #include "VPUtility.h"
 
+#include "VPOpenProblem.h"
 #include "VPSettings.h"
 
 #include <QDBusConnection>
@@ -83,4 +84,20 @@ bool VPUtility::hasGlobalMenuBar()
         return registry && registry->isServiceRegistered(QStringLiteral("com.canonical.AppMenu.Registrar"));
     }();
     return available;
+}
+
+int VPUtility::openProblem(const QUrl &file)
+{
+    return VPOpenProblem::check(file.toLocalFile());
+}
+
+void VPUtility::showOpenProblem(const QUrl &file, int kind)
+{
+    const QString path = file.isLocalFile() ? file.toLocalFile() : file.toString();
+    VPOpenProblem::Kind problem = static_cast<VPOpenProblem::Kind>(kind);
+    if (problem == VPOpenProblem::None)
+        problem = VPOpenProblem::check(path);
+    // Asked to tell of a failure that the file no longer shows: the reader
+    // still could not use it.
+    VPOpenProblem::show(path, problem == VPOpenProblem::None ? VPOpenProblem::NotMedia : problem);
 }

@@ -27,4 +27,10 @@ public:
     // service on the session bus), as Qt's native menu bar needs; without
     // one the main window draws its menu bar. Asked once per process.
     Q_INVOKABLE static bool hasGlobalMenuBar();
+    // Why the local file of `file` cannot be played (a VPOpenProblem::Kind),
+    // 0 when it can.
+    Q_INVOKABLE static int openProblem(const QUrl &file);
+    // Tells the user, in a box that does not block, that the file cannot be
+    // played and why (`kind` from openProblem; looked at again when 0).
+    Q_INVOKABLE static void showOpenProblem(const QUrl &file, int kind);
 };

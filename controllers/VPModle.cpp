@@ -93,7 +93,8 @@ QVariant VPModle::data(const QModelIndex &index, int role) const
     case IndexRole:
         return row;
     case IsExistRole:
-        return media->isExist();
+        // Shown grey: gone from disk, or tried and not playable.
+        return media->isPlayable();
     default:
         return QString();
     }
@@ -129,6 +130,7 @@ VPMediaInfo *VPModle::addMediaInfo(VPMediaInfo *mediaInfo)
     if (existing >= 0) {
         VPMediaInfo *entry = m_medias.at(existing);
         entry->copyFieldsFrom(*mediaInfo);
+        emit contentChanged();
         return entry;
     }
     mediaInfo->retain();
@@ -138,6 +140,7 @@ VPMediaInfo *VPModle::addMediaInfo(VPMediaInfo *mediaInfo)
         m_medias.last()->release();
         m_medias.last() = mediaInfo;
     }
+    emit contentChanged();
     return mediaInfo;
 }
 
@@ -180,6 +183,7 @@ bool VPModle::deleteAtIndex(int index)
     }
     // Dropping the list's reference frees a record that no other list holds.
     m_medias.takeAt(index)->release();
+    emit contentChanged();
     return true;
 }
 
@@ -192,6 +196,7 @@ bool VPModle::deleteAtIndexes(const QList<int> &indexes)
 void VPModle::clear()
 {
     releaseRecords();
+    emit contentChanged();
 }
 
 void VPModle::releaseRecords()
@@ -237,6 +242,7 @@ void VPModle::mediaToFront(int index)
     if (index < 1 || index >= m_medias.size())
         return;
     m_medias.move(index, 0);
+    emit contentChanged();
 }
 
 void VPModle::mediaToFront(VPMediaInfo *mediaInfo)
@@ -246,12 +252,15 @@ void VPModle::mediaToFront(VPMediaInfo *mediaInfo)
 
 void VPModle::setCurrentIndex(int index)
 {
+    if (index == m_currentIndex)
+        return;
     m_currentIndex = index;
+    emit contentChanged();
 }
 
 void VPModle::setCurrentMedia(VPMediaInfo *mediaInfo)
 {
-    m_currentIndex = indexOfMedia(mediaInfo);
+    setCurrentIndex(indexOfMedia(mediaInfo));
 }
 
 VPMediaInfo *VPModle::currentMedia() const

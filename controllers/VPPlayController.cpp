@@ -190,6 +190,7 @@ bool VPPlayController::loadSubtitle(const QString &file)
     m_subtitleStreams.appendEntry(file);
     m_subtitleStreams.setCurrent(static_cast<int>(m_subtitleStreams.entries().size()) - 1);
     m_media->setSubtitleIndex(index);
+    emit choicesChanged();
     return true;
 }
 
@@ -295,6 +296,12 @@ void VPPlayController::setAudioStreamIndex(int index)
     m_audioStreams.setCurrent(index);
     if (m_media)
         m_media->selectAudioTrack(index);
+    {
+        ZTAutoLock lock(m_lock);
+        if (m_mediaInfo)
+            m_mediaInfo->setAudioIndex(index);
+    }
+    emit choicesChanged();
 }
 
 void VPPlayController::setSubtitleStreamIndex(int index)
@@ -309,6 +316,13 @@ void VPPlayController::setExtSubtitleStreamIndex(int index)
     m_subtitleStreams.setCurrent(index);
     if (m_media)
         m_media->setExternalSubtitleIndex(index);
+    {
+        // The file's choice: loading the record again shows the same subtitle.
+        ZTAutoLock lock(m_lock);
+        if (m_mediaInfo)
+            m_mediaInfo->setSubtitleIndex(index);
+    }
+    emit choicesChanged();
 }
 
 // ---- volume ----------------------------------------------------------------------
@@ -321,7 +335,10 @@ void VPPlayController::applyVolume(double volume)
 
 void VPPlayController::setVolume(double volume)
 {
+    if (volume == m_volume)
+        return;
     applyVolume(volume);
+    emit volumeChanged();
 }
 
 void VPPlayController::increaseVolume(double step)

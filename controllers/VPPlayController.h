@@ -95,6 +95,8 @@ public:
     Q_INVOKABLE QString playingTime() const;
     Q_INVOKABLE QString asplayingTime() const;
     Q_INVOKABLE QString totalTime() const;
+    // Length of the loaded media in microseconds; 0 without media.
+    int64_t duration() const { return mediaDuration(); }
     Q_INVOKABLE QString fileName() const;
     Q_INVOKABLE QString baseName() const;
     Q_INVOKABLE QString convertSavePath() const;
@@ -132,6 +134,8 @@ signals:
     void playPaused();
     void playing(double progress);
     void playEnded();
+    // The loaded record's audio track or subtitle choice changed.
+    void choicesChanged();
 
 private:
     VPPlayController(const VPPlayController &) = delete;

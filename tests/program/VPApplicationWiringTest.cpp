@@ -7,7 +7,10 @@
 #include "VPPlayController.h"
 #include "VPPlaylistModle.h"
 #include "VPRecentlyModle.h"
+#include "VPModalBox.h"
 #include "VPSettings.h"
+#include "VPStateStore.h"
+#include "EventLoopWait.h"
 #include "ZTVideoPlayerControl.h"
 
 #include <QCoreApplication>
@@ -17,6 +20,11 @@
 #include <QQmlApplicationEngine>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -150,7 +158,27 @@ TEST_F(WiringTest, AnUnplayableCommandLineFileChangesNothingAndTheCurrentEntryRe
     text.write("not a video");
     text.close();
 
-    for (const QString &argument : {text.fileName(), m_folder.filePath("missing.mp4"), QString()}) {
+    QStringList boxes;
+    VPModalBox::setAnswerHook([&boxes](const QMessageBox &box) {
+        boxes.append(box.windowTitle() + "|" + box.text() + "|" + box.informativeText().section('\n', 0, 0));
+        return QMessageBox::Ok;
+    });
+    const struct {
+        QString argument;
+        QStringList boxes;
+    } cases[] = {
+        {text.fileName(),
+         {"Cannot Play File|\u201Cnotes.mp4\u201D cannot be played.|It is not a video or audio file, or it is damaged."}},
+        {m_folder.filePath("missing.mp4"),
+         {"Cannot Play File|\u201Cmissing.mp4\u201D cannot be played.|The file does not exist. It may have been "
+          "moved, renamed or deleted."}},
+        {m_folder.path(), {"Cannot Play File|\u201C" + QFileInfo(m_folder.path()).fileName()
+                               + "\u201D cannot be played.|It is a folder, not a file."}},
+        {QString(), {}},
+    };
+    for (const auto &c : cases) {
+        const QString &argument = c.argument;
+        boxes.clear();
         VPApplicationWiring wiring;
         wiring.openCommandLineFile(argument);
         EXPECT_EQ(wiring.commandLineMedia(), nullptr);
@@ -163,7 +191,52 @@ TEST_F(WiringTest, AnUnplayableCommandLineFileChangesNothingAndTheCurrentEntryRe
         EXPECT_EQ(playing->path(), stored);
         // The adapter went to the stored place before the engine started.
         EXPECT_GE(playing->position(), 500000);
+        // The box is answered once the event loop turns.
+        waitWithEvents([&] { return boxes.size() >= c.boxes.size(); }, 10000);
+        EXPECT_EQ(boxes, c.boxes) << argument.toStdString();
     }
+    VPModalBox::setAnswerHook(nullptr);
+}
+
+TEST_F(WiringTest, ChangesAreStoredSoonAfterwardsByReplacingTheStoreFile)
+{
+    const QString first = clip("first.mp4");
+    const QString second = clip("second.mp4");
+    VPApplicationWiring wiring;
+    VPStateStore *store = wiring.stateStore();
+    VPSettings::settings().setValue("marker", 1);
+    VPSettings::settings().sync();
+    const QString file = VPSettings::settings().fileName();
+    const auto identity = [&file] {
+        struct stat status {};
+        return stat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_ino : ino_t(0);
+    };
+    const ino_t before = identity();
+    ASSERT_NE(before, ino_t(0));
+    const int storesBefore = store->storeCount();
+
+    // A burst of changes: one store, soon after.
+    VPMediaInfo *added = wiring.playlist()->addMedia(QUrl::fromLocalFile(first));
+    ASSERT_NE(added, nullptr);
+    wiring.playlist()->addMedia(QUrl::fromLocalFile(second));
+    wiring.playlist()->setCurrentIndex(1);
+    wiring.playController()->setVolume(0.25);
+    EXPECT_TRUE(store->isPending());
+    EXPECT_EQ(store->storeCount(), storesBefore) << "not written at every change";
+    ASSERT_TRUE(waitWithEvents([&] { return store->storeCount() > storesBefore; }, 30000));
+    EXPECT_EQ(store->storeCount(), storesBefore + 1);
+
+    QSettings reader(file, QSettings::IniFormat);
+    QStringList urls;
+    for (const QVariant &entry : reader.value("VideoPlayerKey-playlist").toList())
+        urls.append(entry.toJsonObject().value("VideoPlayerKey-url").toString());
+    EXPECT_EQ(urls, (QStringList{first, second}));
+    EXPECT_EQ(reader.value("VideoPlayerKey-playlist-index").toInt(), 1);
+    EXPECT_DOUBLE_EQ(reader.value("VPPlayerVolumeKey").toDouble(), 0.25);
+    // Written to a new file that replaced the old one: a reader (or a kill)
+    // never meets a half-written store.
+    EXPECT_NE(identity(), before);
+    EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
 }
 
 TEST_F(WiringTest, NothingPlaysWithoutAFileOrAStoredEntry)
