@@ -4,6 +4,7 @@
 #include "VPMprisAdaptors.h"
 #include "VPPlayController.h"
 #include "VPSettings.h"
+#include "VPUtility.h"
 #include "ZTFileIOSource.h"
 #include "ZTMetadata.h"
 #include "ZTRef.h"
@@ -112,7 +113,7 @@ QVariantMap VPMediaControls::metadata() const
     if (m_trackUrl.isEmpty() || !m_playController->hasMedia())
         return data;
     data.insert(QStringLiteral("mpris:length"), static_cast<qlonglong>(m_playController->duration()));
-    data.insert(QStringLiteral("xesam:title"), m_playController->playingMediaName(false));
+    data.insert(QStringLiteral("xesam:title"), VPUtility::fileNameWithNoExt(m_trackUrl.fileName()));
     data.insert(QStringLiteral("xesam:url"), m_trackUrl.toString());
     if (!m_artUrl.isEmpty())
         data.insert(QStringLiteral("mpris:artUrl"), m_artUrl.toString());

@@ -18,7 +18,7 @@ VPStateStore::VPStateStore(VPModle *playlist, VPModle *recentFiles, VPPlayContro
     m_debounce.setInterval(DebounceMs);
     connect(&m_debounce, &QTimer::timeout, this, &VPStateStore::storeNow);
     m_playback.setInterval(PlaybackIntervalMs);
-    connect(&m_playback, &QTimer::timeout, this, &VPStateStore::storeNow);
+    connect(&m_playback, &QTimer::timeout, this, &VPStateStore::onPlaybackInterval);
 
     for (VPModle *list : {playlist, recentFiles}) {
         if (list)
@@ -28,6 +28,8 @@ VPStateStore::VPStateStore(VPModle *playlist, VPModle *recentFiles, VPPlayContro
         connect(playController, &VPPlayController::volumeChanged, this, &VPStateStore::scheduleStore);
         connect(playController, &VPPlayController::choicesChanged, this, &VPStateStore::scheduleStore);
         connect(playController, &VPPlayController::playStarted, this, &VPStateStore::onPlayStarted);
+        // Progress also means playing, should the start report be missed.
+        connect(playController, &VPPlayController::progressChanged, this, &VPStateStore::onPlayProgress);
         connect(playController, &VPPlayController::playPaused, this, &VPStateStore::onPlayStopped);
         connect(playController, &VPPlayController::playEnded, this, &VPStateStore::onPlayStopped);
     }
@@ -82,8 +84,26 @@ void VPStateStore::onPlayStarted()
     scheduleStore();
 }
 
+void VPStateStore::onPlayProgress()
+{
+    if (!m_playback.isActive())
+        m_playback.start();
+}
+
+void VPStateStore::onPlaybackInterval()
+{
+    if (m_playController && m_playController->isPlaying())
+        storeNow();
+    else
+        m_playback.stop();
+}
+
 void VPStateStore::onPlayStopped()
 {
+    // The reports cross threads: one that arrives after playback went on
+    // must not stop the timer of a player that plays.
+    if (m_playController && m_playController->isPlaying())
+        return;
     m_playback.stop();
     // Where it paused or that it ended.
     scheduleStore();

@@ -57,6 +57,8 @@ signals:
 private slots:
     void onPlayStarted();
     void onPlayStopped();
+    void onPlayProgress();
+    void onPlaybackInterval();
     void onWindowGeometryChanged();
 
 private:

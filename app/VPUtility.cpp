@@ -86,14 +86,24 @@ bool VPUtility::hasGlobalMenuBar()
     return available;
 }
 
-int VPUtility::openProblem(const QUrl &file)
+QString VPUtility::localPath(const QString &location)
 {
-    return VPOpenProblem::check(file.toLocalFile());
+    if (location.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(location);
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return location;
 }
 
-void VPUtility::showOpenProblem(const QUrl &file, int kind)
+int VPUtility::openProblem(const QString &location)
 {
-    const QString path = file.isLocalFile() ? file.toLocalFile() : file.toString();
+    return VPOpenProblem::check(localPath(location));
+}
+
+void VPUtility::showOpenProblem(const QString &location, int kind)
+{
+    const QString path = localPath(location);
     VPOpenProblem::Kind problem = static_cast<VPOpenProblem::Kind>(kind);
     if (problem == VPOpenProblem::None)
         problem = VPOpenProblem::check(path);

@@ -18,7 +18,7 @@ file(STRINGS ${TAVREL_INSTALL_SOURCE_DIR}/mime-types.txt tavrel_mime_lines REGEX
 set(TAVREL_DESKTOP_MIME_TYPES "")
 foreach(type IN LISTS tavrel_mime_lines)
     string(STRIP "${type}" type)
-    string(APPEND TAVREL_DESKTOP_MIME_TYPES "${type}\;")
+    string(APPEND TAVREL_DESKTOP_MIME_TYPES "${type};")
 endforeach()
 # The same text for the program (semicolons separate the types).
 file(WRITE ${TAVREL_GENERATED_DIR}/TavrelMimeTypes.h.new

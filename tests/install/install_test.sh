@@ -34,7 +34,9 @@ for size in 16 22 24 32 48 64 128 256 512; do
     [ "$got" = "${size}x${size}" ] || fail "icon ${size}x${size} is $got"
 done
 
-desktop-file-validate "$prefix/share/applications/$app_id.desktop" || fail "desktop-file-validate"
+# Warnings count too: its "errors that will be fatal in the future" exit with 0.
+report=$(desktop-file-validate "$prefix/share/applications/$app_id.desktop" 2>&1) || fail "desktop-file-validate: $report"
+[ -z "$report" ] || fail "desktop-file-validate: $report"
 # No network here: the URLs are not fetched.
 appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml" || fail "appstreamcli validate"
 grep -q '^MimeType=.*video/mp4;.*application/x-subrip;' "$prefix/share/applications/$app_id.desktop" \

@@ -90,6 +90,54 @@ qint64 metadataNumber(const QByteArray &answer, const QString &key)
     return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 
+// Share of sampled pixels in the left part of the picture that are not
+// black: the video shows there, beside where a message box opens.
+double leftLitShare(const QImage &image)
+{
+    if (image.isNull())
+        return 0;
+    int lit = 0;
+    int sampled = 0;
+    for (int y = image.height() / 3; y < image.height() / 2; y += 4) {
+        for (int x = image.width() / 5; x < image.width() / 3; x += 4) {
+            const QRgb pixel = image.pixel(x, y);
+            lit += qRed(pixel) + qGreen(pixel) + qBlue(pixel) > 60;
+            ++sampled;
+        }
+    }
+    return sampled ? static_cast<double>(lit) / sampled : 0;
+}
+
+bool waitForLeftPicture(ProgramRun &run)
+{
+    return waitWithEvents([&] { return leftLitShare(run.screenshot()) > 0.9; });
+}
+
+// Calls a method of the player's media controls with gdbus; true when it answered.
+bool callPlayer(const SessionBus &bus, const QString &method, const QStringList &arguments = {})
+{
+    bool ok = false;
+    bus.run("gdbus", QStringList{"call", "--session", "--dest", kService, "--object-path", "/org/mpris/MediaPlayer2",
+                                 "--method", method} + arguments,
+            &ok);
+    return ok;
+}
+
+// Starts the program on the test's session bus with a file, and waits for
+// its window and its sound.
+testing::AssertionResult startPlaying(ProgramRun &run, const SessionBus &bus, const QString &file)
+{
+    if (bus.address().isEmpty())
+        return testing::AssertionFailure() << "no session bus";
+    run.setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    run.start({file});
+    if (run.windowId() == 0)
+        return testing::AssertionFailure() << "no window: " << run.output().toStdString();
+    if (!waitForSound(run))
+        return testing::AssertionFailure() << "no sound";
+    return testing::AssertionSuccess();
+}
+
 class QuitSignal : public testing::TestWithParam<int> {};
 
 } // namespace
@@ -197,13 +245,9 @@ TEST(ProgramState, AStoreCutShortIsSurvived)
 TEST(ProgramDesktop, MediaControlsOnTheSessionBus)
 {
     SessionBus bus;
-    ASSERT_FALSE(bus.address().isEmpty());
     ProgramRun run;
-    run.setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus.address());
     const QString music = copyOf(run, "desktop_cover_20s.mp3", "Song With Cover.mp3");
-    run.start({music});
-    ASSERT_NE(run.windowId(), 0u) << run.output().toStdString();
-    ASSERT_TRUE(waitForSound(run));
+    ASSERT_TRUE(startPlaying(run, bus, music));
     ASSERT_TRUE(waitWithEvents([&] { return bus.property(kService, kPlayer, "PlaybackStatus").contains("'Playing'"); }))
         << bus.property(kService, kPlayer, "PlaybackStatus").constData();
 
@@ -218,19 +262,13 @@ TEST(ProgramDesktop, MediaControlsOnTheSessionBus)
     const int soundWhilePaused = run.sound().size();
     playFor(1000);
     EXPECT_NEAR(numberIn(bus.property(kService, kPlayer, "Position")), pausedAt, 100000) << "paused";
-    bus.run("gdbus", {"call", "--session", "--dest", kService, "--object-path", "/org/mpris/MediaPlayer2",
-                      "--method", kPlayer + ".PlayPause"},
-            &ok);
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(callPlayer(bus, kPlayer + ".PlayPause"));
     EXPECT_TRUE(waitWithEvents([&] { return bus.property(kService, kPlayer, "PlaybackStatus").contains("'Playing'"); }));
     EXPECT_TRUE(waitWithEvents([&] { return run.sound().size() > soundWhilePaused + 20000; }));
 
     // Seek 5 s on from where it is.
     const double before = numberIn(bus.property(kService, kPlayer, "Position"));
-    bus.run("gdbus", {"call", "--session", "--dest", kService, "--object-path", "/org/mpris/MediaPlayer2",
-                      "--method", kPlayer + ".Seek", "5000000"},
-            &ok);
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(callPlayer(bus, kPlayer + ".Seek", {"5000000"}));
     double after = -1;
     EXPECT_TRUE(waitWithEvents([&] {
         after = numberIn(bus.property(kService, kPlayer, "Position"));
@@ -253,10 +291,7 @@ TEST(ProgramDesktop, MediaControlsOnTheSessionBus)
     EXPECT_TRUE(art.toLocalFile().startsWith(run.folder() + "/.cache/")) << art.toLocalFile().toStdString();
 
     // The volume in both directions.
-    bus.run("gdbus", {"call", "--session", "--dest", kService, "--object-path", "/org/mpris/MediaPlayer2",
-                      "--method", "org.freedesktop.DBus.Properties.Set", kPlayer, "Volume", "<0.5>"},
-            &ok);
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(callPlayer(bus, "org.freedesktop.DBus.Properties.Set", {kPlayer, "Volume", "<0.5>"}));
     EXPECT_TRUE(waitWithEvents([&] { return numberIn(bus.property(kService, kPlayer, "Volume")) == 0.5; }));
 
     ASSERT_TRUE(run.closeWindow());
@@ -267,29 +302,24 @@ TEST(ProgramDesktop, MediaControlsOnTheSessionBus)
 TEST(ProgramDesktop, ATextFileNamedLikeAVideoIsReportedAndPlaybackGoesOn)
 {
     SessionBus bus;
-    ASSERT_FALSE(bus.address().isEmpty());
     ProgramRun run;
-    run.setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus.address());
     const QString clip = copyOf(run, "desktop_30s.mp4", "playing.mp4");
     const QString notes = copyOf(run, "desktop_notes.mp4", "notes.mp4");
-    run.start({clip});
-    ASSERT_NE(run.windowId(), 0u) << run.output().toStdString();
-    ASSERT_TRUE(waitForSound(run));
+    ASSERT_TRUE(startPlaying(run, bus, clip));
+    ASSERT_TRUE(waitForLeftPicture(run));
 
     // Opened as File > Open opens it (the desktop's open request).
-    bool ok = false;
-    bus.run("gdbus", {"call", "--session", "--dest", kService, "--object-path", "/org/mpris/MediaPlayer2",
-                      "--method", kPlayer + ".OpenUri", QUrl::fromLocalFile(notes).toString()},
-            &ok);
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(callPlayer(bus, kPlayer + ".OpenUri", {QUrl::fromLocalFile(notes).toString()}));
     ASSERT_TRUE(waitWithEvents([&] { return run.hasWindowNamed("Cannot Play File"); }, 30000))
         << run.output().toStdString();
-    QDir().mkpath(TAVREL_BINARY_DIR "/test-output");
-    QProcess::execute("import", {"-window", "root", TAVREL_BINARY_DIR "/test-output/program-open-failure.png"});
 
-    // The clip goes on: still the playing track, still playing, sound still coming.
+    // The clip goes on: still the playing track, still playing, sound still
+    // coming, its picture still beside the message.
     const int sound = nonZeroBytes(run.sound());
     EXPECT_TRUE(waitWithEvents([&] { return nonZeroBytes(run.sound()) > sound + 20000; }));
+    EXPECT_TRUE(waitForLeftPicture(run));
+    QDir().mkpath(TAVREL_BINARY_DIR "/test-output");
+    QProcess::execute("import", {"-window", "root", TAVREL_BINARY_DIR "/test-output/program-open-failure.png"});
     EXPECT_TRUE(bus.property(kService, kPlayer, "PlaybackStatus").contains("'Playing'"));
     EXPECT_EQ(metadataText(bus.property(kService, kPlayer, "Metadata"), "xesam:url"), QUrl::fromLocalFile(clip).toString());
 
@@ -306,14 +336,10 @@ TEST(ProgramDesktop, ATextFileNamedLikeAVideoIsReportedAndPlaybackGoesOn)
 TEST(ProgramDesktop, AFileOpenedWhileThePlayerRunsGoesToThatPlayer)
 {
     SessionBus bus;
-    ASSERT_FALSE(bus.address().isEmpty());
     ProgramRun first;
-    first.setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus.address());
     const QString clip = copyOf(first, "desktop_30s.mp4", "first.mp4");
     const QString music = copyOf(first, "desktop_cover_20s.mp3", "second.mp3");
-    first.start({clip});
-    ASSERT_NE(first.windowId(), 0u) << first.output().toStdString();
-    ASSERT_TRUE(waitForSound(first));
+    ASSERT_TRUE(startPlaying(first, bus, clip));
 
     // As a file manager starts it: the file goes to the running player.
     ProgramRun second;

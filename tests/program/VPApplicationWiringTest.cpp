@@ -3,6 +3,7 @@
 // document ends the event loop.
 #include "TestFixtures.h"
 #include "VPApplicationWiring.h"
+#include "VPConvertController.h"
 #include "VPMediaInfo.h"
 #include "VPPlayController.h"
 #include "VPPlaylistModle.h"
@@ -246,4 +247,26 @@ TEST_F(WiringTest, NothingPlaysWithoutAFileOrAStoredEntry)
     wiring.startPlayback();
     EXPECT_FALSE(wiring.playController()->hasMedia());
     EXPECT_EQ(wiring.playController()->asPlayer()->state(), 0);
+}
+
+TEST_F(WiringTest, QuitCancelsARunningConversionAndEndsWithZero)
+{
+    const QString source = m_folder.filePath("long.mp4");
+    ASSERT_TRUE(QFile::copy(fixturePath("desktop_30s.mp4"), source));
+    QTemporaryDir output;
+    VPApplicationWiring wiring;
+    VPConvertController *converter = wiring.convertController();
+    converter->setOutputFolder(output.path());
+    QList<int> ends;
+    QObject::connect(converter, &VPConvertController::convertEnded, [&ends](int code) { ends.append(code); });
+    QObject::connect(converter, &VPConvertController::convertStarted, [&wiring] { wiring.quit(); });
+    converter->convertMedia(QUrl::fromLocalFile(source));
+    ASSERT_TRUE(converter->isConvertting());
+    // Only a guard against a hang.
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    // The conversion's end report, sent as the worker stopped.
+    ASSERT_TRUE(waitWithEvents([&] { return !ends.isEmpty(); }, 30000));
+    EXPECT_EQ(ends, QList<int>{1}) << "cancelled, not finished";
+    EXPECT_FALSE(converter->isConvertting());
 }

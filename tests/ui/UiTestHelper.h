@@ -45,6 +45,8 @@ public:
     // The message boxes the program showed since the last call, each as
     // "title|text|informative text"; the boxes are closed as soon as shown.
     Q_INVOKABLE QStringList takeMessageBoxes();
+    // How many are waiting to be taken (a box is seen once the event loop turns).
+    Q_INVOKABLE int messageBoxCount() const { return static_cast<int>(m_boxes.size()); }
 
 private:
     std::unique_ptr<GlobalMenuRegistrar> m_registrar;

@@ -60,6 +60,7 @@ UiTestCase {
         uiTest.takeMessageBoxes();
         verify(uiTest.removeFile(records[1].path()));
         verify(!window.playMediaWithMediaInfo(records[1], false));
+        tryVerify(function () { return uiTest.messageBoxCount() > 0; }, patience);
         compare(uiTest.takeMessageBoxes(), ["Cannot Play File|\u201Cgone.mp4\u201D cannot be played.|"
             + "The file does not exist. It may have been moved, renamed or deleted.\n\n" + records[1].path()]);
         verify(!window.dragToPlayImage.visible);
@@ -84,6 +85,7 @@ UiTestCase {
         uiTest.takeMessageBoxes();
         var url = data.fixture ? uiTest.copyFixture(data.fixture, data.name) : uiTest.fixtureUrl(data.name);
         window.playMediaWithURL(url);
+        tryVerify(function () { return uiTest.messageBoxCount() > 0; }, patience);
         var boxes = uiTest.takeMessageBoxes();
         compare(boxes.length, 1);
         var parts = boxes[0].split("|");
