@@ -17,8 +17,6 @@ VPStateStore::VPStateStore(VPModle *playlist, VPModle *recentFiles, VPPlayContro
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(DebounceMs);
     connect(&m_debounce, &QTimer::timeout, this, &VPStateStore::storeNow);
-    m_playback.setInterval(PlaybackIntervalMs);
-    connect(&m_playback, &QTimer::timeout, this, &VPStateStore::onPlaybackInterval);
 
     for (VPModle *list : {playlist, recentFiles}) {
         if (list)
@@ -27,18 +25,17 @@ VPStateStore::VPStateStore(VPModle *playlist, VPModle *recentFiles, VPPlayContro
     if (playController) {
         connect(playController, &VPPlayController::volumeChanged, this, &VPStateStore::scheduleStore);
         connect(playController, &VPPlayController::choicesChanged, this, &VPStateStore::scheduleStore);
-        connect(playController, &VPPlayController::playStarted, this, &VPStateStore::onPlayStarted);
-        // Progress also means playing, should the start report be missed.
+        // A new file playing, a pause, an end: where it is now.
+        connect(playController, &VPPlayController::playStarted, this, &VPStateStore::scheduleStore);
+        connect(playController, &VPPlayController::playPaused, this, &VPStateStore::scheduleStore);
+        connect(playController, &VPPlayController::playEnded, this, &VPStateStore::scheduleStore);
         connect(playController, &VPPlayController::progressChanged, this, &VPStateStore::onPlayProgress);
-        connect(playController, &VPPlayController::playPaused, this, &VPStateStore::onPlayStopped);
-        connect(playController, &VPPlayController::playEnded, this, &VPStateStore::onPlayStopped);
     }
 }
 
 void VPStateStore::forget()
 {
     m_debounce.stop();
-    m_playback.stop();
     disconnect();
     for (QObject *source : {static_cast<QObject *>(m_playlist.data()), static_cast<QObject *>(m_recentFiles.data()),
                             static_cast<QObject *>(m_playController.data()), static_cast<QObject *>(m_window.data())}) {
@@ -73,40 +70,21 @@ void VPStateStore::storeNow()
         settings.setValue(QString::fromLatin1(WindowGeometryKey), m_windowGeometry);
         settings.sync();
     }
+    m_storedSecond = m_progressSecond;
     ++m_storeCount;
     emit stored();
 }
 
-void VPStateStore::onPlayStarted()
+void VPStateStore::onPlayProgress(int seconds)
 {
-    if (!m_playback.isActive())
-        m_playback.start();
-    scheduleStore();
-}
-
-void VPStateStore::onPlayProgress()
-{
-    if (!m_playback.isActive())
-        m_playback.start();
-}
-
-void VPStateStore::onPlaybackInterval()
-{
-    if (m_playController && m_playController->isPlaying())
+    m_progressSecond = seconds;
+    // Measured in the file's own time, not by a clock: the reports can
+    // reach this thread late (a busy start-up), and a pause stops them. On
+    // a grid (10 s, 20 s, ...), so that stores made for other changes do not
+    // put it off; a seek of PlaybackSeconds or more is stored as soon.
+    if (seconds / PlaybackSeconds != m_storedSecond / PlaybackSeconds
+        || qAbs(seconds - m_storedSecond) >= PlaybackSeconds)
         storeNow();
-    else
-        m_playback.stop();
-}
-
-void VPStateStore::onPlayStopped()
-{
-    // The reports cross threads: one that arrives after playback went on
-    // must not stop the timer of a player that plays.
-    if (m_playController && m_playController->isPlaying())
-        return;
-    m_playback.stop();
-    // Where it paused or that it ended.
-    scheduleStore();
 }
 
 void VPStateStore::trackWindow(QWindow *window)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -15,7 +14,7 @@ class VPPlayController;
 // most the last moments: the playlist with its current entry, positions and
 // per-file choices, the recent files, the volume and the main window's
 // geometry are stored soon after each change, and the playing file's
-// position every PlaybackIntervalMs of playback. Every store goes through
+// position every PlaybackSeconds of playback. Every store goes through
 // the lists' and the controller's own save paths, and QSettings writes the
 // file by atomic replacement, so a process killed while writing leaves the
 // previous complete file.
@@ -24,7 +23,7 @@ class VPStateStore : public QObject {
 public:
     // Changes are gathered this long before one store.
     static constexpr int DebounceMs = 1000;
-    static constexpr int PlaybackIntervalMs = 10000;
+    static constexpr int PlaybackSeconds = 10;
     static constexpr const char *WindowGeometryKey = "VideoPlayerKey-window-geometry";
 
     // The objects are borrowed and must outlive this one (or be dropped with
@@ -55,10 +54,7 @@ signals:
     void stored();
 
 private slots:
-    void onPlayStarted();
-    void onPlayStopped();
-    void onPlayProgress();
-    void onPlaybackInterval();
+    void onPlayProgress(int seconds);
     void onWindowGeometryChanged();
 
 private:
@@ -70,6 +66,8 @@ private:
     // screen, not maximised, not minimised).
     QRect m_windowGeometry;
     QTimer m_debounce;
-    QTimer m_playback;
+    // Playback position (whole seconds) last reported, and at the last store.
+    int m_progressSecond = 0;
+    int m_storedSecond = 0;
     int m_storeCount = 0;
 };

@@ -189,7 +189,8 @@ TEST(ProgramState, AKilledProgramHasAlreadyStoredWhatItPlayed)
     ASSERT_TRUE(waitForSound(run));
     ASSERT_TRUE(run.pressKey("Down"));
     ASSERT_TRUE(run.pressKey("Down"));
-    playFor(11000);
+    // Well past 10 s of playing (the position is stored at 10 s).
+    playFor(13000);
     ASSERT_TRUE(run.sendSignal(SIGKILL));
     EXPECT_EQ(run.waitForEnd(30000), -3);
 
