@@ -157,8 +157,8 @@ bool ZTSubtitleTextEncoding::toUtf8(const std::string &bytes, const std::string 
     size_t toLeft = sizeof buffer;
     iconv(converter.get(), nullptr, nullptr, &to, &toLeft);
     out.append(buffer, static_cast<size_t>(to - buffer));
-    // A UTF-8 mark that the converter passed on would show as a character.
-    if (out.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    // Marks that the converter passed on would show as characters.
+    while (out.compare(0, 3, "\xEF\xBB\xBF") == 0)
         out.erase(0, 3);
     utf8->swap(out);
     if (usedEncoding)
