@@ -245,8 +245,9 @@ TEST_F(PlayControllerTest, SubtitleListShowsTheOwnTracksThenTheFilesAndKeepsTheC
         m_controller->setSubtitleStreamIndex(step.row);
         EXPECT_EQ(list->current(), step.row);
         EXPECT_EQ(record->subtitleTrack(), step.track) << step.row;
-        if (step.track < 0)
+        if (step.track < 0) {
             EXPECT_EQ(record->subtitleIndex(), step.fileIndex) << step.row;
+        }
     }
     // A row the list does not have changes nothing.
     m_controller->setSubtitleStreamIndex(3);
