@@ -19,9 +19,12 @@ QString VPTrackNames::languageName(const QString &code)
     const QLocale::Language language = languageOf(code);
     if (language == QLocale::AnyLanguage || language == QLocale::C)
         return QString();
-    // The native name of English is given per country ("American English").
+    // Qt names these by country or script ("American English", "简体中文");
+    // a track's tag says only the language.
     if (language == QLocale::English)
         return QStringLiteral("English");
+    if (language == QLocale::Chinese)
+        return QStringLiteral("中文");
     QString name = QLocale(language).nativeLanguageName();
     if (name.isEmpty())
         name = QLocale::languageToString(language);

@@ -32,7 +32,9 @@ TEST(VPMediaSubtitleChoice, NoSubtitleAfterABitmapTrackClearsTheNextPicture)
     auto b = nextPicture(shown.get());
     ASSERT_TRUE(a && b);
     EXPECT_GT(changedLuma(a->avFrame(), b->avFrame(), 160, 240), 1000);
-    EXPECT_EQ(changedLuma(a->avFrame(), b->avFrame(), 0, 160), 0);
+    EXPECT_EQ(changedLuma(a->avFrame(), b->avFrame(), 0, 160), 0)
+        << a->avFrame()->format << " " << b->avFrame()->format << " " << a->presentationTime() << " "
+        << b->presentationTime() << " " << a->avFrame()->linesize[0] << " " << b->avFrame()->linesize[0];
 
     shown->setSubtitleIndex(-1);
     a = nextPicture(plain.get());
