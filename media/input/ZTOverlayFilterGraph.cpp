@@ -10,10 +10,34 @@
 extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/pixfmt.h>
 }
 
 namespace {
+// The overlay's working format closest to the pictures' own, so that most
+// pictures need no conversion on the way in.
+const char *overlayFormat(AVPixelFormat format)
+{
+    switch (format) {
+    case AV_PIX_FMT_YUV422P:
+    case AV_PIX_FMT_YUVJ422P:
+        return "yuv422";
+    case AV_PIX_FMT_YUV444P:
+    case AV_PIX_FMT_YUVJ444P:
+        return "yuv444";
+    case AV_PIX_FMT_YUV420P10LE:
+        return "yuv420p10";
+    case AV_PIX_FMT_RGB24:
+    case AV_PIX_FMT_BGR24:
+    case AV_PIX_FMT_RGBA:
+    case AV_PIX_FMT_BGRA:
+        return "rgb";
+    default:
+        return "yuv420";
+    }
+}
+
 AVFilterInOut *link(const char *name, AVFilterContext *context, AVFilterInOut *next)
 {
     AVFilterInOut *end = avfilter_inout_alloc();
@@ -55,10 +79,15 @@ bool ZTOverlayFilterGraph::configure(const ZTVideoDescription *pictures)
     char canvasArguments[256];
     std::snprintf(canvasArguments, sizeof canvasArguments, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=1/1",
                   m_canvasWidth, m_canvasHeight, AV_PIX_FMT_RGBA, timeBaseNum, timeBaseDen);
-    // Numbers only: nothing from outside the program reaches this text.
+    // Numbers and FFmpeg's own format names only: nothing from outside the
+    // program reaches this text. The pictures leave in the format they came
+    // in, which is what the renderer and the rest of the path expect.
+    const char *pictureFormat = av_get_pix_fmt_name(static_cast<AVPixelFormat>(m_format));
+    if (!pictureFormat)
+        return false;
     std::snprintf(m_description, sizeof m_description,
-                  "[sub]scale=%d:%d,format=rgba[canvas];[in][canvas]overlay=x=0:y=0:format=auto[out]", m_width,
-                  m_height);
+                  "[sub]scale=%d:%d,format=rgba[canvas];[in][canvas]overlay=x=0:y=0:format=%s,format=pix_fmts=%s[out]",
+                  m_width, m_height, overlayFormat(static_cast<AVPixelFormat>(m_format)), pictureFormat);
 
     m_graph.reset(avfilter_graph_alloc());
     if (!m_graph)
