@@ -59,8 +59,14 @@ VPMediaControls::VPMediaControls(VPPlayController *playController, QObject *pare
     connect(playController, &VPPlayController::playStarted, this, &VPMediaControls::onPlayStarted);
     connect(playController, &VPPlayController::playPaused, this, &VPMediaControls::onPlayPaused);
     connect(playController, &VPPlayController::playEnded, this, &VPMediaControls::onPlayEnded);
-    connect(playController, &VPPlayController::volumeChanged, this,
-            [this] { announce({{QStringLiteral("Volume"), volume()}}); });
+    for (auto change : {&VPPlayController::volumeChanged, &VPPlayController::storedStateChanged}) {
+        connect(playController, change, this, [this] {
+            if (volume() == m_announcedVolume)
+                return;
+            m_announcedVolume = volume();
+            announce({{QStringLiteral("Volume"), m_announcedVolume}});
+        });
+    }
 }
 
 VPMediaControls::~VPMediaControls()

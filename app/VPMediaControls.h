@@ -77,4 +77,5 @@ private:
     QUrl m_trackUrl;
     quint64 m_trackNumber = 0;
     QUrl m_artUrl;
+    double m_announcedVolume = -1;
 };

@@ -24,7 +24,7 @@ VPStateStore::VPStateStore(VPModle *playlist, VPModle *recentFiles, VPPlayContro
     }
     if (playController) {
         connect(playController, &VPPlayController::volumeChanged, this, &VPStateStore::scheduleStore);
-        connect(playController, &VPPlayController::choicesChanged, this, &VPStateStore::scheduleStore);
+        connect(playController, &VPPlayController::storedStateChanged, this, &VPStateStore::scheduleStore);
         // A new file playing, a pause, an end: where it is now.
         connect(playController, &VPPlayController::playStarted, this, &VPStateStore::scheduleStore);
         connect(playController, &VPPlayController::playPaused, this, &VPStateStore::scheduleStore);

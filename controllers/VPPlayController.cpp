@@ -194,7 +194,7 @@ bool VPPlayController::loadSubtitle(const QString &file)
     m_subtitleStreams.appendEntry(file);
     m_subtitleStreams.setCurrent(index);
     m_media->setSubtitleIndex(index);
-    emit choicesChanged();
+    emit storedStateChanged();
     return true;
 }
 
@@ -305,7 +305,7 @@ void VPPlayController::setAudioStreamIndex(int index)
         if (m_mediaInfo)
             m_mediaInfo->setAudioIndex(index);
     }
-    emit choicesChanged();
+    emit storedStateChanged();
 }
 
 void VPPlayController::setSubtitleStreamIndex(int index)
@@ -326,7 +326,7 @@ void VPPlayController::setSubtitleStreamIndex(int index)
         record->setSubtitleTrack(index);
     else
         record->setSubtitleIndex(index - tracks);
-    emit choicesChanged();
+    emit storedStateChanged();
 }
 
 void VPPlayController::setExtSubtitleStreamIndex(int index)
@@ -388,7 +388,7 @@ void VPPlayController::setVolume(double volume)
     if (volume == m_volume)
         return;
     applyVolume(volume);
-    emit volumeChanged();
+    emit storedStateChanged();
 }
 
 void VPPlayController::increaseVolume(double step)

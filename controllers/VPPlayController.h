@@ -147,8 +147,10 @@ signals:
     void playPaused();
     void playing(double progress);
     void playEnded();
-    // The loaded record's audio track or subtitle choice changed.
-    void choicesChanged();
+    // What the settings store keeps changed without a signal of its own:
+    // the volume set directly (the slider; volumeChanged is for the steps),
+    // or the loaded record's audio track or subtitle choice.
+    void storedStateChanged();
 
 private:
     VPPlayController(const VPPlayController &) = delete;
