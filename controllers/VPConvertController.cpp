@@ -8,9 +8,12 @@
 #include "VPPlaylistModle.h"
 #include "VPSettings.h"
 #include "VPUtility.h"
+#include "ZTFileIOSource.h"
 #include "ZTFormatDescription.h"
 #include "ZTFormatDescriptionMgr.h"
+#include "ZTMetadata.h"
 #include "ZTNumberList.h"
+#include "ZTRef.h"
 #include "ZTResolutionDescription.h"
 #include "ZTTranscodingDestination.h"
 #include "ZTTranscodingTask.h"
@@ -21,10 +24,32 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
+#include <utility>
+
+extern "C" {
+#include <libavutil/dict.h>
+}
+
 namespace {
+// The tags the metadata form edits, in its order.
+const char *const FormTags[] = {"title", "artist", "album_artist", "composer", "genre", "date", "description",
+                                "comment"};
+
 QString baseNameOf(const QUrl &url)
 {
     return VPUtility::fileNameWithNoExt(QFileInfo(url.toLocalFile()).fileName());
+}
+
+const char *outcomeText(int code)
+{
+    switch (code) {
+    case ZTTranscodingComplete_success:
+        return "completed";
+    case ZTTranscodingComplete_cancel:
+        return "cancelled";
+    default:
+        return "failed";
+    }
 }
 }
 
@@ -107,6 +132,9 @@ void VPConvertController::startConversion(VPMediaInfo *mediaInfo, int categoryIn
     ZTFormatDescription *format = preset(categoryIndex, formatIndex);
     if (!format)
         return;
+    m_failureReason.clear();
+    // Edits are for this conversion only.
+    const QVariantMap tags = std::exchange(m_outputTags, QVariantMap());
     m_media = new VPMedia(mediaInfo);
     m_media->setExternalSubtitleIndex(mediaInfo ? mediaInfo->subtitleIndex() : -1);
     if (keptRecord) {
@@ -121,11 +149,13 @@ void VPConvertController::startConversion(VPMediaInfo *mediaInfo, int categoryIn
     qDebug().nospace().noquote() << "***   start convert file: <<" << sourceName << ">>   ***\n";
     // A file that did not open has nothing to convert.
     if (!m_media->isOpen()) {
-        failConversion();
+        failConversion(QStringLiteral("The file could not be opened"));
         return;
     }
 
     auto *destination = new ZTTranscodingDestination(m_outputPath.toUtf8().constData(), format, m_media);
+    for (auto tag = tags.constBegin(); tag != tags.constEnd(); ++tag)
+        destination->setTag(tag.key().toUtf8().constData(), tag.value().toString().toUtf8().constData());
     m_task = new ZTTranscodingTask(m_media, destination);
     m_task->setDelegate(this);
     const int started = m_task->startTranscoding();
@@ -133,12 +163,15 @@ void VPConvertController::startConversion(VPMediaInfo *mediaInfo, int categoryIn
     // Nothing runs after a failed start: let go of everything so the next
     // conversion can start, and tell the window.
     if (started != 0)
-        failConversion();
+        failConversion(QString::fromUtf8(m_task->failureReason()));
 }
 
-void VPConvertController::failConversion()
+void VPConvertController::failConversion(const QString &reason)
 {
     releaseConversion();
+    m_failureReason = reason;
+    m_outputPath.clear();
+    qDebug().nospace().noquote() << "***   converting failed: " << reason << "   ***\n";
     emit convertEnded(ZTTranscodingComplete_failure);
 }
 
@@ -254,9 +287,41 @@ void VPConvertController::onTranscodingComplete(int code)
 
 void VPConvertController::finishConversion(int code)
 {
-    if (m_task) {
-        releaseConversion();
-        emit convertEnded(code);
-        qDebug("***   converting completed   ***\n");
+    if (!m_task)
+        return;
+    // The worker has reported its end: what it leaves is settled.
+    m_task->join();
+    m_outputPath = code == ZTTranscodingComplete_success ? QString::fromUtf8(m_task->finalPath()) : QString();
+    m_failureReason = code == ZTTranscodingComplete_failure ? QString::fromUtf8(m_task->failureReason()) : QString();
+    releaseConversion();
+    if (code == ZTTranscodingComplete_failure)
+        qDebug().nospace().noquote() << "***   converting failed: " << m_failureReason << "   ***\n";
+    else
+        qDebug().nospace().noquote() << "***   converting " << outcomeText(code) << "   ***\n";
+    emit convertEnded(code);
+}
+
+void VPConvertController::setOutputTags(QVariantMap tags)
+{
+    m_outputTags = tags;
+}
+
+QVariantMap VPConvertController::sourceTags(int playlistIndex)
+{
+    QVariantMap tags;
+    VPMediaInfo *mediaInfo = m_playlist ? m_playlist->mediaAtIndex(playlistIndex) : nullptr;
+    if (!mediaInfo || !mediaInfo->isExist())
+        return tags;
+    auto reader = ZTRef<ZTFileIOSource>::adopt(new ZTFileIOSource(mediaInfo->path().toUtf8().constData()));
+    const ZTMetadata *metadata = reader->open(0) >= 0 ? reader->metadata() : nullptr;
+    for (const char *key : FormTags) {
+        const AVDictionaryEntry *entry = metadata ? av_dict_get(metadata->dictionary(), key, nullptr, 0) : nullptr;
+        tags.insert(QString::fromLatin1(key), entry ? QString::fromUtf8(entry->value) : QString());
     }
+    return tags;
+}
+
+QString VPConvertController::failureReason()
+{
+    return m_failureReason;
 }

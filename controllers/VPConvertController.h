@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantMap>
 
 class VPMedia;
 class VPMediaInfo;
@@ -23,7 +24,9 @@ Q_DECLARE_INTERFACE(ZTTranscodingTaskDelegate, "ZTTranscodingTaskDelegate")
 // preset, resolution and output name, runs one conversion at a time over its
 // own media adapter and turns the task's reports into signals. The task
 // reports on its worker thread; the signals reach receivers on the UI thread
-// queued, in the order they were sent.
+// queued, in the order they were sent. A conversion that cannot start ends
+// at once (convertEnded(2) inside the convertMedia call); every ended
+// conversion is logged with its outcome, a failure with its reason.
 class VPConvertController : public QObject, public ZTTranscodingTaskDelegate {
     Q_OBJECT
     Q_INTERFACES(ZTTranscodingTaskDelegate)
@@ -51,6 +54,15 @@ public:
     Q_INVOKABLE void setFormatIndex(int index);
     Q_INVOKABLE void setResolutionIndex(int index);
     Q_INVOKABLE QStringList resolutions();
+    // Container tags written over the source's in the next conversion only
+    // (FFmpeg's names: "title", "artist", ...); an empty value removes the tag.
+    Q_INVOKABLE void setOutputTags(QVariantMap tags);
+    // The tags of the playlist entry's file that the metadata form shows
+    // ("title", "artist", "album_artist", "composer", "genre", "date",
+    // "description", "comment"); empty for a file that does not open.
+    Q_INVOKABLE QVariantMap sourceTags(int playlistIndex);
+    // Why the last conversion failed; "" when it did not.
+    Q_INVOKABLE QString failureReason();
 
     // Not owned.
     void setPlaylistModel(VPPlaylistModle *model);
@@ -58,7 +70,8 @@ public:
     // conversion folder (empty: the stored one again); the stored setting
     // is not touched.
     void setOutputFolder(const QString &folder);
-    // The file the last started conversion writes.
+    // The file the last conversion is meant for while it runs; once it
+    // ended, the file it wrote ("" after a failure or a cancel).
     QString outputPath() const { return m_outputPath; }
 
     void onTranscodingStarted() override;
@@ -83,7 +96,7 @@ private:
     QString chooseOutputPath(const VPMediaInfo *mediaInfo, const ZTFormatDescription *format) const;
     // Waits for the worker and lets go of the task, the media and the record.
     void releaseConversion();
-    void failConversion();
+    void failConversion(const QString &reason);
     void finishConversion(int code);
 
     VPMedia *m_media;
@@ -98,4 +111,6 @@ private:
     VPMediaInfo *m_record;
     QString m_outputFolder;
     QString m_outputPath;
+    QVariantMap m_outputTags;
+    QString m_failureReason;
 };
