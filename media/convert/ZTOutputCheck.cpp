@@ -3,7 +3,6 @@
 #include "ZTFileIOSource.h"
 #include "ZTRef.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 extern "C" {
@@ -60,7 +59,6 @@ bool ZTOutputCheck::check(const char *path, std::string *reason) const
         used[static_cast<size_t>(found)] = true;
     }
     const int64_t duration = reader->duration();
-    fprintf(stderr, "CHECKDBG %lld %lld %lld\n", (long long)duration, (long long)m_duration, (long long)m_tolerance);
     if (m_duration >= 0 && duration > 0 && duration != AV_NOPTS_VALUE
         && std::llabs(duration - m_duration) > m_tolerance) {
         *reason = "the written file lasts " + std::to_string(duration) + " us instead of "
