@@ -1,4 +1,5 @@
 #include "ConvertControllerTestSupport.h"
+#include "FolderFiles.h"
 #include "MediaProbe.h"
 #include "MessageCapture.h"
 #include "TestFixtures.h"
@@ -55,7 +56,8 @@ protected:
         return path;
     }
 
-    QStringList outputFiles() const { return QDir(m_output).entryList(QDir::Files, QDir::Name); }
+    // Hidden ones too: no unfinished output may stay.
+    QStringList outputFiles() const { return folderFiles(m_output); }
 
     void TearDown() override
     {
@@ -219,7 +221,7 @@ TEST_F(VPConvertControllerTest, StopEndsWithCancelLeavesNoFileAndIsLoggedAsCance
     EXPECT_LT(m_window.progress.last(), 1.0);
     EXPECT_EQ(m_controller.outputPath(), QString());
     EXPECT_EQ(m_controller.failureReason(), QString());
-    EXPECT_TRUE(QDir(m_output).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(outputFiles().isEmpty());
     const QString messages = log.messages(QtDebugMsg).join('\n');
     EXPECT_TRUE(messages.contains("***   converting cancelled   ***")) << messages.toStdString();
     EXPECT_FALSE(messages.contains("completed")) << messages.toStdString();

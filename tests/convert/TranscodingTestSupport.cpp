@@ -43,6 +43,13 @@ void RecordingDelegate::onTranscodingComplete(int code)
     });
 }
 
+void StoppingDelegate::onTranscodingProgress(float fraction)
+{
+    RecordingDelegate::onTranscodingProgress(fraction);
+    if (fraction > m_at && task)
+        task->stop();
+}
+
 int RecordingDelegate::waitForCompletion()
 {
     std::unique_lock<std::mutex> lock(m_mutex);

@@ -44,6 +44,19 @@ private:
     int m_code = -1;
 };
 
+// Stops the task from its first progress report past a fraction, so that
+// it is sure to be stopped mid-way.
+class StoppingDelegate : public RecordingDelegate {
+public:
+    explicit StoppingDelegate(float at) : m_at(at) {}
+    void onTranscodingProgress(float fraction) override;
+
+    ZTTranscodingTask *task = nullptr;
+
+private:
+    float m_at;
+};
+
 struct ConversionResult {
     int start = -100;
     int code = -1;

@@ -1,3 +1,4 @@
+#include "FolderFiles.h"
 #include "MediaProbe.h"
 #include "PresetBuilder.h"
 #include "TestFixtures.h"
@@ -24,12 +25,6 @@
 namespace {
 // One AAC frame at 44.1 kHz.
 constexpr qint64 AacFrame = 1024 * 1000000LL / 44100;
-
-// Every name in folder, hidden ones too.
-QStringList namesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 QJsonObject probeJson(const QStringList &arguments)
 {
@@ -128,22 +123,6 @@ TEST(TranscodingOutput, StreamsThatStartApartKeepTheirOffset)
     }
 }
 
-// Stops the task from its first progress report past a fraction.
-class StoppingDelegate : public RecordingDelegate {
-public:
-    explicit StoppingDelegate(float at) : m_at(at) {}
-    ZTTranscodingTask *task = nullptr;
-    void onTranscodingProgress(float fraction) override
-    {
-        RecordingDelegate::onTranscodingProgress(fraction);
-        if (fraction > m_at && task)
-            task->stop();
-    }
-
-private:
-    float m_at;
-};
-
 TEST(TranscodingOutput, CancelStopsFillingALongAudioGapAndLeavesNoFile)
 {
     // The sound jumps three hours ahead: filling that gap is most of the work.
@@ -164,7 +143,7 @@ TEST(TranscodingOutput, CancelStopsFillingALongAudioGapAndLeavesNoFile)
     const std::vector<float> progress = delegate->progress();
     ASSERT_FALSE(progress.empty());
     EXPECT_LT(progress.back(), 0.01f);
-    EXPECT_TRUE(namesIn(folder.path()).isEmpty());
+    EXPECT_TRUE(folderFiles(folder.path()).isEmpty());
 }
 
 // Limits the size of every file this process writes, with the limit's
@@ -232,7 +211,7 @@ TEST(TranscodingOutput, AWriteFailureFailsTheConversionWithItsReasonAndLeavesNoF
         EXPECT_TRUE(result.finalPath.empty());
         EXPECT_EQ(std::count(result.progress.begin(), result.progress.end(), 1.0f), 0);
         EXPECT_EQ(result.events.back(), "complete");
-        EXPECT_TRUE(namesIn(folder.path()).isEmpty());
+        EXPECT_TRUE(folderFiles(folder.path()).isEmpty());
     }
 }
 

@@ -1,3 +1,4 @@
+#include "FolderFiles.h"
 #include "MediaProbe.h"
 #include "PresetBuilder.h"
 #include "TestFixtures.h"
@@ -7,7 +8,6 @@
 #include "ZTTranscodingDestination.h"
 #include "ZTTranscodingTask.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -154,25 +154,13 @@ TEST(TranscodingTask, ResamplesToARateTheEncoderTakes)
                 1000000, 80000);
 }
 
-// Stops the task from its own progress report, so it is sure to be mid-way.
-class StoppingDelegate : public RecordingDelegate {
-public:
-    ZTTranscodingTask *task = nullptr;
-    void onTranscodingProgress(float fraction) override
-    {
-        RecordingDelegate::onTranscodingProgress(fraction);
-        if (fraction > 0.2f && task)
-            task->stop();
-    }
-};
-
 TEST(TranscodingTask, StopMidWayEndsWithCancelAndLeavesNoFile)
 {
     QTemporaryDir folder;
     const QString output = folder.filePath("stopped.mkv");
     ZTRef<ZTDemuxerSource> source = ZTRef<ZTDemuxerSource>::adopt(openFixtureSource("conv_30fps.mp4"));
     ZTRef<ZTFormatDescription> preset = ZTRef<ZTFormatDescription>::adopt(mkvPreset());
-    ZTRef<StoppingDelegate> delegate = ZTRef<StoppingDelegate>::adopt(new StoppingDelegate);
+    ZTRef<StoppingDelegate> delegate = ZTRef<StoppingDelegate>::adopt(new StoppingDelegate(0.2f));
     auto *destination = new ZTTranscodingDestination(output.toUtf8().constData(), preset.get(), source.get());
     ZTRef<ZTTranscodingTask> task = ZTRef<ZTTranscodingTask>::adopt(new ZTTranscodingTask(source.get(), destination));
     delegate->task = task.get();
@@ -194,7 +182,7 @@ TEST(TranscodingTask, StopMidWayEndsWithCancelAndLeavesNoFile)
     EXPECT_EQ(delegate->events().back(), "complete");
     EXPECT_STREQ(task->failureReason(), "");
     EXPECT_STREQ(task->finalPath(), "");
-    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(folderFiles(folder.path()).isEmpty());
 }
 
 TEST(TranscodingTask, FailedStartsReportNothing)

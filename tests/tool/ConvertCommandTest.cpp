@@ -1,3 +1,4 @@
+#include "FolderFiles.h"
 #include "MediaProbe.h"
 #include "TestFixtures.h"
 #include "TestProcess.h"
@@ -95,12 +96,6 @@ TEST(ConvertCommand, FailuresEndWithTheFailureCodeAndANonZeroStatus)
     EXPECT_EQ(usage.exitCode, 2);
 }
 
-// Names in folder, hidden ones too.
-QStringList namesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 // Runs script with sh; TOOL in it is the tool. The tool's JSON is the last
 // line before a "--- files" line, which the names in the folder follow.
 struct ScriptRun {
@@ -191,7 +186,7 @@ TEST(ConvertCommand, AReadOnlyFolderFailsBeforeAnyWork)
     EXPECT_TRUE(run.progress.isEmpty());
     EXPECT_FALSE(run.standardError.contains("converting started"));
     QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(namesIn(folder.path()), QStringList());
+    EXPECT_EQ(folderFiles(folder.path()), QStringList());
 }
 
 TEST(ConvertCommand, ATerminatedConversionEndsAsCancelledAndLeavesNoFile)
@@ -215,7 +210,7 @@ TEST(ConvertCommand, ATerminatedConversionEndsAsCancelledAndLeavesNoFile)
     const QJsonObject result = QJsonDocument::fromJson(lines.last()).object();
     EXPECT_EQ(result.value("code").toInt(-1), 1) << output.toStdString();
     EXPECT_EQ(result.value("output").toString(), QString());
-    EXPECT_EQ(namesIn(folder.path()), QStringList());
+    EXPECT_EQ(folderFiles(folder.path()), QStringList());
 }
 
 TEST(ConvertCommand, TagsGivenOnTheCommandLineAreWritten)

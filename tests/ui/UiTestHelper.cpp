@@ -1,5 +1,7 @@
 #include "UiTestHelper.h"
 
+#include "FolderFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -63,8 +65,7 @@ bool UiTestHelper::exists(const QString &path) const
 
 QStringList UiTestHelper::filesIn(const QString &folder) const
 {
-    // Hidden ones too: an unfinished conversion must leave none behind.
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    return folderFiles(folder);
 }
 
 QString UiTestHelper::formatTag(const QString &path, const QString &key) const
