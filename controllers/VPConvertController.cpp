@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QThread>
 
 #include <utility>
 
@@ -71,6 +72,7 @@ VPConvertController::~VPConvertController()
     if (m_task)
         m_task->stop();
     releaseConversion();
+    joinReleased(true);
     delete m_formatsJson;
     if (m_catalogue)
         m_catalogue->release();
@@ -192,10 +194,60 @@ void VPConvertController::releaseConversion()
     }
 }
 
+void VPConvertController::releaseInBackground()
+{
+    joinReleased(false);
+    ZTTranscodingTask *task = std::exchange(m_task, nullptr);
+    VPMedia *media = std::exchange(m_media, nullptr);
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    m_releases.push_back({std::thread([task, media, done] {
+                              // A stopped worker may still be inside an encoder call.
+                              task->join();
+                              task->release();
+                              media->release();
+                              *done = true;
+                          }),
+                          done});
+    if (m_record) {
+        m_record->release();
+        m_record = nullptr;
+    }
+}
+
+void VPConvertController::joinReleased(bool all)
+{
+    for (auto release = m_releases.begin(); release != m_releases.end();) {
+        if (all || *release->done) {
+            release->thread.join();
+            release = m_releases.erase(release);
+        } else {
+            ++release;
+        }
+    }
+}
+
 void VPConvertController::stop()
 {
-    if (m_task)
-        m_task->stop();
+    // From another thread (a report's receiver), only the task is asked:
+    // its completion follows as usual.
+    if (QThread::currentThread() != thread()) {
+        if (m_task)
+            m_task->stop();
+        return;
+    }
+    // A worker that already ended reports itself; one that has named its
+    // output has succeeded.
+    if (!m_task || m_task->state() != ZTTranscodingState_Running || !m_task->stop())
+        return;
+    // The worker ends at its next step, which an encoder call may hold up for
+    // a second: the conversion is over for the window now, and the worker
+    // drops its output on its own.
+    m_task->setDelegate(nullptr);
+    releaseInBackground();
+    m_outputPath.clear();
+    m_failureReason.clear();
+    qDebug().nospace().noquote() << "***   converting " << outcomeText(ZTTranscodingComplete_cancel) << "   ***\n";
+    emit convertEnded(ZTTranscodingComplete_cancel);
 }
 
 void VPConvertController::setSaveFileName(QString name)
@@ -276,24 +328,27 @@ void VPConvertController::onTranscodingPaused()
     emit convertPaused();
 }
 
-void VPConvertController::onTranscodingComplete(int code)
+void VPConvertController::onTranscodingComplete(int)
 {
     // On the worker thread, which is still inside the task: the task, the
     // media and the signal are dealt with on this object's thread, after the
-    // reports sent before.
+    // reports sent before. The task itself keeps the code.
     QMetaObject::invokeMethod(
-        this, [this, code] { finishConversion(code); }, Qt::QueuedConnection);
+        this, [this] { finishConversion(); }, Qt::QueuedConnection);
 }
 
-void VPConvertController::finishConversion(int code)
+void VPConvertController::finishConversion()
 {
-    if (!m_task)
+    // A report of a task that was stopped meanwhile may reach the next one:
+    // only a task that has ended is finished, with its own result.
+    if (!m_task || m_task->state() != ZTTranscodingState_Finished)
         return;
+    const int code = m_task->result();
     // The worker has reported its end: what it leaves is settled.
     m_task->join();
     m_outputPath = code == ZTTranscodingComplete_success ? QString::fromUtf8(m_task->finalPath()) : QString();
     m_failureReason = code == ZTTranscodingComplete_failure ? QString::fromUtf8(m_task->failureReason()) : QString();
-    releaseConversion();
+    releaseInBackground();
     if (code == ZTTranscodingComplete_failure)
         qDebug().nospace().noquote() << "***   converting failed: " << m_failureReason << "   ***\n";
     else

@@ -11,6 +11,11 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
 class VPMedia;
 class VPMediaInfo;
 class VPPlaylistModle;
@@ -43,6 +48,9 @@ public:
     Q_INVOKABLE void convertMediaFromPlayList(int playlistIndex);
     Q_INVOKABLE void convertMedia(QUrl url, QString name);
     Q_INVOKABLE void convertMedia(QUrl url);
+    // Ends the running conversion at once as cancelled (convertEnded(1)
+    // within the call); its worker drops the output on its own. From
+    // another thread it only asks the task to stop.
     Q_INVOKABLE void stop();
     Q_INVOKABLE void setSaveFileName(QString name);
     Q_INVOKABLE QString saveFileName();
@@ -96,8 +104,15 @@ private:
     QString chooseOutputPath(const VPMediaInfo *mediaInfo, const ZTFormatDescription *format) const;
     // Waits for the worker and lets go of the task, the media and the record.
     void releaseConversion();
+    // Lets go of an ended conversion's task and media on a thread of their
+    // own: closing an encoder waits for its threads, which would hold up the
+    // window (and the report of a cancel) for up to a second.
+    void releaseInBackground();
+    void joinReleased(bool all);
     void failConversion(const QString &reason);
-    void finishConversion(int code);
+    // The end of the current task, once it has ended (the report that calls
+    // it may be a stopped task's that came late).
+    void finishConversion();
 
     VPMedia *m_media;
     QJsonObject *m_formatsJson;
@@ -113,4 +128,10 @@ private:
     QString m_outputPath;
     QVariantMap m_outputTags;
     QString m_failureReason;
+    // Releases under way; used on the UI thread only.
+    struct Release {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Release> m_releases;
 };

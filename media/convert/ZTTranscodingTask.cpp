@@ -92,6 +92,7 @@ struct ZTTranscodingTask::Progress {
 
 ZTTranscodingTask::ZTTranscodingTask(ZTTranscodingSource *source, ZTTranscodingDestination *destination)
     : m_source(source), m_destination(destination), m_delegate(nullptr), m_stop(false),
+      m_result(ZTTranscodingComplete_success), m_committing(false),
       m_state(ZTTranscodingState_Idle)
 {
     if (m_source)
@@ -140,16 +141,18 @@ const char *ZTTranscodingTask::finalPath() const
     return m_destination ? m_destination->finalPath() : "";
 }
 
-void ZTTranscodingTask::stop()
+bool ZTTranscodingTask::stop()
 {
+    std::lock_guard<std::mutex> lock(m_commitLock);
     m_stop = true;
+    return !m_committing;
 }
 
 void ZTTranscodingTask::run(void *)
 {
     m_state = ZTTranscodingState_Running;
-    if (m_delegate)
-        m_delegate->onTranscodingStarted();
+    if (ZTTranscodingTaskDelegate *delegate = m_delegate.load())
+        delegate->onTranscodingStarted();
 
     Progress progress;
     progress.frameDuration = m_destination->videoFrameDuration();
@@ -177,8 +180,9 @@ void ZTTranscodingTask::run(void *)
     }
     progress.current.reset();
     finish(progress);
+    m_result = progress.result;
     m_state = ZTTranscodingState_Finished;
-    ZTTranscodingTaskDelegate *delegate = m_delegate;
+    ZTTranscodingTaskDelegate *delegate = m_delegate.load();
     if (delegate) {
         if (progress.result == ZTTranscodingComplete_success)
             delegate->onTranscodingProgress(1.0f);
@@ -191,10 +195,19 @@ void ZTTranscodingTask::finish(Progress &progress)
 {
     // Only a whole, checked output gets its name; anything else leaves no file.
     if (progress.result == ZTTranscodingComplete_success) {
-        const bool finished = m_destination->finishOutput() >= 0;
-        if (m_stop)
-            progress.result = ZTTranscodingComplete_cancel;
-        else if (!finished || !m_destination->verifyOutput() || !m_destination->commitOutput())
+        if (m_destination->finishOutput() < 0 || !m_destination->verifyOutput())
+            progress.result = m_stop ? ZTTranscodingComplete_cancel : ZTTranscodingComplete_failure;
+    }
+    if (progress.result == ZTTranscodingComplete_success) {
+        // Past this point a stop comes too late: the output gets its name.
+        {
+            std::lock_guard<std::mutex> lock(m_commitLock);
+            if (m_stop)
+                progress.result = ZTTranscodingComplete_cancel;
+            else
+                m_committing = true;
+        }
+        if (m_committing && !m_destination->commitOutput())
             progress.result = ZTTranscodingComplete_failure;
     }
     if (progress.result != ZTTranscodingComplete_success)
@@ -301,7 +314,8 @@ void ZTTranscodingTask::videoTurn(Progress &progress)
 
 void ZTTranscodingTask::reportProgress(Progress &progress, int64_t position)
 {
-    if (!m_delegate)
+    ZTTranscodingTaskDelegate *delegate = m_delegate.load();
+    if (!delegate)
         return;
     if (progress.duration <= 0)
         return;
@@ -311,6 +325,6 @@ void ZTTranscodingTask::reportProgress(Progress &progress, int64_t position)
         std::min(MaxRunningProgress, static_cast<float>(position) / static_cast<float>(progress.duration));
     if (fraction - progress.lastProgress > 0.001f) {
         progress.lastProgress = fraction;
-        m_delegate->onTranscodingProgress(fraction);
+        delegate->onTranscodingProgress(fraction);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 class ZTAudioFrame;
@@ -38,7 +39,8 @@ public:
     ZTTranscodingTask(ZTTranscodingSource *source, ZTTranscodingDestination *destination);
     ~ZTTranscodingTask() override;
 
-    // Not owned; may be null.
+    // Not owned; may be null. May be changed while the worker runs (a
+    // report already under way still goes to the previous one).
     void setDelegate(ZTTranscodingTaskDelegate *delegate);
     // Prepares the encoders and opens the output on the calling thread, then
     // starts the worker: 0, or -1 when the encoders cannot be prepared, -2
@@ -46,9 +48,12 @@ public:
     // then; failureReason tells why).
     int startTranscoding();
     // The worker ends at its next turn, or its next step while it fills a
-    // gap or finishes the file; nothing is left of the output.
-    void stop();
+    // gap or finishes the file; nothing is left of the output. True unless
+    // the output had already been given its name (the conversion succeeded).
+    bool stop();
     ZTTranscodingState state() const { return m_state.load(); }
+    // The completion code (ZTTranscodingComplete) once Finished.
+    int result() const { return m_result.load(); }
     // Why the conversion failed ("" unless it did); read it once the
     // completion was reported.
     const char *failureReason() const { return m_failure.c_str(); }
@@ -76,8 +81,12 @@ private:
 
     ZTTranscodingSource *m_source;
     ZTTranscodingDestination *m_destination;
-    ZTTranscodingTaskDelegate *m_delegate;
+    std::atomic<ZTTranscodingTaskDelegate *> m_delegate;
     std::atomic<bool> m_stop;
+    std::atomic<int> m_result;
+    // Guards m_committing: a stop and the naming of the output exclude each other.
+    std::mutex m_commitLock;
+    bool m_committing;
     std::atomic<ZTTranscodingState> m_state;
     // Written by the worker before it reports completion.
     std::string m_failure;

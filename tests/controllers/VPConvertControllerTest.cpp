@@ -227,6 +227,35 @@ TEST_F(VPConvertControllerTest, StopEndsWithCancelLeavesNoFileAndIsLoggedAsCance
     EXPECT_FALSE(messages.contains("completed")) << messages.toStdString();
 }
 
+TEST_F(VPConvertControllerTest, ACancelEndsTheConversionAtOnceAndTheNextOneRunsUndisturbed)
+{
+    QTemporaryDir folder;
+    {
+        VPConvertController controller;
+        ConvertWindow window(&controller);
+        controller.setOutputFolder(folder.path());
+        controller.setResolutionIndex(9);
+        controller.convertMedia(record("av_5s.mp4"), 0, 1, "stopped");
+        ASSERT_TRUE(controller.isConvertting());
+        controller.stop();
+        // Within the call: the window learns of it without waiting for the worker.
+        EXPECT_EQ(window.codes, QList<int>{1});
+        EXPECT_FALSE(controller.isConvertting());
+        EXPECT_EQ(controller.outputPath(), QString());
+        controller.setResolutionIndex(0);
+        controller.convertMedia(record("conv_tiny.mp4"), 0, 7, "next");
+        EXPECT_EQ(window.waitForEnd(), 0);
+        // The stopped worker's late report changed nothing.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(window.codes, (QList<int>{1, 0}));
+        EXPECT_EQ(window.events.count("ended"), 2);
+        EXPECT_EQ(controller.outputPath(), QDir(folder.path()).filePath("next.mp3"));
+    }
+    // Once the controller is gone, so is every worker: only the second output is there.
+    EXPECT_EQ(folderFiles(folder.path()), QStringList{"next.mp3"});
+}
+
 TEST_F(VPConvertControllerTest, OutcomesAreLoggedByName)
 {
     MessageCapture log;

@@ -215,8 +215,9 @@ UiTestCase {
         mouseClick(progress.cancelButton);
         verify(!progress.visible, "the window closes at once");
         verify(!progress.isShow);
-        convertEnded.wait(patience);
+        compare(convertEnded.count, 1, "the cancel is reported at once");
         compare(convertEnded.signalArguments[0][0], 1);
+        verify(!convertController.isConvertting());
         compare(progress.status, "cancel");
         compare(progress.cancelButton.text, "OK");
         verify(!progress.visible);
