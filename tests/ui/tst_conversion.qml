@@ -227,8 +227,9 @@ UiTestCase {
         verify(!progress.progressText.visible);
         compare(progress.outcomeText.text, "Cancelled");
         verify(!progress.showInFinderButton.visible);
-        compare(uiTest.filesIn(folder), []);
         verify(window.playBar.toolBar.convertButton.iconButton.enabled, "Convert is back");
+        // The stopped worker drops its hidden file once its last step is done.
+        tryVerify(function () { return uiTest.filesIn(folder).length === 0; }, patience);
     }
 
     function test_failedStartAfterASuccessShowsOnlyTheFailure() {
