@@ -47,6 +47,7 @@ public:
     int frameRateNum() override;
     int frameRateDen() override;
     const char *streamLanguage(int streamIndex) override;
+    const char *streamTitle(int streamIndex) override;
     int streamCount() override;
     int audioStreamCount() override;
     int videoStreamCount() override;
@@ -74,6 +75,7 @@ public:
 
 private:
     AVCodecContext *createContext(int kind);
+    const char *streamTag(int streamIndex, const char *key);
     AVCodecParameters *selectedParameters(int kind);
     void chooseStream(int kind, int streamIndex);
     void discardUnselectedStreams();
