@@ -444,7 +444,8 @@ int ZTTranscodingDestination::openOutput()
 
     const std::string wanted = m_outputPath;
     const size_t slash = wanted.rfind('/');
-    ZTOutputFile::removeStaleTemporaries(slash == std::string::npos ? "." : wanted.substr(0, std::max<size_t>(slash, 1)));
+    const std::string folder = slash == std::string::npos ? "." : wanted.substr(0, std::max<size_t>(slash, 1));
+    ZTOutputFile::removeStaleTemporaries(folder);
     m_file.reset(new ZTOutputFile(wanted));
     if (!m_file->create()) {
         fprintf(stderr, "Could not open '%s': %s\n", m_outputPath, m_file->error().c_str());
@@ -456,7 +457,8 @@ int ZTTranscodingDestination::openOutput()
     const int written = avformat_write_header(m_output, nullptr);
     if (written < 0) {
         fprintf(stderr, "Error occurred when opening output file: %s\n", ErrorText(written).text);
-        fail(m_file->hasError() ? m_file->error() : std::string("The output's header cannot be written: ") + ErrorText(written).text);
+        fail(m_file->hasError() ? m_file->error()
+                                : std::string("The output's header cannot be written: ") + ErrorText(written).text);
         return -9;
     }
     m_headerWritten = true;
@@ -668,8 +670,9 @@ int ZTTranscodingDestination::encodeAndWrite(AVCodecContext *encoder, AVStream *
         av_packet_unref(m_packet);
         if (result < 0) {
             fprintf(stderr, "Error while writing output packet: %s\n", ErrorText(result).text);
-            return fail(m_file && m_file->hasError() ? m_file->error()
-                                                     : std::string("Could not write the output file: ") + ErrorText(result).text);
+            return fail(m_file && m_file->hasError()
+                            ? m_file->error()
+                            : std::string("Could not write the output file: ") + ErrorText(result).text);
         }
     }
 }
@@ -714,7 +717,8 @@ bool ZTTranscodingDestination::verifyOutput()
     int64_t encoded = 0;
     int64_t tolerance = 0;
     if (m_videoStream) {
-        check.expectStream({AVMEDIA_TYPE_VIDEO, m_videoEncoder->codec_id, m_videoEncoder->width, m_videoEncoder->height});
+        check.expectStream(
+            {AVMEDIA_TYPE_VIDEO, m_videoEncoder->codec_id, m_videoEncoder->width, m_videoEncoder->height});
         encoded = videoSlotTime(m_videoFrameCount);
         tolerance = videoFrameDuration();
     }

@@ -312,8 +312,8 @@ TEST_F(VPConvertControllerTest, SourceTagsAreWhatTheMetadataFormShows)
     m_controller.setPlaylistModel(&playlist);
     ASSERT_TRUE(playlist.addMedia(QUrl::fromLocalFile(fixturePath("conv_tagged.mp4"))));
     ASSERT_TRUE(playlist.addMedia(QUrl::fromLocalFile(fixturePath("conv_tiny.mp4"))));
-    const QJsonObject tags =
-        probeMedia(fixturePath("conv_tagged.mp4"), {"-show_format"}).value("format").toObject().value("tags").toObject();
+    const QJsonObject format = probeMedia(fixturePath("conv_tagged.mp4"), {"-show_format"}).value("format").toObject();
+    const QJsonObject tags = format.value("tags").toObject();
     const QVariantMap tagged = m_controller.sourceTags(0);
     EXPECT_EQ(tagged.value("title").toString(), tags.value("title").toString());
     EXPECT_EQ(tagged.value("artist").toString(), tags.value("artist").toString());

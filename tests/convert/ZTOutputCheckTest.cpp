@@ -22,12 +22,13 @@ ZTOutputCheck::Stream audio(int codec)
     return {AVMEDIA_TYPE_AUDIO, codec};
 }
 
-// conv_30fps.mp4 as ffprobe reads it: H.264 320x240 and AAC.
 qint64 probedDuration(const QString &fixture)
 {
-    return probeMicroseconds(probeMedia(fixturePath(fixture), {"-show_format"}).value("format").toObject().value("duration"));
+    const QJsonObject format = probeMedia(fixturePath(fixture), {"-show_format"}).value("format").toObject();
+    return probeMicroseconds(format.value("duration"));
 }
 
+// conv_30fps.mp4 as ffprobe reads it: H.264 320x240 and AAC.
 TEST(OutputCheck, AcceptsWhatWasWrittenAndNamesEveryMismatch)
 {
     const qint64 duration = probedDuration("conv_30fps.mp4");

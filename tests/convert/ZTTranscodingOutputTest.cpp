@@ -79,7 +79,8 @@ QJsonObject streamOfType(const QString &path, const char *type)
 {
     for (const QJsonValue &stream : probeStreams(path)) {
         const QJsonObject object = stream.toObject();
-        if (object.value("codec_type") == type && object.value("disposition").toObject().value("attached_pic").toInt() == 0)
+        const bool cover = object.value("disposition").toObject().value("attached_pic").toInt() == 1;
+        if (object.value("codec_type") == type && !cover)
             return object;
     }
     return {};

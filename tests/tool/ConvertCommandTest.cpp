@@ -143,7 +143,8 @@ TEST(ConvertCommand, AFullDiskFailsTheConversionAndLeavesNothingNamedLikeTheOutp
         bool needsMount;
     } cases[] = {
         // The limit's signal ignored, writes beyond 128 KiB fail.
-        {"a file size limit", "trap '' XFSZ; ulimit -f 256; " + convert + "; echo '--- files'; ls -A '" + folder.path() + "'",
+        {"a file size limit",
+         "trap '' XFSZ; ulimit -f 256; " + convert + "; echo '--- files'; ls -A '" + folder.path() + "'",
          "File too large", false},
         {"a full file system",
          "unshare -m sh -c \"mount -t tmpfs -o size=256k tmpfs '" + folder.path() + "' && " + convert
@@ -159,7 +160,8 @@ TEST(ConvertCommand, AFullDiskFailsTheConversionAndLeavesNothingNamedLikeTheOutp
         }
         const ScriptRun run = runScript(c.script);
         EXPECT_EQ(run.result.value("code").toInt(-1), 2) << run.standardError.toStdString();
-        EXPECT_TRUE(run.result.value("error").toString().contains(c.reason)) << run.result.value("error").toString().toStdString();
+        const QString error = run.result.value("error").toString();
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
         EXPECT_EQ(run.result.value("output").toString(), QString());
         EXPECT_FALSE(run.progress.isEmpty()) << "it failed while writing, not before";
         EXPECT_FALSE(run.progress.contains("progress 1.0000"));
@@ -181,8 +183,8 @@ TEST(ConvertCommand, AReadOnlyFolderFailsBeforeAnyWork)
     }
     const ScriptRun run = runScript(script);
     EXPECT_EQ(run.result.value("code").toInt(-1), 2) << run.standardError.toStdString();
-    EXPECT_TRUE(run.result.value("error").toString().contains(geteuid() == 0 ? "Read-only file system" : "Permission denied"))
-        << run.result.value("error").toString().toStdString();
+    const QString error = run.result.value("error").toString();
+    EXPECT_TRUE(error.contains(geteuid() == 0 ? "Read-only file system" : "Permission denied")) << error.toStdString();
     EXPECT_TRUE(run.progress.isEmpty());
     EXPECT_FALSE(run.standardError.contains("converting started"));
     QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -219,10 +221,12 @@ TEST(ConvertCommand, TagsGivenOnTheCommandLineAreWritten)
     const ConvertRun run = runConvert({fixturePath("conv_tiny.mp4"), "0", "7", "--name", "tagged", "--out",
                                        folder.path(), "--tag", "title=Holiday 2026", "--tag", "artist=Me"});
     ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
-    const QJsonObject tags =
-        probeMedia(run.result.value("output").toString(), {"-show_format"}).value("format").toObject().value("tags").toObject();
+    const QJsonObject format = probeMedia(run.result.value("output").toString(), {"-show_format"}).value("format").toObject();
+    const QJsonObject tags = format.value("tags").toObject();
     EXPECT_EQ(tags.value("title").toString(), "Holiday 2026");
     EXPECT_EQ(tags.value("artist").toString(), "Me");
-    EXPECT_EQ(runTestProcess(builtBinaryPath("tavrel-tool"), {"convert", "x", "0", "0", "--tag", "=novalue"}).exitCode, 2);
+    // A tag without a name is a usage error.
+    const QStringList nameless{"convert", "x", "0", "0", "--tag", "=novalue"};
+    EXPECT_EQ(runTestProcess(builtBinaryPath("tavrel-tool"), nameless).exitCode, 2);
 }
 }
