@@ -254,12 +254,12 @@ TEST_F(WiringTest, QuitCancelsARunningConversionAndEndsWithZero)
     const QString source = m_folder.filePath("long.mp4");
     ASSERT_TRUE(QFile::copy(fixturePath("desktop_30s.mp4"), source));
     QTemporaryDir output;
-    VPApplicationWiring wiring;
-    VPConvertController *converter = wiring.convertController();
+    auto wiring = std::make_unique<VPApplicationWiring>();
+    VPConvertController *converter = wiring->convertController();
     converter->setOutputFolder(output.path());
     QList<int> ends;
     QObject::connect(converter, &VPConvertController::convertEnded, [&ends](int code) { ends.append(code); });
-    QObject::connect(converter, &VPConvertController::convertStarted, [&wiring] { wiring.quit(); });
+    QObject::connect(converter, &VPConvertController::convertStarted, [&wiring] { wiring->quit(); });
     converter->convertMedia(QUrl::fromLocalFile(source));
     ASSERT_TRUE(converter->isConvertting());
     // Only a guard against a hang.
@@ -269,4 +269,8 @@ TEST_F(WiringTest, QuitCancelsARunningConversionAndEndsWithZero)
     ASSERT_TRUE(waitWithEvents([&] { return !ends.isEmpty(); }, 30000));
     EXPECT_EQ(ends, QList<int>{1}) << "cancelled, not finished";
     EXPECT_FALSE(converter->isConvertting());
+    // Once the program has ended, nothing of the conversion is left: no
+    // output and no temporary file.
+    wiring.reset();
+    EXPECT_EQ(QDir(output.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
