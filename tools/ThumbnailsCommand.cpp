@@ -132,6 +132,8 @@ int runThumbnails(const QStringList &arguments)
     auto thumbnailer = ZTRef<ZTThumbnailer>::adopt(
         new ZTThumbnailer(QFile::encodeName(options.file).constData(), options.width));
     thumbnailer->setDelegate(&waiter);
+    // Nothing plays here to give way to.
+    thumbnailer->setLowPriority(false);
     if (!thumbnailer->startWorker()) {
         object.insert("open", -1);
         return output.finish(1);

@@ -37,6 +37,7 @@ ZTThumbnailer::ZTThumbnailer(const char *path, int width, int64_t cacheBytes)
       m_cacheLimit(cacheBytes),
       m_stop(false),
       m_running(false),
+      m_lowPriority(true),
       m_wake(new ZTEvent),
       m_requestLock(new ZTCriticalSection),
       m_hasRequest(false),
@@ -127,7 +128,8 @@ void ZTThumbnailer::lowerPriority()
 
 void ZTThumbnailer::run(void *)
 {
-    lowerPriority();
+    if (m_lowPriority)
+        lowerPriority();
     {
         ZTThumbnailExtractor extractor(m_path.c_str(), m_width, m_cacheLimit, &m_stop);
         const int result = m_stop ? AVERROR_EXIT : extractor.open();

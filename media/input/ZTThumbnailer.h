@@ -36,6 +36,10 @@ public:
     // Not owned; may be null. Returns once no call to the previous delegate
     // is running.
     void setDelegate(ZTThumbnailerDelegate *delegate);
+    // Whether the worker runs at low priority (the default, so that previews
+    // never compete with playback); a batch job with nothing to give way to
+    // turns it off. Takes effect when the worker starts.
+    void setLowPriority(bool low) { m_lowPriority = low; }
     // Starts the worker, which opens the file and reports it; false when no
     // thread can be started.
     bool startWorker();
@@ -82,6 +86,8 @@ private:
     const int64_t m_cacheLimit;
     std::atomic<bool> m_stop;
     std::atomic<bool> m_running;
+    // Set before the worker starts.
+    bool m_lowPriority;
     ZTEvent *m_wake;
     // Guards m_hasRequest and m_requestTime.
     ZTCriticalSection *m_requestLock;

@@ -8,9 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <functional>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 const int Width = ZTThumbnailer::DefaultWidth;
@@ -314,4 +319,38 @@ TEST(KeyFrameIndex, APassReportsIntermediateProgress)
             ++between;
     }
     EXPECT_GT(between, 100) << "progress moves with the pass";
+}
+
+namespace {
+// The nice value of the thread the file is opened on: the worker's.
+class WorkerPriority : public ThumbnailRecorder {
+public:
+    void onThumbnailerOpened(ZTThumbnailer *thumbnailer, int result) override
+    {
+        m_nice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+        ThumbnailRecorder::onThumbnailerOpened(thumbnailer, result);
+    }
+    int nice() const { return m_nice; }
+
+private:
+    std::atomic<int> m_nice{-100};
+};
+}
+
+TEST(Thumbnailer, WorksAtLowPriorityUnlessToldOtherwise)
+{
+    const int ours = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+    for (const bool low : {true, false}) {
+        SCOPED_TRACE(low);
+        WorkerPriority recorder;
+        auto thumbnailer = ZTRef<ZTThumbnailer>::adopt(new ZTThumbnailer(fixturePathUtf8("thumbs_gop.mp4").c_str()));
+        thumbnailer->setDelegate(&recorder);
+        thumbnailer->setLowPriority(low);
+        ASSERT_TRUE(thumbnailer->startWorker());
+        ASSERT_EQ(recorder.waitOpened(), 0);
+        EXPECT_EQ(recorder.nice(), low ? 19 : ours);
+        thumbnailer->setDelegate(nullptr);
+        thumbnailer->stop();
+        thumbnailer->join();
+    }
 }
