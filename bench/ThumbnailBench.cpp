@@ -6,19 +6,23 @@
 // The first cold request also starts the key-frame index; cold requests
 // after it is built go straight to their key frame. Each figure is the
 // median of the rounds, in milliseconds.
+// With --index, times the key-frame index of the clip instead: the
+// demux-only pass (or the container's own index), as the worker runs it
+// between requests, and how many progress steps it would report.
 // usage: tavrel-thumbnail-bench CLIP [ROUNDS]
+//        tavrel-thumbnail-bench CLIP --index
 
 #include "ZTRef.h"
 #include "ZTThumbnail.h"
+#include "ZTThumbnailExtractor.h"
 #include "ZTThumbnailer.h"
-#include "ZTThumbnailerDelegate.h"
+#include "ZTThumbnailWaiter.h"
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -29,70 +33,13 @@ double nowMs()
     return duration_cast<duration<double, std::milli>>(steady_clock::now().time_since_epoch()).count();
 }
 
-class Waiter : public ZTThumbnailerDelegate {
-public:
-    void onThumbnailerOpened(ZTThumbnailer *, int result) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_opened = true;
-        m_openResult = result;
-        m_changed.notify_all();
-    }
-    void onThumbnailReady(ZTThumbnailer *, int64_t requestedUs, ZTThumbnail *picture) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_requested = requestedUs;
-        m_hasPicture = picture != nullptr;
-        ++m_deliveries;
-        m_changed.notify_all();
-    }
-    void onIndexProgress(ZTThumbnailer *, double fraction) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_indexDone = fraction >= 1.0;
-        m_changed.notify_all();
-    }
-    int waitOpened()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_opened; });
-        return m_openResult;
-    }
-    bool waitPicture(int64_t time, int deliveriesBefore)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_deliveries > deliveriesBefore && m_requested == time; });
-        return m_hasPicture;
-    }
-    void waitIndex()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_indexDone; });
-    }
-    int deliveries()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_deliveries;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_opened = false;
-    int m_openResult = 0;
-    int64_t m_requested = -1;
-    bool m_hasPicture = false;
-    int m_deliveries = 0;
-    bool m_indexDone = false;
-};
-
 // Milliseconds from the request to the picture.
-double timePreview(ZTThumbnailer *thumbnailer, Waiter &waiter, int64_t time)
+double timePreview(ZTThumbnailer *thumbnailer, ZTThumbnailWaiter &waiter, int64_t time)
 {
-    const int before = waiter.deliveries();
     const double start = nowMs();
     thumbnailer->request(time);
-    if (!waiter.waitPicture(time, before)) {
+    auto picture = ZTRef<ZTThumbnail>::adopt(waiter.waitPicture(time));
+    if (!picture) {
         fprintf(stderr, "no picture at %lld\n", static_cast<long long>(time));
         exit(1);
     }
@@ -106,18 +53,43 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+int timeIndex(const char *clip)
+{
+    ZTThumbnailExtractor extractor(clip, ZTThumbnailer::DefaultWidth, ZTThumbnailer::DefaultCacheBytes, nullptr);
+    if (extractor.open() != 0 || !extractor.hasVideo()) {
+        fprintf(stderr, "cannot preview %s\n", clip);
+        return 1;
+    }
+    const double start = nowMs();
+    extractor.beginIndex();
+    int steps = 0;
+    while (extractor.continueIndex(ZTThumbnailExtractor::IndexStepMs))
+        ++steps;
+    const double elapsed = nowMs() - start;
+    // The worker reports after ProgressDelayMs, then every ProgressIntervalMs.
+    const double reported = elapsed > ZTThumbnailer::ProgressDelayMs
+        ? 1 + (elapsed - ZTThumbnailer::ProgressDelayMs) / ZTThumbnailer::ProgressIntervalMs
+        : 0;
+    printf("index: %d key frames of %.0f s in %.2f s (%d steps of %d ms; about %.0f progress reports), %s\n",
+           extractor.index().size(), extractor.duration() / 1e6, elapsed / 1000, steps,
+           ZTThumbnailExtractor::IndexStepMs, reported, steps ? "demux-only pass" : "the container's own index");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc < 2) {
-        fprintf(stderr, "usage: tavrel-thumbnail-bench CLIP [ROUNDS]\n");
+        fprintf(stderr, "usage: tavrel-thumbnail-bench CLIP [ROUNDS]\n       tavrel-thumbnail-bench CLIP --index\n");
         return 2;
     }
+    if (argc > 2 && strcmp(argv[2], "--index") == 0)
+        return timeIndex(argv[1]);
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     std::vector<double> open, cold, warm, coldIndexed, warmIndexed;
     for (int round = 0; round < rounds; ++round) {
-        Waiter waiter;
+        ZTThumbnailWaiter waiter;
         auto thumbnailer = ZTRef<ZTThumbnailer>::adopt(new ZTThumbnailer(argv[1]));
         thumbnailer->setDelegate(&waiter);
         const double start = nowMs();
@@ -132,7 +104,7 @@ int main(int argc, char **argv)
         const int64_t first = duration * (3 + round % 4) / 10 + 700000;
         cold.push_back(timePreview(thumbnailer.get(), waiter, first));
         warm.push_back(timePreview(thumbnailer.get(), waiter, first + 300000));
-        waiter.waitIndex();
+        waiter.waitIndexDone();
         const int64_t second = duration * (7 + round % 2) / 10 + 900000;
         coldIndexed.push_back(timePreview(thumbnailer.get(), waiter, second));
         warmIndexed.push_back(timePreview(thumbnailer.get(), waiter, second - 200000));

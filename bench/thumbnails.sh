@@ -6,7 +6,10 @@
 #      CPU time per round and the medians of the ratios (ours / ffmpeg's);
 #   2. one hover preview from a cold and from a warm cache
 #      (tavrel-thumbnail-bench);
-#   3. playback while a pointer sweeps the seek bar: pictures dropped by the
+#   3. the key-frame index of a 2-hour 1080p file (the clip repeated, made
+#      once as Matroska, whose index takes a demux-only pass, and as MP4,
+#      whose own index is complete);
+#   4. playback while a pointer sweeps the seek bar: pictures dropped by the
 #      render benchmark with and without the sweep, under Xvfb.
 #   bench/thumbnails.sh [BUILD_DIR] [ROUNDS] [SECONDS]
 set -eu
@@ -22,17 +25,7 @@ for program in "$tool" "$preview_bench" "$render_bench"; do
     [ -x "$program" ] || { echo "build $(basename "$program") first ($program)" >&2; exit 2; }
 done
 
-clip=$build/bench/thumbs_1080p30_60s_gop2s.mp4
-mkdir -p "$build/bench"
-if [ ! -e "$clip" ]; then
-    echo "generating $clip" >&2
-    ffmpeg -nostdin -y -loglevel error \
-        -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=60 \
-        -f lavfi -i sine=frequency=440:sample_rate=48000:duration=60 \
-        -c:v libx264 -preset veryfast -g 60 -keyint_min 60 -sc_threshold 0 -pix_fmt yuv420p \
-        -c:a aac -b:a 128k "$clip.tmp.mp4"
-    mv "$clip.tmp.mp4" "$clip"
-fi
+clip=$(bench_clip_of thumbs_1080p30_60s_gop2s.mp4 60 -g 60 -keyint_min 60 -sc_threshold 0)
 width=160
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -59,6 +52,20 @@ printf 'median ratio (ours / ffmpeg): wall %.3f, cpu %.3f -> %s\n' "$wall" "$(me
 
 echo "== one hover preview (median of $rounds rounds)"
 "$preview_bench" "$clip" "$rounds"
+
+echo "== key-frame index of a 2-hour file"
+for container in mkv mp4; do
+    long=$build/bench/thumbs_1080p30_2h.$container
+    if [ ! -e "$long" ]; then
+        echo "generating $long" >&2
+        list=$scratch/concat.txt
+        for _ in $(seq 1 120); do echo "file '$clip'"; done > "$list"
+        ffmpeg -nostdin -y -loglevel error -f concat -safe 0 -i "$list" -c copy "$long.tmp.$container"
+        mv "$long.tmp.$container" "$long"
+    fi
+    printf '%s (%s MB): ' "$container" "$(( $(stat -c %s "$long") / 1000000 ))"
+    "$preview_bench" "$long" --index
+done
 
 echo "== playback while hovering (${seconds} s of the clip in the render benchmark, $rounds rounds each)"
 export LIBGL_ALWAYS_SOFTWARE=1

@@ -3,66 +3,18 @@
 #include "ZTRef.h"
 #include "ZTThumbnail.h"
 #include "ZTThumbnailer.h"
-#include "ZTThumbnailerDelegate.h"
+#include "ZTThumbnailWaiter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
 
-#include <condition_variable>
-#include <mutex>
-
 namespace {
 const char ThumbnailsUsage[] = "thumbnails FILE --count N [--width W] --out DIR";
 const int MaxCount = 10000;
 const int MinWidth = 16;
 const int MaxWidth = 3840;
-
-// Waits on the thumbnailer's reports one request at a time.
-class ThumbnailWaiter : public ZTThumbnailerDelegate {
-public:
-    void onThumbnailerOpened(ZTThumbnailer *, int result) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_openResult = result;
-        m_opened = true;
-        m_changed.notify_all();
-    }
-    void onThumbnailReady(ZTThumbnailer *, int64_t requestedUs, ZTThumbnail *picture) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_delivered = true;
-        m_requested = requestedUs;
-        m_picture = ZTRef<ZTThumbnail>::share(picture);
-        m_changed.notify_all();
-    }
-    void onIndexProgress(ZTThumbnailer *, double) override {}
-
-    int waitOpened()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_opened; });
-        return m_openResult;
-    }
-    // The picture for the request of timeUs (null when there is none).
-    ZTRef<ZTThumbnail> waitPicture(int64_t timeUs)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_delivered && m_requested == timeUs; });
-        m_delivered = false;
-        return std::move(m_picture);
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_opened = false;
-    int m_openResult = 0;
-    bool m_delivered = false;
-    int64_t m_requested = 0;
-    ZTRef<ZTThumbnail> m_picture;
-};
 
 struct ThumbnailsOptions {
     QString file;
@@ -73,14 +25,7 @@ struct ThumbnailsOptions {
 
 bool parseOptions(const QStringList &arguments, ThumbnailsOptions &options)
 {
-    if (arguments.isEmpty() || arguments.first().startsWith(QLatin1String("--")))
-        return false;
-    options.file = arguments.first();
-    for (int i = 1; i < arguments.size(); i += 2) {
-        if (i + 1 >= arguments.size())
-            return false;
-        const QString &name = arguments.at(i);
-        const QString &value = arguments.at(i + 1);
+    const bool parsed = parseFileAndOptions(arguments, &options.file, [&](const QString &name, const QString &value) {
         bool ok = false;
         if (name == QLatin1String("--count"))
             options.count = value.toInt(&ok);
@@ -88,11 +33,11 @@ bool parseOptions(const QStringList &arguments, ThumbnailsOptions &options)
             options.width = value.toInt(&ok);
         else if (name == QLatin1String("--out"))
             options.out = value, ok = !value.isEmpty();
-        if (!ok)
-            return false;
-    }
-    return options.count >= 1 && options.count <= MaxCount && options.width >= MinWidth
-        && options.width <= MaxWidth && !options.out.isEmpty();
+        return ok;
+    });
+    // An option where the file should be is a forgotten file.
+    return parsed && !options.file.startsWith(QLatin1String("--")) && options.count >= 1 && options.count <= MaxCount
+        && options.width >= MinWidth && options.width <= MaxWidth && !options.out.isEmpty();
 }
 
 // The middle of each of count equal parts of the file.
@@ -128,7 +73,7 @@ int runThumbnails(const QStringList &arguments)
 
     MediaCommandOutput output;
     QJsonObject &object = output.object();
-    ThumbnailWaiter waiter;
+    ZTThumbnailWaiter waiter;
     auto thumbnailer = ZTRef<ZTThumbnailer>::adopt(
         new ZTThumbnailer(QFile::encodeName(options.file).constData(), options.width));
     thumbnailer->setDelegate(&waiter);
@@ -154,7 +99,7 @@ int runThumbnails(const QStringList &arguments)
         for (int i = 0; canWrite && i < count; ++i) {
             const int64_t time = evenlySpacedTime(duration, i, count);
             thumbnailer->request(time);
-            ZTRef<ZTThumbnail> picture = waiter.waitPicture(time);
+            auto picture = ZTRef<ZTThumbnail>::adopt(waiter.waitPicture(time));
             bool written = false;
             thumbnails.append(writeThumbnail(picture.get(), time, folder, &written));
             if (!written)

@@ -58,6 +58,15 @@ bool eventually(const std::function<bool()> &done)
     return true;
 }
 
+// "thumbs_gop.mp4" as a test name: thumbs_gop_mp4.
+std::string fixtureTestName(const testing::TestParamInfo<const char *> &info)
+{
+    std::string name = info.param;
+    for (char &c : name)
+        c = isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
 // Times that matter for a clip: its start, inside the first group of
 // pictures, each key frame exactly and just before it (B pictures make the
 // key frame's decoding time earlier than its presentation), the end and
@@ -123,12 +132,7 @@ TEST_P(ThumbnailPictures, EachIsFfmpegsKeyFramePictureAtOrBeforeItsTime)
 INSTANTIATE_TEST_SUITE_P(Clips, ThumbnailPictures,
                          testing::Values("thumbs_gop.mp4", "thumbs_gop.mkv", "thumbs_gop.ts", "thumbs_rotated.mp4",
                                          "thumbs_wide_pixels.mkv"),
-                         [](const testing::TestParamInfo<const char *> &info) {
-                             std::string name = info.param;
-                             for (char &c : name)
-                                 c = isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+                         fixtureTestName);
 
 TEST(Thumbnailer, CacheStaysWithinItsBudgetThroughALongHoverSweep)
 {
@@ -299,12 +303,7 @@ TEST_P(KeyFrameIndexOf, ListsEveryKeyFrameAndReportsProgressAlongTheWay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, KeyFrameIndexOf, testing::Values("thumbs_gop.mkv", "thumbs_gop.ts", "thumbs_gop.mp4"),
-                         [](const testing::TestParamInfo<const char *> &info) {
-                             std::string name = info.param;
-                             for (char &c : name)
-                                 c = isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+                         fixtureTestName);
 
 TEST(KeyFrameIndex, APassReportsIntermediateProgress)
 {
