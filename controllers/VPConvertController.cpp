@@ -108,7 +108,8 @@ void VPConvertController::startConversion(VPMediaInfo *mediaInfo, int categoryIn
     if (!format)
         return;
     m_media = new VPMedia(mediaInfo);
-    m_media->setExternalSubtitleIndex(mediaInfo ? mediaInfo->subtitleIndex() : -1);
+    // Only the subtitle the user chose for this file is burned in.
+    m_media->chooseStoredSubtitle();
     if (keptRecord) {
         keptRecord->retain();
         m_record = keptRecord;

@@ -289,13 +289,23 @@ int64_t ZTFileIOSource::streamStartTime(int streamIndex)
     return start == AV_NOPTS_VALUE ? 0 : start;
 }
 
-const char *ZTFileIOSource::streamLanguage(int streamIndex)
+const char *ZTFileIOSource::streamTag(int streamIndex, const char *key)
 {
     if (static_cast<unsigned>(streamIndex) >= static_cast<unsigned>(streamCount()))
         return nullptr;
     const AVDictionaryEntry *entry =
-        av_dict_get(m_formatContext->streams[streamIndex]->metadata, "language", nullptr, AV_DICT_IGNORE_SUFFIX);
+        av_dict_get(m_formatContext->streams[streamIndex]->metadata, key, nullptr, AV_DICT_IGNORE_SUFFIX);
     return entry ? entry->value : nullptr;
+}
+
+const char *ZTFileIOSource::streamLanguage(int streamIndex)
+{
+    return streamTag(streamIndex, "language");
+}
+
+const char *ZTFileIOSource::streamTitle(int streamIndex)
+{
+    return streamTag(streamIndex, "title");
 }
 
 int ZTFileIOSource::frameRateNum()

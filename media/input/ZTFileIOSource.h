@@ -46,6 +46,7 @@ public:
     int frameRateNum() override;
     int frameRateDen() override;
     const char *streamLanguage(int streamIndex) override;
+    const char *streamTitle(int streamIndex) override;
     int streamCount() override;
     int audioStreamCount() override;
     int videoStreamCount() override;
@@ -73,6 +74,7 @@ public:
 
 private:
     AVCodecContext *createContext(int kind);
+    const char *streamTag(int streamIndex, const char *key);
     AVCodecParameters *selectedParameters(int kind);
     void chooseStream(int kind, int streamIndex);
     void discardUnselectedStreams();

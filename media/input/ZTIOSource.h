@@ -73,6 +73,8 @@ public:
     virtual int frameRateNum() = 0;
     virtual int frameRateDen() = 0;
     virtual const char *streamLanguage(int streamIndex) = 0;
+    // The stream's title tag ("Commentary", "English (SDH)"), or null.
+    virtual const char *streamTitle(int streamIndex);
     virtual int streamCount() = 0;
     virtual int audioStreamCount() = 0;
     virtual int videoStreamCount() = 0;

@@ -82,7 +82,7 @@ TEST(VPMedia, AudioStreamsAreNamedWithTheirLanguages)
     auto multi = recordFor("in_multi_audio.mkv");
     auto media = openMedia(multi.get());
     EXPECT_EQ(media->audioStreamList()->entries(),
-              QStringList({"Audio Stream 1 (eng)", "Audio Stream 2 (fre)", "Audio Stream 3"}));
+              QStringList({"English", "Français", "Track 3"}));
 
     auto videoOnly = recordFor("video_only_2s.mp4");
     EXPECT_EQ(openMedia(videoOnly.get())->audioStreamList()->rowCount(), 0);
