@@ -59,7 +59,7 @@ for container in mkv mp4; do
     if [ ! -e "$long" ]; then
         echo "generating $long" >&2
         list=$scratch/concat.txt
-        for _ in $(seq 1 120); do echo "file '$clip'"; done > "$list"
+        for _ in $(seq 1 120); do echo "file '$(realpath "$clip")'"; done > "$list"
         ffmpeg -nostdin -y -loglevel error -f concat -safe 0 -i "$list" -c copy "$long.tmp.$container"
         mv "$long.tmp.$container" "$long"
     fi
@@ -70,14 +70,20 @@ done
 echo "== playback while hovering (${seconds} s of the clip in the render benchmark, $rounds rounds each)"
 export LIBGL_ALWAYS_SOFTWARE=1
 dropped() { grep -E '^dropped:' | sed -E 's/^dropped: ([0-9]+) by the player \(late\), ([0-9]+) replaced.*/\1 \2/'; }
+late_total=(0 0)
 for round in $(seq 1 "$rounds"); do
-    for mode in plain hover; do
+    for mode in 0 1; do
         flag=""
-        [ "$mode" = hover ] && flag=--hover
+        name=plain
+        [ "$mode" = 1 ] && flag=--hover && name=hover
         out=$(xvfb-run -a -s "-screen 0 1920x1200x24" "$render_bench" "$clip" "$seconds" $flag 2>/dev/null)
         read -r late replaced < <(echo "$out" | dropped)
+        cpu=$(echo "$out" | sed -nE 's/^cpu: .*\(([0-9]+)% of one core\)/\1/p')
         moves=$(echo "$out" | sed -nE 's/^hover: ([0-9]+) pointer moves, ([0-9]+) previews made/\1 moves, \2 previews/p')
-        printf 'round %d %-5s: dropped %s late, %s replaced before drawing%s\n' "$round" "$mode" "$late" "$replaced" \
-            "${moves:+; $moves}"
+        late_total[$mode]=$((late_total[$mode] + late))
+        printf 'round %d %-5s: dropped %s late, %s replaced before drawing; cpu %s%% of one core%s\n' \
+            "$round" "$name" "$late" "$replaced" "$cpu" "${moves:+; $moves}"
     done
 done
+printf 'late pictures over %d rounds: %d without hovering, %d while hovering\n' "$rounds" "${late_total[0]}" \
+    "${late_total[1]}"

@@ -8,6 +8,7 @@
 #include "ZTThumbnailExtractor.h"
 #include "ZTThumbnailerDelegate.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -39,9 +40,7 @@ ZTThumbnailer::ZTThumbnailer(const char *path, int width, int64_t cacheBytes)
       m_running(false),
       m_lowPriority(true),
       m_wake(new ZTEvent),
-      m_requestLock(new ZTCriticalSection),
-      m_hasRequest(false),
-      m_requestTime(0),
+      m_request(NoRequest),
       m_delegateLock(new ZTCriticalSection),
       m_delegate(nullptr),
       m_openResult(1),
@@ -63,7 +62,6 @@ ZTThumbnailer::ZTThumbnailer(const char *path, int width, int64_t cacheBytes)
 ZTThumbnailer::~ZTThumbnailer()
 {
     m_delegateLock->release();
-    m_requestLock->release();
     m_wake->release();
     --g_liveThumbnailers;
 }
@@ -95,11 +93,7 @@ bool ZTThumbnailer::startWorker()
 
 void ZTThumbnailer::request(int64_t timeUs)
 {
-    {
-        ZTAutoLock lock(m_requestLock);
-        m_hasRequest = true;
-        m_requestTime = timeUs;
-    }
+    m_request.store(std::max<int64_t>(0, timeUs));
     m_wake->setEvent();
 }
 
@@ -111,12 +105,8 @@ void ZTThumbnailer::stop()
 
 bool ZTThumbnailer::takeRequest(int64_t *timeUs)
 {
-    ZTAutoLock lock(m_requestLock);
-    if (!m_hasRequest)
-        return false;
-    m_hasRequest = false;
-    *timeUs = m_requestTime;
-    return true;
+    *timeUs = m_request.exchange(NoRequest);
+    return *timeUs != NoRequest;
 }
 
 void ZTThumbnailer::lowerPriority()

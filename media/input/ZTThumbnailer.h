@@ -29,6 +29,7 @@ public:
     // then at most this often.
     static constexpr int ProgressDelayMs = 500;
     static constexpr int ProgressIntervalMs = 200;
+    static constexpr int64_t NoRequest = INT64_MIN;
 
     ZTThumbnailer(const char *path, int width = DefaultWidth, int64_t cacheBytes = DefaultCacheBytes);
     ~ZTThumbnailer() override;
@@ -43,8 +44,9 @@ public:
     // Starts the worker, which opens the file and reports it; false when no
     // thread can be started.
     bool startWorker();
-    // Asks for the picture at timeUs (microseconds from the file's start),
-    // replacing a request that has not been taken up yet.
+    // Asks for the picture at timeUs (microseconds from the file's start; a
+    // negative time counts as 0), replacing a request that has not been
+    // taken up yet.
     void request(int64_t timeUs);
     // The worker ends at its next step; a waiting request is dropped.
     void stop();
@@ -89,10 +91,9 @@ private:
     // Set before the worker starts.
     bool m_lowPriority;
     ZTEvent *m_wake;
-    // Guards m_hasRequest and m_requestTime.
-    ZTCriticalSection *m_requestLock;
-    bool m_hasRequest;
-    int64_t m_requestTime;
+    // The waiting request's time, NoRequest when none waits. Lock-free: a
+    // moving pointer never waits for the low-priority worker.
+    std::atomic<int64_t> m_request;
     // Guards m_delegate, and is held through every call to it.
     ZTCriticalSection *m_delegateLock;
     ZTThumbnailerDelegate *m_delegate;
