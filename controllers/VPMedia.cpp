@@ -360,11 +360,11 @@ void VPMedia::keepFirstFrame(ZTVideoFrame *frame)
     m_firstFrame.store(frame);
 }
 
-ZTVideoFrame *VPMedia::readVideoFrame()
+ZTVideoFrame *VPMedia::readVideoFrame(bool endAtDuration)
 {
     ZTAutoLock lock(m_frameLock);
     auto frame = ZTRef<ZTVideoFrame>::adopt(m_demuxer->nextVideoFrame());
-    if (frame && isBeyondDuration(frame.get()))
+    if (frame && endAtDuration && isBeyondDuration(frame.get()))
         return nullptr;
     keepFirstFrame(frame.get());
     return frame.take();
@@ -481,9 +481,14 @@ ZTVideoFrame *VPMedia::applyTransform(ZTVideoFrame *frame)
 
 ZTVideoFrame *VPMedia::nextVideoFrame()
 {
+    return videoFrame(false);
+}
+
+ZTVideoFrame *VPMedia::videoFrame(bool endAtDuration)
+{
     if (!m_demuxer)
         return nullptr;
-    ZTVideoFrame *frame = readVideoFrame();
+    ZTVideoFrame *frame = readVideoFrame(endAtDuration);
     updateSubtitleGraph(frame);
     if (frame)
         frame = drawSubtitle(frame);
@@ -531,7 +536,7 @@ int VPMedia::nextAudioFrame(ZTAudioFrame **frame)
 
 int VPMedia::nextVideoFrame(ZTVideoFrame **frame)
 {
-    ZTVideoFrame *next = nextVideoFrame();
+    ZTVideoFrame *next = videoFrame(true);
     if (next) {
         *frame = next;
         return FrameStored;
@@ -570,12 +575,9 @@ bool VPMedia::seekForTranscoding(int64_t timeUs)
 
 ZTAudioFrame *VPMedia::nextAudioFrame()
 {
-    if (!m_demuxer)
-        return nullptr;
-    auto frame = ZTRef<ZTAudioFrame>::adopt(m_demuxer->nextAudioFrame());
-    if (frame && isBeyondDuration(frame.get()))
-        return nullptr;
-    return frame.take();
+    // A conversion runs to the real end, which a container may place beyond
+    // its stated duration (VBR MP3 without a header).
+    return m_demuxer ? m_demuxer->nextAudioFrame() : nullptr;
 }
 
 ZTSubtitleFrame *VPMedia::nextSubtitleFrame()
@@ -585,7 +587,7 @@ ZTSubtitleFrame *VPMedia::nextSubtitleFrame()
 
 ZTMetadata *VPMedia::metadata()
 {
-    return nullptr;
+    return m_demuxer ? m_demuxer->metadata() : nullptr;
 }
 
 int VPMedia::subtitleCodecId()

@@ -132,8 +132,12 @@ private:
     int storedSubtitleCount() const;
     void requestSubtitle(int index);
     bool isBeyondDuration(const ZTFrame *frame);
-    // Reads one picture under frameLock and keeps the first one.
-    ZTVideoFrame *readVideoFrame();
+    // Reads one picture under frameLock and keeps the first one; with
+    // endAtDuration, a picture beyond the duration ends the stream.
+    ZTVideoFrame *readVideoFrame(bool endAtDuration);
+    // The video path: the player's ends at the duration, the converter's at
+    // the file's real end.
+    ZTVideoFrame *videoFrame(bool endAtDuration);
     void keepFirstFrame(ZTVideoFrame *frame);
     void updateSubtitleGraph(ZTVideoFrame *frame);
     ZTVideoFrame *drawSubtitle(ZTVideoFrame *frame);

@@ -289,6 +289,16 @@ int64_t ZTFileIOSource::streamStartTime(int streamIndex)
     return start == AV_NOPTS_VALUE ? 0 : start;
 }
 
+const int32_t *ZTFileIOSource::streamDisplayMatrix(int streamIndex)
+{
+    if (static_cast<unsigned>(streamIndex) >= static_cast<unsigned>(streamCount()))
+        return nullptr;
+    size_t size = 0;
+    const uint8_t *matrix =
+        av_stream_get_side_data(m_formatContext->streams[streamIndex], AV_PKT_DATA_DISPLAYMATRIX, &size);
+    return matrix && size >= 9 * sizeof(int32_t) ? reinterpret_cast<const int32_t *>(matrix) : nullptr;
+}
+
 const char *ZTFileIOSource::streamTag(int streamIndex, const char *key)
 {
     if (static_cast<unsigned>(streamIndex) >= static_cast<unsigned>(streamCount()))
@@ -377,7 +387,7 @@ ZTMetadata *ZTFileIOSource::metadata()
     for (unsigned i = 0; i < m_formatContext->nb_streams; ++i) {
         const AVStream *stream = m_formatContext->streams[i];
         if ((stream->disposition & AV_DISPOSITION_ATTACHED_PIC) && stream->attached_pic.buf)
-            m_metadata->setCoverPicture(&stream->attached_pic);
+            m_metadata->setCoverPicture(&stream->attached_pic, stream->codecpar->codec_id);
     }
     m_metadata->setChapterCount(static_cast<int32_t>(m_formatContext->nb_chapters));
     m_metadata->setChapters(m_formatContext->chapters);

@@ -40,6 +40,7 @@ public:
     int64_t containerStartTime() override;
     const AVRational *streamTimeBase(int streamIndex) override;
     int64_t streamStartTime(int streamIndex) override;
+    const int32_t *streamDisplayMatrix(int streamIndex) override;
     // 0 or FFmpeg's non-negative probe result on success, a negative FFmpeg
     // code on failure.
     int open(int allowHardware) override;

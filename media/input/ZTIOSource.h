@@ -69,6 +69,13 @@ public:
     virtual int64_t containerStartTime() { return 0; }
     virtual const AVRational *streamTimeBase(int streamIndex) = 0;
     virtual int64_t streamStartTime(int streamIndex) = 0;
+    // The stream's display matrix (nine values, AV_PKT_DATA_DISPLAYMATRIX),
+    // or null when it has none.
+    virtual const int32_t *streamDisplayMatrix(int streamIndex)
+    {
+        (void)streamIndex;
+        return nullptr;
+    }
     virtual int open(int allowHardware) = 0;
     virtual int frameRateNum() = 0;
     virtual int frameRateDen() = 0;

@@ -144,8 +144,10 @@ TEST(VPMedia, AnswersBothInterfaceCastsAndKeepsTheirContracts)
     EXPECT_NE(own.get(), lent);
     EXPECT_EQ(own->width(), 320);
 
-    // What the converter must find in the container itself is not passed on.
-    EXPECT_EQ(converter->metadata(), nullptr);
+    // The container's tags reach the converter; the path and format name
+    // it must find in the container itself.
+    ASSERT_NE(converter->metadata(), nullptr);
+    EXPECT_EQ(converter->metadata(), converter->ioSource()->metadata());
     EXPECT_EQ(converter->sourcePath(), nullptr);
     EXPECT_EQ(converter->formatName(), nullptr);
 
