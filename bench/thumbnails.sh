@@ -79,7 +79,8 @@ for round in $(seq 1 "$rounds"); do
         out=$(xvfb-run -a -s "-screen 0 1920x1200x24" "$render_bench" "$clip" "$seconds" $flag 2>/dev/null)
         read -r late replaced < <(echo "$out" | dropped)
         cpu=$(echo "$out" | sed -nE 's/^cpu: .*\(([0-9]+)% of one core\)/\1/p')
-        moves=$(echo "$out" | sed -nE 's/^hover: ([0-9]+) pointer moves, ([0-9]+) previews made/\1 moves, \2 previews/p')
+        moves=$(echo "$out" |
+            sed -nE 's/^hover: ([0-9]+) pointer moves, ([0-9]+) previews made/\1 moves, \2 previews/p')
         late_total[$mode]=$((late_total[$mode] + late))
         printf 'round %d %-5s: dropped %s late, %s replaced before drawing; cpu %s%% of one core%s\n' \
             "$round" "$name" "$late" "$replaced" "$cpu" "${moves:+; $moves}"

@@ -386,8 +386,8 @@ ZTThumbnail *ZTThumbnailExtractor::picture(const AVFrame *frame, int64_t picture
     AVStream *stream = m_format->streams[m_videoStream];
     int uprightWidth = 0;
     int uprightHeight = 0;
-    displaySize(frame->width, frame->height, av_guess_sample_aspect_ratio(m_format, stream, const_cast<AVFrame *>(frame)),
-                m_orientation, m_width, &uprightWidth, &uprightHeight);
+    const AVRational sampleAspect = av_guess_sample_aspect_ratio(m_format, stream, const_cast<AVFrame *>(frame));
+    displaySize(frame->width, frame->height, sampleAspect, m_orientation, m_width, &uprightWidth, &uprightHeight);
     const bool sideways = m_orientation.rotation() == 90 || m_orientation.rotation() == 270;
     const int scaledWidth = sideways ? uprightHeight : uprightWidth;
     const int scaledHeight = sideways ? uprightWidth : uprightHeight;

@@ -21,7 +21,8 @@ QUrl fixtureUrl(const QString &name)
 
 qint64 probedDuration(const QString &fixture)
 {
-    return probeMicroseconds(probeMedia(fixturePath(fixture), {"-show_format"}).value("format").toObject().value("duration"));
+    const QJsonObject format = probeMedia(fixturePath(fixture), {"-show_format"}).value("format").toObject();
+    return probeMicroseconds(format.value("duration"));
 }
 
 bool waitReady(VPThumbnailSource &source)

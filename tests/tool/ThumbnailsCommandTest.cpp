@@ -139,19 +139,23 @@ TEST_P(ThumbnailsCommand, WritesTheKeyFramePictureAtEvenlySpacedTimesNamedByTime
 INSTANTIATE_TEST_SUITE_P(Clips, ThumbnailsCommand,
                          testing::Values(ThumbnailsCase{"late_start", "thumbs_gop.ts", 5, 96, {320, 240}},
                                          ThumbnailsCase{"turned", "thumbs_rotated.mp4", 3, 0, {240, 320}}),
-                         [](const testing::TestParamInfo<ThumbnailsCase> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ThumbnailsCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ThumbnailsCommand, FilesThatGiveNoPicturesFail)
 {
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
     // A file that does not open: its code only.
-    const ToolRun bad = runTool({"thumbnails", fixturePath("ui_not_media.txt"), "--count", "3", "--out", scratch.path()});
+    const ToolRun bad =
+        runTool({"thumbnails", fixturePath("ui_not_media.txt"), "--count", "3", "--out", scratch.path()});
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_EQ(bad.object.keys(), QStringList{"open"});
     EXPECT_LT(bad.object.value("open").toInt(), 0);
     // Audio alone opens, with nothing to show.
-    const ToolRun audio = runTool({"thumbnails", fixturePath("audio_only_3s.m4a"), "--count", "3", "--out", scratch.path()});
+    const ToolRun audio =
+        runTool({"thumbnails", fixturePath("audio_only_3s.m4a"), "--count", "3", "--out", scratch.path()});
     EXPECT_EQ(audio.exitCode, 1);
     EXPECT_EQ(audio.object.value("open").toInt(-99), 0);
     EXPECT_EQ(audio.object.value("thumbnails").toArray().size(), 0);
