@@ -2,9 +2,12 @@
 
 #include "ZTObject.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
+
+#include <atomic>
 
 // One media file as the lists and the UI see it: its URL (the identity of an
 // entry), the stored playback state and five display texts filled when a
@@ -22,6 +25,12 @@ public:
     void copyFieldsFrom(const VPMediaInfo &other);
 
     Q_INVOKABLE bool isExist() const;
+    // The file was tried and could not be played (not stored; a later
+    // successful open clears it). Lists grey such entries and skip them.
+    Q_INVOKABLE bool openFailed() const { return m_openFailed; }
+    Q_INVOKABLE void setOpenFailed(bool failed) { m_openFailed = failed; }
+    // Exists and has not failed to open.
+    Q_INVOKABLE bool isPlayable() const { return !m_openFailed && isExist(); }
     Q_INVOKABLE QString fileName() const;
     Q_INVOKABLE QString baseName() const;
     Q_INVOKABLE QString path() const;
@@ -33,16 +42,39 @@ public:
 
     QUrl url() const { return m_url; }
     void setUrl(const QUrl &url) { m_url = url; }
-    // Playback position in microseconds.
-    float position() const { return m_position; }
-    void setPosition(float position) { m_position = position; }
-    int ended() const { return m_ended; }
-    void setEnded(int ended) { m_ended = ended; }
+    // Playback position in microseconds. The player's threads write it while
+    // the settings store reads it on the main thread.
+    float position() const { return m_position.load(std::memory_order_relaxed); }
+    void setPosition(float position) { m_position.store(position, std::memory_order_relaxed); }
+    int ended() const { return m_ended.load(std::memory_order_relaxed); }
+    void setEnded(int ended) { m_ended.store(ended, std::memory_order_relaxed); }
     int audioIndex() const { return m_audioIndex; }
     void setAudioIndex(int index) { m_audioIndex = index; }
-    // Index into subtitleFiles(), -1 for none.
+    // The subtitle choice: the file's own track subtitleTrack() when it is
+    // not -1, else the loaded file subtitleIndex() (an index into
+    // subtitleFiles(); -1 or an index past them for none).
     int subtitleIndex() const { return m_subtitleIndex; }
-    void setSubtitleIndex(int index) { m_subtitleIndex = index; }
+    // Chooses a loaded file (-1: none).
+    void setSubtitleIndex(int index)
+    {
+        m_subtitleIndex = index;
+        m_subtitleTrack = -1;
+    }
+    int subtitleTrack() const { return m_subtitleTrack; }
+    // Chooses the file's own track n (counted among its subtitle tracks).
+    void setSubtitleTrack(int track)
+    {
+        m_subtitleTrack = track < 0 ? -1 : track;
+        if (track >= 0)
+            m_subtitleIndex = -1;
+    }
+    // The choice in a stored entry: "VideoPlayerKey-subchoice" {"kind":
+    // "none" | "track" | "file", "index"}, and for builds that know only
+    // the loaded files "VideoPlayerKey-sub" (-1 unless a file is chosen).
+    void writeSubtitleChoice(QJsonObject &entry) const;
+    // From the choice member, or from "VideoPlayerKey-sub" in entries
+    // written before it.
+    void readSubtitleChoice(const QJsonObject &entry);
     QStringList subtitleFiles() const { return m_subtitleFiles; }
     void setSubtitleFiles(const QStringList &files) { m_subtitleFiles = files; }
     void appendSubtitleFile(const QString &file) { m_subtitleFiles.append(file); }
@@ -54,11 +86,13 @@ private:
     VPMediaInfo &operator=(const VPMediaInfo &) = delete;
 
     QUrl m_url;
-    float m_position = 0;
-    int m_ended = 0;
+    std::atomic<float> m_position{0};
+    std::atomic<int> m_ended{0};
     int m_audioIndex = 0;
     int m_subtitleIndex = 0;
+    int m_subtitleTrack = -1;
     QStringList m_subtitleFiles;
+    bool m_openFailed = false;
     QString m_resolution;
     QString m_fps;
     QString m_dataRate;

@@ -21,7 +21,6 @@ namespace {
 const QString kUrlMember = QStringLiteral("VideoPlayerKey-url");
 const QString kPositionMember = QStringLiteral("VideoPlayerKey-pos");
 const QString kAudioMember = QStringLiteral("VideoPlayerKey-aud");
-const QString kSubtitleMember = QStringLiteral("VideoPlayerKey-sub");
 const QString kSubtitleFilesMember = QStringLiteral("VideoPlayerKey-subarr");
 
 QJsonObject storedForm(const VPMediaInfo &media)
@@ -30,7 +29,7 @@ QJsonObject storedForm(const VPMediaInfo &media)
     object.insert(kUrlMember, media.url().toLocalFile());
     object.insert(kPositionMember, static_cast<double>(media.position()));
     object.insert(kAudioMember, media.audioIndex());
-    object.insert(kSubtitleMember, media.subtitleIndex());
+    media.writeSubtitleChoice(object);
     object.insert(kSubtitleFilesMember, QJsonArray::fromStringList(media.subtitleFiles()));
     return object;
 }
@@ -93,7 +92,8 @@ QVariant VPModle::data(const QModelIndex &index, int role) const
     case IndexRole:
         return row;
     case IsExistRole:
-        return media->isExist();
+        // Shown grey: gone from disk, or tried and not playable.
+        return media->isPlayable();
     default:
         return QString();
     }
@@ -129,6 +129,7 @@ VPMediaInfo *VPModle::addMediaInfo(VPMediaInfo *mediaInfo)
     if (existing >= 0) {
         VPMediaInfo *entry = m_medias.at(existing);
         entry->copyFieldsFrom(*mediaInfo);
+        emit contentChanged();
         return entry;
     }
     mediaInfo->retain();
@@ -138,6 +139,7 @@ VPMediaInfo *VPModle::addMediaInfo(VPMediaInfo *mediaInfo)
         m_medias.last()->release();
         m_medias.last() = mediaInfo;
     }
+    emit contentChanged();
     return mediaInfo;
 }
 
@@ -180,6 +182,7 @@ bool VPModle::deleteAtIndex(int index)
     }
     // Dropping the list's reference frees a record that no other list holds.
     m_medias.takeAt(index)->release();
+    emit contentChanged();
     return true;
 }
 
@@ -192,6 +195,7 @@ bool VPModle::deleteAtIndexes(const QList<int> &indexes)
 void VPModle::clear()
 {
     releaseRecords();
+    emit contentChanged();
 }
 
 void VPModle::releaseRecords()
@@ -237,6 +241,7 @@ void VPModle::mediaToFront(int index)
     if (index < 1 || index >= m_medias.size())
         return;
     m_medias.move(index, 0);
+    emit contentChanged();
 }
 
 void VPModle::mediaToFront(VPMediaInfo *mediaInfo)
@@ -246,12 +251,15 @@ void VPModle::mediaToFront(VPMediaInfo *mediaInfo)
 
 void VPModle::setCurrentIndex(int index)
 {
+    if (index == m_currentIndex)
+        return;
     m_currentIndex = index;
+    emit contentChanged();
 }
 
 void VPModle::setCurrentMedia(VPMediaInfo *mediaInfo)
 {
-    m_currentIndex = indexOfMedia(mediaInfo);
+    setCurrentIndex(indexOfMedia(mediaInfo));
 }
 
 VPMediaInfo *VPModle::currentMedia() const
@@ -304,7 +312,7 @@ VPMediaInfo *VPModle::recordFromStore(const QVariant &element)
     auto *media = new VPMediaInfo(QUrl::fromLocalFile(object.value(kUrlMember).toString()), this);
     media->setPosition(static_cast<float>(object.value(kPositionMember).toDouble()));
     media->setAudioIndex(object.value(kAudioMember).toInt());
-    media->setSubtitleIndex(object.value(kSubtitleMember).toInt());
+    media->readSubtitleChoice(object);
     QStringList subtitleFiles;
     for (const QJsonValue &file : object.value(kSubtitleFilesMember).toArray())
         subtitleFiles.append(file.toString());

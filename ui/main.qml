@@ -23,6 +23,8 @@ ApplicationWindow {
     property bool shouldPlayNext: true
     // Playlist index of the file that the next conversion converts.
     property int shouldConvertMediaIndex: 0
+    // A conversion runs: Convert (menu and play bar) is off until it ends.
+    property bool converting: false
     // Whether the desktop shows the menu bar itself (a global menu);
     // otherwise the window draws it.
     readonly property bool nativeMenuBar: Utility.hasGlobalMenuBar()
@@ -56,9 +58,12 @@ ApplicationWindow {
     function playMediaWithURL(url) {
         shouldPlayNext = true;
         var media = playlistModle.addMedia(url);
-        // A file that does not play changes nothing; what plays goes on.
-        if (!media)
+        // A file that does not play changes nothing but the message saying
+        // why; what plays goes on.
+        if (!media) {
+            Utility.showOpenProblem(url, 0);
             return;
+        }
         playlistModle.setCurrentIndex(playlistModle.indexOfMedia(media));
         media = recentlyModle.addMediaInfo(media);
         recentlyModle.mediaToFront(media);
@@ -70,10 +75,23 @@ ApplicationWindow {
         mainMenu.hasMedia = playController.hasMedia();
     }
 
-    function playMediaWithMediaInfo(info, restart) {
+    // Plays the record (null unloads). A record whose file cannot be played
+    // is marked (greyed in the lists) and, unless quiet, a message says why;
+    // what plays goes on and false is returned.
+    function playMediaWithMediaInfo(info, restart, quiet) {
+        if (info) {
+            var problem = Utility.openProblem(info.path());
+            info.setOpenFailed(problem !== 0);
+            if (problem !== 0) {
+                if (!quiet)
+                    Utility.showOpenProblem(info.path(), problem);
+                playlist.reloadPlaylist();
+                return false;
+            }
+        }
         shouldPlayNext = true;
         playController.loadMedia(info, restart);
-        if (info && info.isExist()) {
+        if (info && playController.hasMedia()) {
             var recent = recentlyModle.addMediaInfo(info);
             recentlyModle.mediaToFront(recent);
             playController.play();
@@ -84,6 +102,7 @@ ApplicationWindow {
         }
         // Nothing to play, convert or rotate once the file is unloaded.
         mainMenu.hasMedia = playController.hasMedia();
+        return true;
     }
 
     function fullScreenSlot() {
@@ -104,12 +123,15 @@ ApplicationWindow {
     }
 
     function convertTo(categoryIndex, formatIndex) {
+        if (converting)
+            return;
         convertController.setCategoryIndex(categoryIndex);
         convertController.setFormatIndex(formatIndex);
         optionWindow.saveName = Utility.fileNameWithNoExt(playController.fileName());
         optionWindow.saveFolder = playController.convertSavePath();
         optionWindow.resolutions = convertController.resolutions();
         shouldConvertMediaIndex = playMediaIndex();
+        global.convertMediaInfoWindow.fill(convertController.sourceTags(shouldConvertMediaIndex), optionWindow.saveName);
         optionWindow.show();
         optionWindow.raise();
         optionWindow.requestActivate();
@@ -118,11 +140,33 @@ ApplicationWindow {
     // Adds the media files among urls to the playlist and plays the first.
     function playDroppedFiles(urls) {
         var media = playlistModle.addFiles(urls);
-        if (!media)
+        if (!media) {
+            if (urls.length > 0)
+                Utility.showOpenProblem(urls[0], 0);
             return;
+        }
         playlistModle.setCurrentIndex(playlistModle.indexOfMedia(media));
         playlist.reloadPlaylist();
         playMediaWithMediaInfo(media, true);
+    }
+
+    // The playlist entry step rows away from the current one (wrapping),
+    // for the desktop's next and previous media keys; entries that cannot
+    // be played are greyed and passed over.
+    function playAdjacentEntry(step) {
+        var count = playlistModle.mediasCount();
+        var index = playlistModle.currentIndex();
+        for (var tries = 0; tries < count; ++tries) {
+            index = ((index + step) % count + count) % count;
+            var media = playlistModle.mediaAtIndex(index);
+            if (!media.isPlayable())
+                continue;
+            if (playMediaWithMediaInfo(media, false, true)) {
+                playlistModle.setCurrentIndex(index);
+                playlist.list.currentIndex = index;
+                return;
+            }
+        }
     }
 
     function playMediaIndex() {
@@ -174,6 +218,7 @@ ApplicationWindow {
     VPMenu {
         id: mainMenu
 
+        converting: mainWindow.converting
         window: mainWindow.nativeMenuBar ? mainWindow : null
         onClosePlayer: mainWindow.close()
     }
@@ -204,7 +249,15 @@ ApplicationWindow {
 
         onStartConvert: {
             optionWindow.close();
+            if (mainWindow.converting)
+                return;
+            // Nothing of an earlier conversion shows, even when this one
+            // fails at once.
+            converttingWindow.begin(convertController.saveFileName());
+            mainWindow.converting = true;
+            convertController.setOutputTags(global.convertMediaInfoWindow.changedTags());
             convertController.convertMediaFromPlayList(mainWindow.shouldConvertMediaIndex);
+            mainWindow.converting = convertController.isConvertting();
             converttingWindow.fileName = convertController.saveFileName();
             converttingWindow.isShow = true;
             converttingWindow.show();
@@ -220,6 +273,7 @@ ApplicationWindow {
         anchors.bottomMargin: 50
         width: 600
         height: 80
+        toolBar.convertEnabled: !mainWindow.converting
     }
 
     VPButton {
@@ -246,7 +300,13 @@ ApplicationWindow {
         anchors.fill: parent
         hoverEnabled: true
         onEntered: mainWindow.showPlayControls()
-        onExited: mainWindow.hidePlayControls()
+        onExited: {
+            mainWindow.hidePlayControls();
+            playBar.pointerLeft();
+        }
+        // Hover stops here, so the play bar below follows the pointer
+        // through this area.
+        onPositionChanged: (mouse) => playBar.pointerMoved(mapToItem(playBar, mouse.x, mouse.y))
         // Presses belong to the items below.
         onPressed: (mouse) => mouse.accepted = false
         onReleased: (mouse) => mouse.accepted = false
@@ -324,6 +384,17 @@ ApplicationWindow {
                 playController.play();
                 playBar.playbackBar.status = "Playing";
             }
+        }
+    }
+
+    Connections {
+        target: convertController
+
+        function onConvertStarted() {
+            mainWindow.converting = true;
+        }
+        function onConvertEnded(ret) {
+            mainWindow.converting = convertController.isConvertting();
         }
     }
 

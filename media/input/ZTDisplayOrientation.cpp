@@ -8,8 +8,8 @@ extern "C" {
 }
 
 namespace {
-// Any angle to the nearest quarter turn in 0..270.
-int quarterTurn(double degrees)
+// Any angle to the nearest of 0, 90, 180 and 270.
+int quarterTurns(double degrees)
 {
     const long quarters = std::lround(degrees / 90.0);
     return static_cast<int>(((quarters % 4) + 4) % 4) * 90;
@@ -19,7 +19,7 @@ int quarterTurn(double degrees)
 ZTDisplayOrientation::ZTDisplayOrientation() : m_rotation(0), m_horizontalFlip(false) {}
 
 ZTDisplayOrientation::ZTDisplayOrientation(int clockwiseDegrees, bool horizontalFlip)
-    : m_rotation(quarterTurn(clockwiseDegrees)), m_horizontalFlip(horizontalFlip)
+    : m_rotation(quarterTurns(clockwiseDegrees)), m_horizontalFlip(horizontalFlip)
 {
 }
 
@@ -37,22 +37,24 @@ ZTDisplayOrientation ZTDisplayOrientation::fromDisplayMatrix(const int32_t *matr
 {
     if (!matrix)
         return ZTDisplayOrientation();
-    // The matrix maps stored to shown coordinates, (x', y') = (x, y) * M. A
-    // mirror shows as a negative determinant; FFmpeg's own flip negates the
-    // first column (x' after the rotation), so negating it again leaves the
-    // pure rotation.
     int32_t unflipped[9];
     for (int i = 0; i < 9; ++i)
         unflipped[i] = matrix[i];
+    // A mirror shows as a negative determinant of the 2x2 part. It is taken
+    // to act on the displayed x axis (as av_display_matrix_flip writes it);
+    // undoing it leaves the pure rotation.
     const double determinant = static_cast<double>(matrix[0]) * matrix[4] - static_cast<double>(matrix[1]) * matrix[3];
-    const bool flip = determinant < 0.0;
-    if (flip)
-        av_display_matrix_flip(unflipped, 1, 0);
+    const bool flip = determinant < 0;
+    if (flip) {
+        unflipped[0] = -unflipped[0];
+        unflipped[3] = -unflipped[3];
+        unflipped[6] = -unflipped[6];
+    }
     const double counterClockwise = av_display_rotation_get(unflipped);
-    // A degenerate matrix has no rotation to read.
+    // A degenerate matrix has no angle: show the picture as stored.
     if (std::isnan(counterClockwise))
-        return ZTDisplayOrientation();
-    return ZTDisplayOrientation(quarterTurn(-counterClockwise), flip);
+        return ZTDisplayOrientation(0, flip);
+    return ZTDisplayOrientation(static_cast<int>(std::lround(-counterClockwise)), flip);
 }
 
 ZTDisplayOrientation ZTDisplayOrientation::ofStream(const AVStream *stream)

@@ -4,9 +4,9 @@
 
 struct AVStream;
 
-// How a stored picture is turned to be shown upright: a clockwise rotation
-// by a multiple of 90 degrees, then an optional left-right mirror. Phone
-// cameras store their pictures sideways and say so in a display matrix.
+// How a stored picture is turned to be shown upright: a rotation by a
+// multiple of 90 degrees, then an optional left-right mirror. Files carry
+// it as a display matrix (phones store portrait video lying on its side).
 class ZTDisplayOrientation {
 public:
     ZTDisplayOrientation();                  // upright: rotation 0, no flip

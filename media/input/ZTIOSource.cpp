@@ -30,6 +30,11 @@ ZTIOSource::ZTIOSource(const char *path) : m_path(), m_pathComplete(true)
 
 ZTIOSource::~ZTIOSource() = default;
 
+const char *ZTIOSource::streamTitle(int)
+{
+    return nullptr;
+}
+
 bool ZTIOSource::hasSubtitlePalette()
 {
     return false;
@@ -169,7 +174,7 @@ int64_t ZTIOSource::droppedPacketCount(int kind) const
     return isKind(kind) ? m_queues[kind].droppedCount() : 0;
 }
 
-ZTDisplayOrientation ZTIOSource::streamOrientation(int)
+ZTDisplayOrientation ZTIOSource::streamOrientation(int streamIndex)
 {
-    return ZTDisplayOrientation();
+    return ZTDisplayOrientation::fromDisplayMatrix(streamDisplayMatrix(streamIndex));
 }

@@ -1,5 +1,8 @@
 #include "UiTestHelper.h"
 
+#include "FolderFiles.h"
+#include "VPModalBox.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -10,6 +13,10 @@
 UiTestHelper::UiTestHelper(bool globalMenu, QObject *parent)
     : QObject(parent), m_scratch(std::make_unique<QTemporaryDir>(QStringLiteral(TAVREL_BINARY_DIR "/ui-test-XXXXXX")))
 {
+    VPModalBox::setAnswerHook([this](const QMessageBox &box) {
+        m_boxes.append(box.windowTitle() + QLatin1Char('|') + box.text() + QLatin1Char('|') + box.informativeText());
+        return QMessageBox::Ok;
+    });
     if (!globalMenu)
         return;
     m_registrar = std::make_unique<GlobalMenuRegistrar>();
@@ -63,7 +70,23 @@ bool UiTestHelper::exists(const QString &path) const
 
 QStringList UiTestHelper::filesIn(const QString &folder) const
 {
-    return QDir(folder).entryList(QDir::Files, QDir::Name);
+    return folderFiles(folder);
+}
+
+QString UiTestHelper::formatTag(const QString &path, const QString &key) const
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"),
+                                            QStringLiteral("json"), QStringLiteral("-show_format"), path});
+    if (!probe.waitForFinished(-1) || probe.exitCode() != 0)
+        return QString();
+    const QJsonObject tags =
+        QJsonDocument::fromJson(probe.readAllStandardOutput()).object()["format"].toObject()["tags"].toObject();
+    for (auto tag = tags.begin(); tag != tags.end(); ++tag) {
+        if (tag.key().compare(key, Qt::CaseInsensitive) == 0)
+            return tag.value().toString();
+    }
+    return QString();
 }
 
 QString UiTestHelper::videoSize(const QString &path) const
@@ -79,4 +102,15 @@ QString UiTestHelper::videoSize(const QString &path) const
         return QString();
     const QJsonObject stream = streams.first().toObject();
     return QStringLiteral("%1x%2").arg(stream["width"].toInt()).arg(stream["height"].toInt());
+}
+
+QStringList UiTestHelper::takeMessageBoxes()
+{
+    return std::exchange(m_boxes, {});
+}
+
+bool UiTestHelper::breakFile(const QString &path) const
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write("not a video any more\n") > 0;
 }
