@@ -78,7 +78,12 @@ TEST(ZTVideoFrame, TakesFormatAndTimeFromPictureAndTimeBase)
     EXPECT_EQ(description->format(), AV_PIX_FMT_YUV420P);
     EXPECT_EQ(description->sampleAspectRatioNum(), 4);
     EXPECT_EQ(description->displayWidth(), 85);
-    EXPECT_EQ(frame->streamTimeBase(), &timeBase);
+    // Kept by value: the container that owned it may close first.
+    ASSERT_NE(frame->streamTimeBase(), nullptr);
+    EXPECT_NE(frame->streamTimeBase(), &timeBase);
+    timeBase = AVRational{0, 0};
+    EXPECT_EQ(frame->streamTimeBase()->num, 1);
+    EXPECT_EQ(frame->streamTimeBase()->den, 90000);
     EXPECT_EQ(frame->presentationTime(), 1000000);
     EXPECT_EQ(frame->duration(), 11); // one tick of 1/90000 s
 
