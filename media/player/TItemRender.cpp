@@ -25,9 +25,11 @@ void TItemRender::render()
 
 QOpenGLFramebufferObject *TItemRender::createFramebufferObject(const QSize &size)
 {
+    // A textured quad gains nothing from multisampling or a depth buffer;
+    // on a software rasteriser both cost several times the drawing itself.
     QOpenGLFramebufferObjectFormat format;
-    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-    format.setSamples(4);
+    format.setAttachment(QOpenGLFramebufferObject::NoAttachment);
+    format.setSamples(0);
     m_render.resize(size.width(), size.height());
     return new QOpenGLFramebufferObject(size, format);
 }
