@@ -3,6 +3,8 @@
 #include "TestFixtures.h"
 #include "TestPictures.h"
 #include "TestProcess.h"
+#include "ZTDemuxerSource.h"
+#include "ZTRef.h"
 #include "ZTVideoQuickItem.h"
 
 #include <QCoreApplication>
@@ -211,4 +213,18 @@ VideoScene::~VideoScene() = default;
 QImage VideoScene::grab()
 {
     return m_view->grabWindow().convertToFormat(QImage::Format_ARGB32);
+}
+
+ZTVideoFrame *firstPicture(const QString &clip)
+{
+    auto source = ZTRef<ZTDemuxerSource>::adopt(new ZTDemuxerSource(fixturePathUtf8(clip).c_str()));
+    if (source->open(0) != 0)
+        return nullptr;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (ZTVideoFrame *frame = source->nextVideoFrame())
+            return frame;
+        if (source->isEndOfStream(0))
+            break;
+    }
+    return nullptr;
 }

@@ -24,6 +24,10 @@ class ZTVideoQuickItem;
 // through the given filter chain (which converts it to RGB).
 QImage ffmpegPictureOf(const AVFrame *picture, const QString &filters);
 
+// The first picture of a fixture clip, straight from the decoder (a new
+// reference), or null.
+ZTVideoFrame *firstPicture(const QString &clip);
+
 // Where a picture of displayWidth x height lands in an item: as large as
 // fits with its aspect kept, centred.
 QRectF expectedPictureRect(QSize item, int displayWidth, int height);

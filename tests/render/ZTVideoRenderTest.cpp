@@ -3,9 +3,7 @@
 
 #include "TestFixtures.h"
 #include "TestPictures.h"
-#include "ZTDemuxerSource.h"
 #include "ZTPictureLayout.h"
-#include "ZTRef.h"
 #include "ZTVideoPicture.h"
 #include "ZTVideoRender.h"
 
@@ -63,21 +61,6 @@ std::unique_ptr<ZTVideoRender> drawn(ZTVideoPicture &picture, QSize size, const 
     render->synchronize(picture);
     render->paint();
     return render;
-}
-
-// The first picture of a clip, straight from the decoder.
-ZTVideoFrame *firstPicture(const QString &clip)
-{
-    auto source = ZTRef<ZTDemuxerSource>::adopt(new ZTDemuxerSource(fixturePathUtf8(clip).c_str()));
-    if (source->open(0) != 0)
-        return nullptr;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        if (ZTVideoFrame *frame = source->nextVideoFrame())
-            return frame;
-        if (source->isEndOfStream(0))
-            break;
-    }
-    return nullptr;
 }
 
 const char BrokenShader[] = "void main() { this is not a shader }";

@@ -2,32 +2,11 @@
 #include "RenderTestSupport.h"
 
 #include "TestFixtures.h"
-#include "ZTDemuxerSource.h"
-#include "ZTRef.h"
 #include "ZTVideoWidget.h"
 
 #include <QPointF>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-// The first picture of a clip, straight from the decoder.
-ZTVideoFrame *firstPicture(const QString &clip)
-{
-    ZTRef<ZTDemuxerSource> source = ZTRef<ZTDemuxerSource>::adopt(new ZTDemuxerSource(fixturePathUtf8(clip).c_str()));
-    if (source->open(0) != 0)
-        return nullptr;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        if (ZTVideoFrame *frame = source->nextVideoFrame())
-            return frame;
-        if (source->isEndOfStream(0))
-            break;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 TEST(ZTVideoWidget, DrawsThePictureLikeTheItem)
 {
