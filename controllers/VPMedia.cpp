@@ -274,11 +274,9 @@ void VPMedia::setVideoFilter(ZTFilterGraph *graph)
 
 bool VPMedia::isBeyondDuration(const ZTFrame *frame)
 {
-    // Measured from where the container's time line begins (a transport
-    // stream starts well after 0, and its last second would be cut
-    // otherwise). Unsigned, so that a time before the start counts as beyond.
-    const int64_t start = m_demuxer ? m_demuxer->ioSource()->containerStartTime() : 0;
-    return static_cast<uint64_t>(frame->presentationTime() - start) > static_cast<uint64_t>(duration());
+    // Frames and the duration count from the file's start. Unsigned, so that
+    // a time before the start counts as beyond.
+    return static_cast<uint64_t>(frame->presentationTime()) > static_cast<uint64_t>(duration());
 }
 
 void VPMedia::keepFirstFrame(ZTVideoFrame *frame)
@@ -324,6 +322,10 @@ void VPMedia::updateSubtitleGraph(ZTVideoFrame *frame)
     const QByteArray path = ownStream ? QByteArray(m_demuxer->sourcePath()) : externalPath.toUtf8();
     auto subtitles =
         ZTRef<ZTSubtitleParameter>::adopt(new ZTSubtitleParameter(path.constData(), ownStream ? current : 0));
+    // The file's own subtitles keep the container's times; a subtitle file
+    // counts from the file's start, as the pictures do.
+    if (ownStream)
+        subtitles->setTimeOffset(m_demuxer->ioSource()->timeOrigin());
     m_subtitleGraph = buildGraph(frame, nullptr, subtitles.get());
     if (!m_subtitleGraph) {
         ZTAutoLock lock(m_subtitleLock);
@@ -423,14 +425,16 @@ int VPMedia::seekForPlayer(int64_t timeUs)
     return seekForTranscoding(timeUs) ? SeekDone : SeekFailed;
 }
 
+// A stream that cannot be decoded counts as absent, so that the other kind
+// plays and the end is reached.
 bool VPMedia::hasAudio()
 {
-    return m_demuxer && m_demuxer->ioSource()->audioStreamCount() != 0;
+    return m_demuxer && m_demuxer->hasAudioDecoder();
 }
 
 bool VPMedia::hasVideo()
 {
-    return m_demuxer && m_demuxer->ioSource()->videoStreamCount() != 0;
+    return m_demuxer && m_demuxer->hasVideoDecoder();
 }
 
 ZTVideoDescription *VPMedia::playerVideoDescription()

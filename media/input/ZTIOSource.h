@@ -61,13 +61,20 @@ public:
     virtual int videoStream();
     virtual int audioStream();
     virtual int subtitleStream();
+    // timeUs on the file's time line (see timeOrigin).
     virtual bool seekTo(int64_t timeUs) = 0;
     virtual ZTMetadata *metadata() = 0;
+    // Length of the file's time line, in microseconds.
     virtual int64_t duration() = 0;
-    // When the container's time line begins, in microseconds (0 when
-    // unknown). MPEG transport streams, for one, start well after 0.
-    virtual int64_t containerStartTime() { return 0; }
+    // Where the file's time line begins on the container's, in microseconds:
+    // the earliest start of the selected video and audio streams (an MPEG
+    // transport stream starts well after 0, a Matroska file may start below
+    // it). Seek targets, the duration and the frames of the demuxer source
+    // count from there. 0 when unknown.
+    virtual int64_t timeOrigin() { return 0; }
     virtual const AVRational *streamTimeBase(int streamIndex) = 0;
+    // The stream's first time stamp on the container's time line, in its own
+    // time base; 0 when unknown or out of range.
     virtual int64_t streamStartTime(int streamIndex) = 0;
     virtual int open(int allowHardware) = 0;
     virtual int frameRateNum() = 0;

@@ -2,6 +2,8 @@
 
 #include "ZTFilterEscaping.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -23,5 +25,14 @@ const char *ZTSubtitleParameter::description()
     // which is not the first one when a later stream is marked as default.
     const std::string arguments =
         ZTFilterEscaping::quoteOptionValue(m_path) + ":si=" + std::to_string(m_streamIndex);
-    return render("subtitles=%s", ZTFilterEscaping::escapeForGraph(arguments).c_str());
+    const std::string subtitles = "subtitles=" + ZTFilterEscaping::escapeForGraph(arguments);
+    if (m_timeOffset == 0)
+        return render("%s", subtitles.c_str());
+    // Shift the pictures onto the subtitle stream's time line and back.
+    const long long magnitude = std::llabs(static_cast<long long>(m_timeOffset));
+    char seconds[32];
+    snprintf(seconds, sizeof seconds, "%lld.%06lld", magnitude / 1000000, magnitude % 1000000);
+    const bool later = m_timeOffset > 0;
+    return render("setpts=PTS%c%s/TB,%s,setpts=PTS%c%s/TB", later ? '+' : '-', seconds, subtitles.c_str(),
+                  later ? '-' : '+', seconds);
 }

@@ -68,22 +68,22 @@ TEST_F(PlayerWithFiles, PlaysARealClipToItsEndOnTimeWithSound)
     EXPECT_GT(audible, 5 * 44100 * 2 * 9 / 10) << "about five seconds of the tone reached the device";
 }
 
-TEST_F(PlayerWithFiles, SeekingLandsOnTheKeyFrameBeforeAndPlaysOnFromThere)
+TEST_F(PlayerWithFiles, SeekingShowsThePictureAtTheTargetAndPlaysOnFromThere)
 {
-    ZTDemuxerPlayerSource file(fixturePathUtf8("in_gop.mp4")); // a key frame every second
+    ZTDemuxerPlayerSource file(fixturePathUtf8("in_gop.mp4")); // a key frame every second, 25 fps
     ASSERT_TRUE(file.isOpen());
     control->setDataSource(&file);
     ASSERT_TRUE(waitUntil([&] { return output->pictureCount() == 1; }));
     control->seek(2500000);
     ASSERT_TRUE(waitUntil([&] { return output->pictureCount() == 2; }));
-    EXPECT_NEAR(presentedTimes().back(), 2000000, 1000);
+    EXPECT_EQ(presentedTimes().back(), 2480000) << "the picture on show at 2.5 s, not the key frame at 2 s";
     const size_t before = delegate.progressValues().size();
     control->play();
     ASSERT_TRUE(delegate.waitFor(Kind::Ended));
     const std::vector<int64_t> progress = delegate.progressValues();
     ASSERT_GT(progress.size(), before);
     for (size_t i = before; i < progress.size(); ++i)
-        EXPECT_GE(progress[i], 1990000) << "progress after the seek starts at its key frame";
+        EXPECT_GE(progress[i], 2480000) << "progress after the seek starts at the target";
     EXPECT_GE(progress.back(), 5900000);
     control->setDataSource(nullptr);
 }
