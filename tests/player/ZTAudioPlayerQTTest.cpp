@@ -34,7 +34,7 @@ struct FrameFeed {
         std::lock_guard<std::mutex> guard(mutex);
         return frames.empty();
     }
-    static void callback(void *user, ZTAudioFrame **out)
+    static void callback(void *user, ZTAudioFrame **out, uint32_t *)
     {
         auto *feed = static_cast<FrameFeed *>(user);
         ++feed->requests;

@@ -227,6 +227,53 @@ TEST_F(PlayerRobustness, ResumingWithoutAnAudioClockDoesNotRushOrDrop)
 
 // Sources that never deliver must neither spin the worker nor hold up the
 // commands that follow.
+// A block decoded before a backward seek must not move the clock: the
+// source is a slow audio decoder, caught in the middle of a block of the old
+// place when the seek comes.
+TEST_F(PlayerRobustness, AnAudioBlockOfTheOldPlaceDoesNotMoveTheClockAfterABackwardSeek)
+{
+    const int64_t length = 10 * Second;
+    ScriptedSource *source = makeSource(ScriptedSource::evenTimes(length, FrameInterval), length, length);
+    load(source);
+    control->play();
+    ASSERT_TRUE(waitUntil([&] { return control->position() >= 1500000; }));
+    source->closeAudioGate();
+    ASSERT_TRUE(waitUntil([&] { return source->audioWaitingAtGate(); }));
+    const int64_t target = 200000;
+    const int64_t seekAt = steadyUs();
+    control->seek(target);
+    // The slow block comes out a little later, whether the seek waits for it
+    // or not.
+    std::thread decoder([source] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        source->openAudioGate();
+    });
+    const bool sought = waitUntil([&] { return !source->seekTargets().empty(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    decoder.join();
+    control->pause();
+    ASSERT_TRUE(sought);
+
+    // From the picture at the target on (a picture or two of the old place
+    // may still come before the seek is executed), every picture is shown:
+    // none of them counts as late.
+    std::vector<int64_t> after;
+    for (const auto &shown : presentedSince(seekAt)) {
+        if (shown.frameTimeUs == target || !after.empty())
+            after.push_back(shown.frameTimeUs);
+    }
+    ASSERT_FALSE(after.empty()) << "the picture at the target is shown";
+    EXPECT_GE(after.size(), 15u) << "pictures go on from the target";
+    for (size_t i = 1; i < after.size(); ++i)
+        EXPECT_EQ(after[i], after[i - 1] + FrameInterval) << "picture " << i;
+    // Nor does the position leap back to the old place.
+    for (const auto &event : delegate.events()) {
+        if (event.kind == Kind::Progress && event.atUs > seekAt) {
+            EXPECT_LT(event.value, target + 1200000);
+        }
+    }
+}
+
 TEST_F(PlayerRobustness, ASourceThatNeverDeliversIsAskedCalmlyAndGivesWay)
 {
     struct Case {

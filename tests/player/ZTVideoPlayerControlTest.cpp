@@ -90,20 +90,21 @@ TEST_F(PlayerControl, ASeekToExactlyTheVideoDurationStops)
     EXPECT_EQ(delegate.count(Kind::Ended), 1);
 }
 
-// The audio clock stands still at 10 s (the source has no more audio for
-// now), so the lateness of each picture is exact.
+// The audio clock stands still at the end of the only block of sound (the
+// source has no more for now, and what has been heard stays the clock), so
+// the lateness of each picture is exact.
 TEST_F(PlayerControl, APictureUpToAThresholdLateIsShownAndALaterOneDropped)
 {
     const int64_t audioTime = 10 * Second;
-    const int64_t justInTime = audioTime - ZTVideoPlayerControl::DiscardThresholdUs;
+    const int64_t audioEnd = audioTime + 10000; // 441 samples at 44.1 kHz
+    const int64_t justInTime = audioEnd - ZTVideoPlayerControl::DiscardThresholdUs;
     const int64_t tooLate = justInTime - 1;
-    ASSERT_TRUE(exactTime(audioTime) && exactTime(justInTime) && exactTime(tooLate));
     ScriptedSource *source = makeSource({0, justInTime, tooLate}, 20 * Second, 20 * Second);
     std::atomic<bool> audioGiven{false};
     source->audioOverride = [&](ZTAudioFrame **frame) {
         if (audioGiven.exchange(true))
             return -1;
-        *frame = makeAudioFrame(audioTime, 1024, 100);
+        *frame = makeAudioFrame(audioTime, 441, 100);
         return 0;
     };
     source->closeGate(2);
@@ -111,13 +112,15 @@ TEST_F(PlayerControl, APictureUpToAThresholdLateIsShownAndALaterOneDropped)
 
     testing::internal::CaptureStdout();
     control->play();
-    // A second audio request comes only after the first frame set the clock.
-    const bool clockSet = waitUntil([&] { return source->audioCalls() >= 2; });
+    const bool pulled = waitUntil([&] { return source->audioCalls() >= 2; });
+    // The device plays the block within a period or two; then the clock
+    // stands at its end.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     source->openGate();
     const bool ended = waitUntil([&] { return source->pictureFetches() >= 4; });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::string printed = testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(clockSet && ended);
+    ASSERT_TRUE(pulled && ended);
 
     EXPECT_EQ(presentedTimes(), (std::vector<int64_t>{0, justInTime}));
     const size_t at = printed.find("slow(discard)--");
@@ -220,6 +223,30 @@ TEST_F(PlayerControl, StopRewindsShowsTheFirstPictureAndReportsTheEnd)
     const int shown = output->pictureCount();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(output->pictureCount(), shown) << "nothing plays after a stop";
+}
+
+// A Stop that replaces a queued Seek: the seek is never executed, and
+// nothing may keep treating the player as seeking (which drops every picture
+// and reports no progress).
+TEST_F(PlayerControl, AStopThatReplacesAQueuedSeekEndsTheSeeking)
+{
+    ScriptedSource *source = makeSource(ScriptedSource::evenTimes(10 * Second, FrameInterval), 0, 10 * Second);
+    source->closeGate(3);
+    load(source);
+    control->play();
+    ASSERT_TRUE(waitUntil([&] { return source->fetchWaitingAtGate(); }));
+    control->seek(5 * Second);
+    control->stop();
+    EXPECT_EQ(control->requestQueue()->queuedTypes(), std::vector<ZTPlayerRequestType>{Type::Stop});
+    source->openGate();
+    ASSERT_TRUE(delegate.waitFor(Kind::Ended));
+    ASSERT_TRUE(waitForState(State::Stopped));
+    const size_t progressBefore = delegate.progressValues().size();
+    const int picturesBefore = output->pictureCount();
+    ASSERT_EQ(control->play(), 0);
+    EXPECT_TRUE(waitUntil([&] { return output->pictureCount() >= picturesBefore + 10; })) << "pictures are shown";
+    EXPECT_GT(delegate.progressValues().size(), progressBefore) << "progress is reported";
+    EXPECT_TRUE(source->seekTargets() == std::vector<int64_t>{0}) << "only the stop's rewind";
 }
 
 TEST_F(PlayerControl, RedrawDeliversTheLastPictureOrNothing)
