@@ -249,6 +249,60 @@ TEST_F(PlayerControl, AStopThatReplacesAQueuedSeekEndsTheSeeking)
     EXPECT_TRUE(source->seekTargets() == std::vector<int64_t>{0}) << "only the stop's rewind";
 }
 
+// Frame steps while paused: one picture on, one back (the source is moved
+// to just before the picture on show), never back past the first; and when
+// playing resumes after steps forward, the source is moved to the picture on
+// show so that the sound starts there too.
+TEST_F(PlayerControl, FrameStepsMoveOnePictureAndPlayingResumesTheSoundAtThePicture)
+{
+    ScriptedSource *source =
+        makeSource(ScriptedSource::evenTimes(10 * Second, FrameInterval), 10 * Second, 10 * Second);
+    load(source);
+    const auto stepTo = [&](bool forward, int64_t expected) {
+        const int before = output->pictureCount();
+        forward ? control->step() : control->stepBackward();
+        EXPECT_TRUE(waitUntil([&] { return output->pictureCount() > before; }));
+        EXPECT_EQ(presentedTimes().back(), expected) << (forward ? "forward" : "back");
+    };
+    stepTo(true, FrameInterval);
+    stepTo(true, 2 * FrameInterval);
+    stepTo(true, 3 * FrameInterval);
+    stepTo(false, 2 * FrameInterval);
+    stepTo(false, FrameInterval);
+    stepTo(false, 0);
+    EXPECT_EQ(source->seekTargets(), (std::vector<int64_t>{3 * FrameInterval - 1, 2 * FrameInterval - 1,
+                                                           FrameInterval - 1}));
+    const int shown = output->pictureCount();
+    control->stepBackward();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(output->pictureCount(), shown) << "nothing before the first picture";
+    EXPECT_EQ(control->position(), 0);
+
+    stepTo(true, FrameInterval);
+    stepTo(true, 2 * FrameInterval);
+    EXPECT_EQ(control->position(), 2 * FrameInterval);
+    ASSERT_EQ(control->play(), 0);
+    ASSERT_TRUE(waitUntil([&] { return source->seekTargets().size() == 4; }));
+    EXPECT_EQ(source->seekTargets().back(), 2 * FrameInterval) << "sound and picture start together";
+    ASSERT_TRUE(waitUntil([&] { return presentedTimes().back() >= 6 * FrameInterval; }));
+    control->pause();
+}
+
+// Steps past the last picture keep it on show.
+TEST_F(PlayerControl, AStepPastTheLastPictureKeepsItOnShow)
+{
+    ScriptedSource *source = makeSource({0, FrameInterval}, 0, 2 * FrameInterval);
+    load(source);
+    control->step();
+    ASSERT_TRUE(waitUntil([&] { return output->pictureCount() == 2; }));
+    control->step();
+    ASSERT_TRUE(waitUntil([&] { return source->pictureFetches() == 3; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(output->clearCount(), 0);
+    EXPECT_EQ(presentedTimes().back(), FrameInterval);
+    EXPECT_EQ(control->saveSnapshot((testOutputDir() + "/last.png").toUtf8().constData()), 0);
+}
+
 TEST_F(PlayerControl, RedrawDeliversTheLastPictureOrNothing)
 {
     post(Type::Redraw);
