@@ -19,6 +19,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 
 extern "C" {
@@ -275,8 +276,10 @@ void VPMedia::setVideoFilter(ZTFilterGraph *graph)
 bool VPMedia::isBeyondDuration(const ZTFrame *frame)
 {
     // Frames and the duration count from the file's start. Unsigned, so that
-    // a time before the start counts as beyond.
-    return static_cast<uint64_t>(frame->presentationTime()) > static_cast<uint64_t>(duration());
+    // a time before the start counts as beyond. A file that does not know
+    // its length (raw elementary video) plays all it has.
+    const int64_t length = duration();
+    return length > 0 && static_cast<uint64_t>(frame->presentationTime()) > static_cast<uint64_t>(length);
 }
 
 void VPMedia::keepFirstFrame(ZTVideoFrame *frame)
@@ -382,7 +385,8 @@ ZTAudioDescription *VPMedia::audioDescription()
 
 int64_t VPMedia::duration()
 {
-    return m_demuxer ? m_demuxer->duration() : 0;
+    // 0 for a length the file does not know.
+    return m_demuxer ? std::max<int64_t>(m_demuxer->duration(), 0) : 0;
 }
 
 float VPMedia::frameRate()

@@ -397,7 +397,8 @@ void VPPlayController::forward(double seconds)
     if (!m_media)
         return;
     const int64_t target = m_position.load() + static_cast<int64_t>(seconds * 1000000);
-    if (target < mediaDuration())
+    // Not past the end, where one is known.
+    if (mediaDuration() <= 0 || target < mediaDuration())
         seekTo(target);
 }
 

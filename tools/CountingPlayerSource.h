@@ -13,11 +13,19 @@ public:
     explicit CountingPlayerSource(ZTVideoPlayerDataSource *source) : m_source(source) {}
 
     int picturesHandedOut() const { return m_pictures.load(); }
+    // Seeks the source refused (a stream without usable time stamps).
+    int refusedSeeks() const { return m_refusedSeeks.load(); }
 
     ZTAudioDescription *audioDescription() override { return m_source->audioDescription(); }
     int64_t audioDuration() override { return m_source->audioDuration(); }
     int nextAudioFrame(ZTAudioFrame **frame) override { return m_source->nextAudioFrame(frame); }
-    int seekTo(int64_t timeUs) override { return m_source->seekTo(timeUs); }
+    int seekTo(int64_t timeUs) override
+    {
+        const int result = m_source->seekTo(timeUs);
+        if (result != 0)
+            m_refusedSeeks.fetch_add(1);
+        return result;
+    }
     bool hasAudio() override { return m_source->hasAudio(); }
     int64_t videoDuration() override { return m_source->videoDuration(); }
     int nextVideoFrame(ZTVideoFrame **frame) override
@@ -37,4 +45,5 @@ public:
 private:
     ZTVideoPlayerDataSource *m_source;
     std::atomic<int> m_pictures{0};
+    std::atomic<int> m_refusedSeeks{0};
 };

@@ -361,7 +361,9 @@ void ZTVideoPlayerControl::handleSeek(int64_t target)
         doneSeeking();
         return;
     }
-    if (target < source->videoDuration()) {
+    // A length of 0 or less is not known: nothing lies beyond it.
+    const int64_t length = source->videoDuration();
+    if (length <= 0 || target < length) {
         const bool placed = placeSource(source, target);
         doneSeeking();
         if (!placed) {
