@@ -103,6 +103,38 @@ TEST(VPMediaVideoPath, SubtitleIndexCoversEmbeddedStreamsThenExternalFiles)
     }
 }
 
+// In a file that starts at 1.5 s, its own subtitle stream keeps the
+// container's times while the pictures count from the file's start; a
+// subtitle file counts from the file's start as the pictures do. Both show
+// on the pictures of 0.5 s to 1.5 s.
+TEST(VPMediaVideoPath, SubtitlesShowAtTheirTimesInAFileThatStartsLate)
+{
+    const QString loaded = fixturePath("time_offset_subtitle.srt");
+    for (const bool external : {false, true}) {
+        SCOPED_TRACE(external ? "subtitle file" : "the file's own stream");
+        auto info = recordFor("time_offset_subtitle.mkv", {loaded});
+        auto plain = openMedia(info.get());
+        auto shown = openMedia(info.get());
+        if (external)
+            shown->setExternalSubtitleIndex(0);
+        else
+            shown->setSubtitleIndex(0);
+        int drawn = 0;
+        for (;;) {
+            auto first = nextPicture(plain.get());
+            auto second = nextPicture(shown.get());
+            if (!first || !second)
+                break;
+            const int64_t time = second->presentationTime();
+            ASSERT_EQ(time, first->presentationTime());
+            const bool expected = time >= 500000 && time < 1500000;
+            EXPECT_EQ(drawnRegion(first->avFrame(), second->avFrame()), expected ? Bottom : Nothing) << time;
+            drawn += expected;
+        }
+        EXPECT_EQ(drawn, 25) << "a second of pictures at 25 a second";
+    }
+}
+
 TEST(VPMediaVideoPath, SubtitleThatCannotBeLoadedTurnsSubtitlesOff)
 {
     QTemporaryDir folder;
