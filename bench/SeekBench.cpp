@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -116,7 +117,7 @@ int main(int argc, char **argv)
         const double target = arguments.at(i).toDouble();
         const int before = watcher.count();
         const int64_t seekAt = nowUs();
-        player->seek(static_cast<int64_t>(target * 1e6));
+        player->seek(std::llround(target * 1e6));
         if (!watcher.waitBeyond(before, &atUs, &timeUs)) {
             fprintf(stderr, "no picture after the seek to %.3f s\n", target);
             return 1;

@@ -40,14 +40,22 @@ int64_t ZTTime::presentationTime(int64_t pts, int num, int den)
 
 int64_t ZTTime::toTicks(int64_t timeUs, int num, int den)
 {
-    if (num == 0 || den == 0)
+    if (num <= 0 || den <= 0)
         return 0;
-    const __int128 numerator = static_cast<__int128>(timeUs) * den;
-    const __int128 divisor = static_cast<__int128>(num) * UnitsPerSecond;
-    __int128 ticks = numerator / divisor;
-    // Division truncates toward zero; step down where that rounded up.
-    if ((numerator % divisor != 0) && ((numerator < 0) != (divisor < 0)))
-        --ticks;
+    // A tick p reads as trunc(p x num x 10^6 / den) microseconds.
+    const __int128 perTick = static_cast<__int128>(num) * UnitsPerSecond;
+    __int128 ticks = 0;
+    if (timeUs >= 0) {
+        // The last p with p x perTick / den < timeUs + 1.
+        const __int128 bound = (static_cast<__int128>(timeUs) + 1) * den;
+        ticks = (bound + perTick - 1) / perTick - 1;
+    } else {
+        // Below zero the time is rounded up: the last p with p x perTick / den <= timeUs.
+        const __int128 bound = static_cast<__int128>(timeUs) * den;
+        ticks = bound / perTick;
+        if (bound % perTick != 0)
+            --ticks;
+    }
     if (ticks > std::numeric_limits<int64_t>::max())
         return std::numeric_limits<int64_t>::max();
     if (ticks < std::numeric_limits<int64_t>::min())

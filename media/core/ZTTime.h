@@ -12,8 +12,9 @@ public:
 
     // pts x (num / den) x 1,000,000; 0 when the time base has a zero part.
     static int64_t presentationTime(int64_t pts, int num, int den);
-    // The inverse, rounded down (toward minus infinity): the last tick of
-    // the time base at or before timeUs. 0 for a zero part.
+    // The inverse: the last tick whose time, as presentationTime() gives it,
+    // is at or before timeUs (so a time read off a frame leads back to that
+    // frame's tick). 0 for a zero part.
     static int64_t toTicks(int64_t timeUs, int num, int den);
     // (num / den) x 1,000,000: the length of one tick of a time base.
     static int64_t tickDuration(int num, int den);

@@ -231,6 +231,8 @@ bool ZTDemuxerSource::feedDecoder(int kind, int *sendResult)
     if (!packet)
         return false;
     AVCodecContext *current = context(kind);
+    if (current && kind == VideoKind)
+        current->skip_frame = canSkip(packet) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     *sendResult = current ? avcodec_send_packet(current, packet) : AVERROR(EINVAL);
     av_packet_free(&packet);
     if (kind == AudioKind && flushed)
@@ -253,6 +255,12 @@ AVFrame *ZTDemuxerSource::receive(AVCodecContext *decoder, int kind)
     ZTAVFramePtr frame(av_frame_alloc());
     if (!frame)
         return nullptr;
+    // After a seek the decoder may still hold pictures or samples of the old
+    // place: it is flushed before anything more comes out of it.
+    if (m_fileSource->isFlushPending(kind)) {
+        int sent = 0;
+        feedDecoder(kind, &sent);
+    }
     for (;;) {
         const int received = avcodec_receive_frame(decoder, frame.get());
         if (received == 0)
@@ -385,6 +393,17 @@ ZTVideoFrame *ZTDemuxerSource::decodeVideoFrame()
         m_candidate = nullptr;
         return onShow;
     }
+}
+
+bool ZTDemuxerSource::canSkip(const AVPacket *packet)
+{
+    // On the way to a seek target, a picture no other picture refers to
+    // need not be decoded when it ends two of its lengths before the target:
+    // a later picture is then the one on show there.
+    if (!m_videoDropping || packet->pts == AV_NOPTS_VALUE || packet->duration <= 0)
+        return false;
+    const int64_t time = packet->pts - m_fileSource->originTicks(packet->stream_index);
+    return time + 2 * packet->duration <= m_videoTargetTicks;
 }
 
 void ZTDemuxerSource::beginVideoSeek()

@@ -7,6 +7,7 @@
 
 struct AVCodecContext;
 struct AVFrame;
+struct AVPacket;
 class ZTCriticalSection;
 class ZTDecoderCache;
 class ZTFileIOSource;
@@ -111,6 +112,9 @@ private:
     // After a flush marker: the kind's frames before the seek target go.
     void beginVideoSeek();
     void beginAudioSeek();
+    // Whether a video packet on the way to the seek target may go undecoded
+    // when no other picture refers to it.
+    bool canSkip(const AVPacket *packet);
     // The seek landed on a key frame after its target (an index that counts
     // decoding times): seek again further back. False when it will not.
     bool seekFurtherBack();

@@ -105,6 +105,9 @@ public:
     // Puts the flush marker into the subtitle, video and audio queues.
     void queueFlushMarkers();
     static bool isFlushMarker(const AVPacket *packet) { return ZTPacketQueue::isFlushMarker(packet); }
+    // Whether the next packet of a kind is the flush marker (a seek moved
+    // the file and the kind's decoder has not been flushed yet).
+    bool isFlushPending(int kind) const { return isKind(kind) && m_queues[kind].startsWithFlushMarker(); }
 
     const char *path() const { return m_path; }
     // False when the path given to the constructor did not fit.

@@ -54,23 +54,31 @@ TEST(ZTTime, ConversionsAreExactAndTruncate)
     for (const Case &c : cases)
         EXPECT_EQ(ZTTime::presentationTime(c.pts, c.num, c.den), c.expected) << c.pts << " in " << c.num << "/" << c.den;
 
-    // Back to ticks: the last tick at or before the time.
+    // Back to ticks: the last tick whose time reads at or before the time,
+    // so that a frame's time leads back to the frame.
     struct TickCase {
         int64_t timeUs;
         int num, den;
         int64_t ticks;
     } tickCases[] = {
         {1000000, 1, 90000, 90000},
-        {11, 1, 90000, 0},          // 11 us is 0.99 ticks
-        {12, 1, 90000, 1},
+        {10, 1, 90000, 0},          // tick 1 reads 11 us
+        {11, 1, 90000, 1},
+        {5903222, 1, 90000, 531290}, // tick 531290 is 5903222.2 us
         {100100, 1001, 30000, 3},
         {100099, 1001, 30000, 2},
-        {-1, 1, 90000, -1},         // before 0 the tick before
-        {-11112, 1, 90000, -1001},
+        {-1, 1, 90000, -1},         // tick -1 reads -11 us, at or before -1
+        {-11, 1, 90000, -1},
+        {-12, 1, 90000, -2},
         {5, 0, 0, 0},
     };
-    for (const TickCase &c : tickCases)
+    for (const TickCase &c : tickCases) {
         EXPECT_EQ(ZTTime::toTicks(c.timeUs, c.num, c.den), c.ticks) << c.timeUs << " in " << c.num << "/" << c.den;
+        EXPECT_LE(ZTTime::presentationTime(c.ticks, c.num, c.den), c.timeUs) << c.timeUs;
+        if (c.num > 0) {
+            EXPECT_GT(ZTTime::presentationTime(c.ticks + 1, c.num, c.den), c.timeUs) << c.timeUs;
+        }
+    }
 
     EXPECT_EQ(ZTTime::tickDuration(1, 25), 40000);
     EXPECT_EQ(ZTTime::tickDuration(1001, 30000), 33366);

@@ -150,4 +150,26 @@ TEST_P(DemuxerTimeLine, SeeksShowThePictureAtTheTargetAndStartTheSoundThere)
     }
 }
 
+// Pictures the decoder still holds when a seek comes (decoded ahead, held
+// back for reordering, drained at the end) belong to the old place.
+TEST_P(DemuxerTimeLine, NothingOfTheOldPlaceComesAfterASeek)
+{
+    const int64_t nearEnd = pictures[pictures.size() - 3];
+    const int64_t early = pictures[pictures.size() / 4];
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(source->seekTo(nearEnd));
+        ZTRef<ZTVideoFrame> last = ZTRef<ZTVideoFrame>::adopt(source->nextVideoFrame());
+        ASSERT_TRUE(last);
+        EXPECT_NEAR(static_cast<double>(last->presentationTime()), static_cast<double>(nearEnd), ProbeRounding);
+        ZTRef<ZTAudioFrame> sound = ZTRef<ZTAudioFrame>::adopt(source->nextAudioFrame());
+        ASSERT_TRUE(source->seekTo(early));
+        ZTRef<ZTVideoFrame> first = ZTRef<ZTVideoFrame>::adopt(source->nextVideoFrame());
+        ASSERT_TRUE(first);
+        EXPECT_NEAR(static_cast<double>(first->presentationTime()), static_cast<double>(early), ProbeRounding);
+        sound = ZTRef<ZTAudioFrame>::adopt(source->nextAudioFrame());
+        ASSERT_TRUE(sound);
+        EXPECT_LT(sound->presentationTime(), early + 100000) << "the sound of the new place";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Clips, DemuxerTimeLine, testing::ValuesIn(Cases), caseName);
