@@ -1,6 +1,7 @@
 #include "VPUtility.h"
 
 #include "VPSettings.h"
+#include "VPSubtitleEncoding.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -37,9 +38,12 @@ QString VPUtility::saveSubtitleFileToCache(const QUrl &file)
     if (name.isEmpty())
         return QString();
     const QString target = VPSettings::subtitlePath() + name;
-    if (QFileInfo::exists(target) || QFile::copy(source, target))
-        return target;
-    return QString();
+    if (!QFileInfo::exists(target) && !QFile::copy(source, target))
+        return QString();
+    // The renderer reads UTF-8; the original stays for another encoding
+    // choice, and a choice made before holds.
+    return VPSubtitleEncoding::convert(
+        target, VPSubtitleEncoding::chosenEncoding(VPSubtitleEncoding::convertedPath(target)));
 }
 
 bool VPUtility::isVideo(const QString &ext)

@@ -21,7 +21,6 @@ namespace {
 const QString kUrlMember = QStringLiteral("VideoPlayerKey-url");
 const QString kPositionMember = QStringLiteral("VideoPlayerKey-pos");
 const QString kAudioMember = QStringLiteral("VideoPlayerKey-aud");
-const QString kSubtitleMember = QStringLiteral("VideoPlayerKey-sub");
 const QString kSubtitleFilesMember = QStringLiteral("VideoPlayerKey-subarr");
 
 QJsonObject storedForm(const VPMediaInfo &media)
@@ -30,7 +29,7 @@ QJsonObject storedForm(const VPMediaInfo &media)
     object.insert(kUrlMember, media.url().toLocalFile());
     object.insert(kPositionMember, static_cast<double>(media.position()));
     object.insert(kAudioMember, media.audioIndex());
-    object.insert(kSubtitleMember, media.subtitleIndex());
+    media.writeSubtitleChoice(object);
     object.insert(kSubtitleFilesMember, QJsonArray::fromStringList(media.subtitleFiles()));
     return object;
 }
@@ -304,7 +303,7 @@ VPMediaInfo *VPModle::recordFromStore(const QVariant &element)
     auto *media = new VPMediaInfo(QUrl::fromLocalFile(object.value(kUrlMember).toString()), this);
     media->setPosition(static_cast<float>(object.value(kPositionMember).toDouble()));
     media->setAudioIndex(object.value(kAudioMember).toInt());
-    media->setSubtitleIndex(object.value(kSubtitleMember).toInt());
+    media->readSubtitleChoice(object);
     QStringList subtitleFiles;
     for (const QJsonValue &file : object.value(kSubtitleFilesMember).toArray())
         subtitleFiles.append(file.toString());

@@ -72,8 +72,21 @@ public:
     Q_INVOKABLE VPStreamInfo *subtitleSteams();
     Q_INVOKABLE bool settedSubtitles() const;
     Q_INVOKABLE void setAudioStreamIndex(int index);
+    // Chooses row index of the subtitle list (the file's own tracks, then
+    // the loaded files; -1 none), shows it from the next picture on and
+    // stores it in the record.
     Q_INVOKABLE void setSubtitleStreamIndex(int index);
+    // Chooses the loaded file index (-1 none).
     Q_INVOKABLE void setExtSubtitleStreamIndex(int index);
+    // The Encoding menu: the choices (iconv names, "" for detection), their
+    // texts, whether the chosen subtitle is a cached file whose encoding can
+    // be chosen, the choice in force for it, and choosing one (false when
+    // the text cannot be decoded so).
+    Q_INVOKABLE QStringList subtitleEncodings() const;
+    Q_INVOKABLE QString subtitleEncodingText(const QString &encoding) const;
+    Q_INVOKABLE bool canChooseSubtitleEncoding() const;
+    Q_INVOKABLE QString subtitleEncoding() const;
+    Q_INVOKABLE bool setSubtitleEncoding(const QString &encoding);
     Q_INVOKABLE void setVolume(double volume);
     Q_INVOKABLE void increaseVolume(double step);
     Q_INVOKABLE void increaseVolume();
@@ -146,6 +159,8 @@ private:
     VPMedia *openMedia(VPMediaInfo *record, bool restart);
     void replaceRecord(VPMediaInfo *record);
     void showStreamsOf(VPMedia *media, VPMediaInfo *record);
+    // The loaded subtitle file that is chosen, or empty.
+    QString chosenSubtitleFile() const;
     void applyVolume(double volume);
     void addTransform(int kind, int angle);
     void applyTransforms();

@@ -6,11 +6,15 @@
 
 // Passes another player source through unchanged and counts the pictures it
 // hands to the player, so that a headless run can tell how many pictures the
-// player fetched but never showed.
+// player fetched but never showed, and the seeks the source refused.
 class CountingPlayerSource : public ZTVideoPlayerDataSource {
 public:
-    // source is borrowed and must outlive this object.
-    explicit CountingPlayerSource(ZTVideoPlayerDataSource *source) : m_source(source) {}
+    // source is borrowed and must outlive this object. Without audio only
+    // the pictures are served (the player then makes no audio output).
+    explicit CountingPlayerSource(ZTVideoPlayerDataSource *source, bool withAudio = true)
+        : m_source(source), m_withAudio(withAudio)
+    {
+    }
 
     int picturesHandedOut() const { return m_pictures.load(); }
     // Seeks the source refused (a stream without usable time stamps).
@@ -26,7 +30,7 @@ public:
             m_refusedSeeks.fetch_add(1);
         return result;
     }
-    bool hasAudio() override { return m_source->hasAudio(); }
+    bool hasAudio() override { return m_withAudio && m_source->hasAudio(); }
     int64_t videoDuration() override { return m_source->videoDuration(); }
     int nextVideoFrame(ZTVideoFrame **frame) override
     {
@@ -44,6 +48,7 @@ public:
 
 private:
     ZTVideoPlayerDataSource *m_source;
+    const bool m_withAudio;
     std::atomic<int> m_pictures{0};
     std::atomic<int> m_refusedSeeks{0};
 };

@@ -76,10 +76,19 @@ public:
     // The stream's first time stamp on the container's time line, in its own
     // time base; 0 when unknown or out of range.
     virtual int64_t streamStartTime(int streamIndex) = 0;
+    // The stream's display matrix (nine values, AV_PKT_DATA_DISPLAYMATRIX),
+    // or null when it has none.
+    virtual const int32_t *streamDisplayMatrix(int streamIndex)
+    {
+        (void)streamIndex;
+        return nullptr;
+    }
     virtual int open(int allowHardware) = 0;
     virtual int frameRateNum() = 0;
     virtual int frameRateDen() = 0;
     virtual const char *streamLanguage(int streamIndex) = 0;
+    // The stream's title tag ("Commentary", "English (SDH)"), or null.
+    virtual const char *streamTitle(int streamIndex);
     virtual int streamCount() = 0;
     virtual int audioStreamCount() = 0;
     virtual int videoStreamCount() = 0;

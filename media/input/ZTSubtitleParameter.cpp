@@ -2,19 +2,26 @@
 
 #include "ZTFilterEscaping.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 ZTSubtitleParameter::ZTSubtitleParameter(const char *path, int streamIndex)
-    : ZTFilterParameter("subtitles", Subtitle), m_path(), m_streamIndex(streamIndex), m_pathFits(false)
+    : ZTFilterParameter("subtitles", Subtitle), m_path(), m_streamIndex(streamIndex), m_pathFits(false),
+      m_fontsFolder()
 {
     if (!path)
         path = "";
     m_pathFits = std::strlen(path) < sizeof m_path;
     if (m_pathFits)
         std::strcpy(m_path, path);
+}
+
+void ZTSubtitleParameter::setFontsFolder(const char *folder)
+{
+    // A folder that does not fit is left out: the system's fonts remain.
+    if (!folder || std::strlen(folder) >= sizeof m_fontsFolder)
+        folder = "";
+    std::strcpy(m_fontsFolder, folder);
 }
 
 const char *ZTSubtitleParameter::description()
@@ -25,14 +32,13 @@ const char *ZTSubtitleParameter::description()
     // which is not the first one when a later stream is marked as default.
     const std::string arguments =
         ZTFilterEscaping::quoteOptionValue(m_path) + ":si=" + std::to_string(m_streamIndex);
-    const std::string subtitles = "subtitles=" + ZTFilterEscaping::escapeForGraph(arguments);
-    if (m_timeOffset == 0)
-        return render("%s", subtitles.c_str());
-    // Shift the pictures onto the subtitle stream's time line and back.
-    const long long magnitude = std::llabs(static_cast<long long>(m_timeOffset));
-    char seconds[32];
-    snprintf(seconds, sizeof seconds, "%lld.%06lld", magnitude / 1000000, magnitude % 1000000);
-    const bool later = m_timeOffset > 0;
-    return render("setpts=PTS%c%s/TB,%s,setpts=PTS%c%s/TB", later ? '+' : '-', seconds, subtitles.c_str(),
-                  later ? '-' : '+', seconds);
+    if (m_fontsFolder[0]) {
+        const std::string withFonts = arguments + ":fontsdir=" + ZTFilterEscaping::quoteOptionValue(m_fontsFolder);
+        const char *text = render("subtitles=%s", ZTFilterEscaping::escapeForGraph(withFonts).c_str());
+        // A long path leaves no room for the folder; the renderer still
+        // finds the system's fonts.
+        if (text[0])
+            return text;
+    }
+    return render("subtitles=%s", ZTFilterEscaping::escapeForGraph(arguments).c_str());
 }

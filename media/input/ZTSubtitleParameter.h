@@ -2,8 +2,6 @@
 
 #include "ZTFilterParameter.h"
 
-#include <cstdint>
-
 // Burns the subtitles of a file into the picture: an embedded stream of a
 // media file (by its index among the file's subtitle streams) or a subtitle
 // file (index 0). Any path is passed to the filter unchanged.
@@ -19,15 +17,14 @@ public:
 
     const char *path() const { return m_path; }
     int streamIndex() const { return m_streamIndex; }
-    // Pictures count from the file's start while a file's own subtitle
-    // stream keeps the container's times: the subtitles are looked up at the
-    // picture's time plus this offset (the file's time origin, in µs).
-    void setTimeOffset(int64_t offsetUs) { m_timeOffset = offsetUs; }
-    int64_t timeOffset() const { return m_timeOffset; }
+    // A folder of fonts the text renderer may use besides the system's (CJK
+    // glyphs); empty for none. Passed on unchanged, like the path.
+    void setFontsFolder(const char *folder);
+    const char *fontsFolder() const { return m_fontsFolder; }
 
 private:
     char m_path[PathSize];
     int m_streamIndex;
     bool m_pathFits;
-    int64_t m_timeOffset = 0;
+    char m_fontsFolder[PathSize];
 };
