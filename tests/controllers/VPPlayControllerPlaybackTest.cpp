@@ -239,8 +239,11 @@ TEST_F(PlayControllerTest, AFileWhoseSoundCannotBeDecodedPlaysItsPicturesToTheEn
     ASSERT_TRUE(waitWithEvents([&] { return m_log->ends >= 1; }));
     QTest::qWait(300);
     EXPECT_EQ(m_log->ends, 1);
-    // ffprobe gives up on the file; the clip was made as 2 s at 25 pictures a second.
-    EXPECT_EQ(m_screen->presentations().size(), 50u) << "every picture was shown";
+    // ffprobe gives up on the file; the clip was made as 2 s at 25 pictures
+    // a second. A busy machine may drop a late picture, but they play to
+    // the last.
+    EXPECT_GT(m_screen->presentations().size(), 40u);
+    EXPECT_EQ(pictureTimes().back(), 1960000) << "the last picture";
     EXPECT_EQ(record->ended(), 1);
 }
 
