@@ -16,8 +16,8 @@ void VPMediaInfo::copyFieldsFrom(const VPMediaInfo &other)
     if (&other == this)
         return;
     m_url = other.m_url;
-    m_position = other.m_position;
-    m_ended = other.m_ended;
+    setPosition(other.position());
+    setEnded(other.ended());
     m_audioIndex = other.m_audioIndex;
     m_subtitleIndex = other.m_subtitleIndex;
     m_subtitleTrack = other.m_subtitleTrack;

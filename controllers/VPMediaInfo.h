@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <atomic>
+
 // One media file as the lists and the UI see it: its URL (the identity of an
 // entry), the stored playback state and five display texts filled when a
 // VPMedia opens the file. Shared by reference count between the playlist and
@@ -23,6 +25,12 @@ public:
     void copyFieldsFrom(const VPMediaInfo &other);
 
     Q_INVOKABLE bool isExist() const;
+    // The file was tried and could not be played (not stored; a later
+    // successful open clears it). Lists grey such entries and skip them.
+    Q_INVOKABLE bool openFailed() const { return m_openFailed; }
+    Q_INVOKABLE void setOpenFailed(bool failed) { m_openFailed = failed; }
+    // Exists and has not failed to open.
+    Q_INVOKABLE bool isPlayable() const { return !m_openFailed && isExist(); }
     Q_INVOKABLE QString fileName() const;
     Q_INVOKABLE QString baseName() const;
     Q_INVOKABLE QString path() const;
@@ -34,11 +42,12 @@ public:
 
     QUrl url() const { return m_url; }
     void setUrl(const QUrl &url) { m_url = url; }
-    // Playback position in microseconds.
-    float position() const { return m_position; }
-    void setPosition(float position) { m_position = position; }
-    int ended() const { return m_ended; }
-    void setEnded(int ended) { m_ended = ended; }
+    // Playback position in microseconds. The player's threads write it while
+    // the settings store reads it on the main thread.
+    float position() const { return m_position.load(std::memory_order_relaxed); }
+    void setPosition(float position) { m_position.store(position, std::memory_order_relaxed); }
+    int ended() const { return m_ended.load(std::memory_order_relaxed); }
+    void setEnded(int ended) { m_ended.store(ended, std::memory_order_relaxed); }
     int audioIndex() const { return m_audioIndex; }
     void setAudioIndex(int index) { m_audioIndex = index; }
     // The subtitle choice: the file's own track subtitleTrack() when it is
@@ -77,12 +86,13 @@ private:
     VPMediaInfo &operator=(const VPMediaInfo &) = delete;
 
     QUrl m_url;
-    float m_position = 0;
-    int m_ended = 0;
+    std::atomic<float> m_position{0};
+    std::atomic<int> m_ended{0};
     int m_audioIndex = 0;
     int m_subtitleIndex = 0;
     int m_subtitleTrack = -1;
     QStringList m_subtitleFiles;
+    bool m_openFailed = false;
     QString m_resolution;
     QString m_fps;
     QString m_dataRate;

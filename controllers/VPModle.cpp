@@ -92,7 +92,8 @@ QVariant VPModle::data(const QModelIndex &index, int role) const
     case IndexRole:
         return row;
     case IsExistRole:
-        return media->isExist();
+        // Shown grey: gone from disk, or tried and not playable.
+        return media->isPlayable();
     default:
         return QString();
     }
@@ -128,6 +129,7 @@ VPMediaInfo *VPModle::addMediaInfo(VPMediaInfo *mediaInfo)
     if (existing >= 0) {
         VPMediaInfo *entry = m_medias.at(existing);
         entry->copyFieldsFrom(*mediaInfo);
+        emit contentChanged();
         return entry;
     }
     mediaInfo->retain();
@@ -137,6 +139,7 @@ VPMediaInfo *VPModle::addMediaInfo(VPMediaInfo *mediaInfo)
         m_medias.last()->release();
         m_medias.last() = mediaInfo;
     }
+    emit contentChanged();
     return mediaInfo;
 }
 
@@ -179,6 +182,7 @@ bool VPModle::deleteAtIndex(int index)
     }
     // Dropping the list's reference frees a record that no other list holds.
     m_medias.takeAt(index)->release();
+    emit contentChanged();
     return true;
 }
 
@@ -191,6 +195,7 @@ bool VPModle::deleteAtIndexes(const QList<int> &indexes)
 void VPModle::clear()
 {
     releaseRecords();
+    emit contentChanged();
 }
 
 void VPModle::releaseRecords()
@@ -236,6 +241,7 @@ void VPModle::mediaToFront(int index)
     if (index < 1 || index >= m_medias.size())
         return;
     m_medias.move(index, 0);
+    emit contentChanged();
 }
 
 void VPModle::mediaToFront(VPMediaInfo *mediaInfo)
@@ -245,12 +251,15 @@ void VPModle::mediaToFront(VPMediaInfo *mediaInfo)
 
 void VPModle::setCurrentIndex(int index)
 {
+    if (index == m_currentIndex)
+        return;
     m_currentIndex = index;
+    emit contentChanged();
 }
 
 void VPModle::setCurrentMedia(VPMediaInfo *mediaInfo)
 {
-    m_currentIndex = indexOfMedia(mediaInfo);
+    setCurrentIndex(indexOfMedia(mediaInfo));
 }
 
 VPMediaInfo *VPModle::currentMedia() const

@@ -203,6 +203,7 @@ bool VPPlayController::loadSubtitle(const QString &file)
     m_subtitleStreams.appendEntry(file);
     m_subtitleStreams.setCurrent(index);
     m_media->setSubtitleIndex(index);
+    emit storedStateChanged();
     return true;
 }
 
@@ -308,6 +309,12 @@ void VPPlayController::setAudioStreamIndex(int index)
     m_audioStreams.setCurrent(index);
     if (m_media)
         m_media->selectAudioTrack(index);
+    {
+        ZTAutoLock lock(m_lock);
+        if (m_mediaInfo)
+            m_mediaInfo->setAudioIndex(index);
+    }
+    emit storedStateChanged();
 }
 
 void VPPlayController::setSubtitleStreamIndex(int index)
@@ -328,6 +335,7 @@ void VPPlayController::setSubtitleStreamIndex(int index)
         record->setSubtitleTrack(index);
     else
         record->setSubtitleIndex(index - tracks);
+    emit storedStateChanged();
 }
 
 void VPPlayController::setExtSubtitleStreamIndex(int index)
@@ -386,7 +394,10 @@ void VPPlayController::applyVolume(double volume)
 
 void VPPlayController::setVolume(double volume)
 {
+    if (volume == m_volume)
+        return;
     applyVolume(volume);
+    emit storedStateChanged();
 }
 
 void VPPlayController::increaseVolume(double step)

@@ -113,6 +113,8 @@ public:
     Q_INVOKABLE QString playingTime() const;
     Q_INVOKABLE QString asplayingTime() const;
     Q_INVOKABLE QString totalTime() const;
+    // Length of the loaded media in microseconds; 0 without media.
+    int64_t duration() const { return mediaDuration(); }
     Q_INVOKABLE QString fileName() const;
     Q_INVOKABLE QString baseName() const;
     Q_INVOKABLE QString convertSavePath() const;
@@ -150,6 +152,10 @@ signals:
     void playPaused();
     void playing(double progress);
     void playEnded();
+    // What the settings store keeps changed without a signal of its own:
+    // the volume set directly (the slider; volumeChanged is for the steps),
+    // or the loaded record's audio track or subtitle choice.
+    void storedStateChanged();
 
 private:
     VPPlayController(const VPPlayController &) = delete;

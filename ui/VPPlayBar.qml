@@ -115,6 +115,11 @@ Frame {
             progressSlider.enabled = true;
             playback.status = "Playing";
         }
+        function onPlayPaused() {
+            // Paused from elsewhere too (the desktop's media controls).
+            if (playback.status === "Playing")
+                playback.status = "Pause";
+        }
         function onPlayEnded() {
             playback.status = "None";
             progressSlider.value = playController.asPlayerProgress();

@@ -32,15 +32,20 @@ Item {
     }
 
     // Plays the entry that follows by the play order, when playback ended.
+    // An entry that cannot be played is greyed and passed over; the play
+    // order never offers it again, so no entry is tried twice.
     function playNext() {
         if (!shouldPlayNext)
             return;
-        var index = playlistModle.nextPlayMediaIndex();
-        if (index === -1)
-            return;
-        list.currentIndex = index;
-        playlistModle.setCurrentIndex(index);
-        playMediaInfo(playlistModle.mediaAtIndex(index));
+        for (var tries = playlistModle.mediasCount(); tries > 0; --tries) {
+            var index = playlistModle.nextPlayMediaIndex();
+            if (index === -1)
+                return;
+            list.currentIndex = index;
+            playlistModle.setCurrentIndex(index);
+            if (mainWindow.playMediaWithMediaInfo(playlistModle.mediaAtIndex(index), false, true))
+                return;
+        }
     }
 
     // Removes the playing row and plays the one that follows by the play order.
@@ -125,15 +130,15 @@ Item {
         if (row === list.currentIndex)
             return;
         var media = playlistModle.mediaAtIndex(row);
+        if (!media)
+            return;
         shouldPlayNext = false;
-        if (media && media.isExist()) {
+        // A row that cannot be played says why and leaves what plays.
+        if (mainWindow.playMediaWithMediaInfo(media, false)) {
             list.currentIndex = row;
             playlistModle.setCurrentIndex(row);
-            playMediaInfo(media);
         } else {
-            list.currentIndex = -1;
-            playlistModle.setCurrentIndex(-1);
-            playMediaInfo(null);
+            shouldPlayNext = true;
         }
     }
 
