@@ -489,20 +489,24 @@ void VPPlayController::backward()
 
 void VPPlayController::nextFrame()
 {
-    if (!m_media)
-        return;
-    if (isPlaying())
-        m_player->pause();
-    m_player->step();
+    stepFrame(true);
 }
 
 void VPPlayController::previousFrame()
+{
+    stepFrame(false);
+}
+
+void VPPlayController::stepFrame(bool forward)
 {
     if (!m_media)
         return;
     if (isPlaying())
         m_player->pause();
-    m_player->stepBackward();
+    if (forward)
+        m_player->step();
+    else
+        m_player->stepBackward();
 }
 
 double VPPlayController::progress() const

@@ -172,6 +172,7 @@ private:
     void applyTransforms();
     void seekTo(int64_t target);
     int64_t mediaDuration() const;
+    void stepFrame(bool forward);
     // Emits the progress held back by the spacing, once its time has come.
     void emitTrailingProgress();
 

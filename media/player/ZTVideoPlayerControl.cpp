@@ -484,20 +484,23 @@ void ZTVideoPlayerControl::handleStepBack()
     if (!source || m_state.load() == static_cast<int32_t>(State::Playing))
         return;
     int64_t shown = 0;
-    {
-        ZTAutoLock lock(m_frameLock);
-        if (!m_lastFrame)
-            return;
-        shown = m_lastFrame->presentationTime();
-    }
     // The picture on show just before this one's time: the previous one.
-    if (shown <= 0 || !placeSource(source, shown - 1))
+    if (!shownPictureTime(&shown) || shown <= 0 || !placeSource(source, shown - 1))
         return;
     releaseHeldFrame();
     refreshEndedFlags();
     if (m_state.load() == static_cast<int32_t>(State::Stopped))
         m_state.store(static_cast<int32_t>(State::Paused));
     handleStep();
+}
+
+bool ZTVideoPlayerControl::shownPictureTime(int64_t *timeUs)
+{
+    ZTAutoLock lock(m_frameLock);
+    if (!m_lastFrame)
+        return false;
+    *timeUs = m_lastFrame->presentationTime();
+    return true;
 }
 
 bool ZTVideoPlayerControl::placeSource(ZTVideoPlayerDataSource *source, int64_t target)
@@ -525,14 +528,8 @@ void ZTVideoPlayerControl::catchUpAudio()
     if (!m_soundBehindPicture || !source || !source->hasAudio())
         return;
     int64_t shown = 0;
-    {
-        ZTAutoLock lock(m_frameLock);
-        if (!m_lastFrame)
-            return;
-        shown = m_lastFrame->presentationTime();
-    }
     // The picture on show comes again from the new place, with its sound.
-    if (placeSource(source, shown)) {
+    if (shownPictureTime(&shown) && placeSource(source, shown)) {
         releaseHeldFrame();
         m_position.store(shown);
     }

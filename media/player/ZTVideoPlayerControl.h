@@ -131,6 +131,8 @@ private:
     // After frame steps the sound lags the picture: both start again from
     // the picture on show.
     void catchUpAudio();
+    // The time of the picture on show; false before the first.
+    bool shownPictureTime(int64_t *timeUs);
 
     Fetch fetchNextPicture(ZTVideoFrame **frame);
     WaitOutcome waitUntilDue(int64_t frameTime, bool *show);

@@ -48,6 +48,19 @@ void checkFrame(const ZTFrame *frame)
         __builtin_trap();
 }
 
+// Feeds a copy of the picture to a configured graph and takes all it gives.
+template <typename Graph>
+void pushAndDrain(Graph *graph, const ZTVideoFrame *frame)
+{
+    auto copy = ZTRef<ZTVideoFrame>::adopt(new ZTVideoFrame(*frame));
+    if (!graph->push(copy.get()))
+        return;
+    while (ZTFrame *out = graph->pull()) {
+        checkFrame(out);
+        out->release();
+    }
+}
+
 // Turns a picture through the rotation and flip chain the play controller
 // builds, and through the converter's scaling graph.
 void filterPicture(ZTVideoFrame *frame)
@@ -62,30 +75,16 @@ void filterPicture(ZTVideoFrame *frame)
     auto flip = ZTRef<ZTFlipHFilterParameter>::adopt(new ZTFlipHFilterParameter);
     turned->addParameter(rotation.get());
     turned->addParameter(flip.get());
-    if (turned->configure()) {
-        auto copy = ZTRef<ZTVideoFrame>::adopt(new ZTVideoFrame(*frame));
-        if (turned->push(copy.get())) {
-            while (ZTFrame *out = turned->pull()) {
-                checkFrame(out);
-                out->release();
-            }
-        }
-    }
+    if (turned->configure())
+        pushAndDrain(turned.get(), frame);
 
     ZTVideoDescription target;
     target.setWidth(64);
     target.setHeight(48);
     target.setFormat(AV_PIX_FMT_YUV420P);
     auto scaled = ZTRef<ZTScaleFilterGraph>::adopt(new ZTScaleFilterGraph(frame->videoDescription(), &target, 0));
-    if (scaled->configure(nullptr)) {
-        auto copy = ZTRef<ZTVideoFrame>::adopt(new ZTVideoFrame(*frame));
-        if (scaled->push(copy.get())) {
-            while (ZTFrame *out = scaled->pull()) {
-                checkFrame(out);
-                out->release();
-            }
-        }
-    }
+    if (scaled->configure(nullptr))
+        pushAndDrain(scaled.get(), frame);
 }
 
 // Pulls pictures and sound in time order, as the player and the converter

@@ -13,7 +13,20 @@ using State = ZTPlayerState;
 using Type = ZTPlayerRequestType;
 
 namespace {
-class PlayerControl : public PlayerFixture {};
+class PlayerControl : public PlayerFixture {
+protected:
+    // Plays ten seconds of pictures until the worker waits inside the
+    // source for its third picture.
+    ScriptedSource *playingAtTheGate()
+    {
+        ScriptedSource *source = makeSource(ScriptedSource::evenTimes(10 * Second, FrameInterval), 0, 10 * Second);
+        source->closeGate(3);
+        load(source);
+        control->play();
+        EXPECT_TRUE(waitUntil([&] { return source->fetchWaitingAtGate(); }));
+        return source;
+    }
+};
 
 int indexOf(const std::vector<RecordingDelegate::Event> &events, Kind kind, int64_t value = -1)
 {
@@ -159,11 +172,7 @@ TEST_F(PlayerControl, AFarPictureIsWaitedForAndASeekCutsTheWaitShort)
 
 TEST_F(PlayerControl, APictureFetchedWhileSeekingIsDroppedWithoutProgress)
 {
-    ScriptedSource *source = makeSource(ScriptedSource::evenTimes(10 * Second, FrameInterval), 0, 10 * Second);
-    source->closeGate(3);
-    load(source);
-    control->play();
-    ASSERT_TRUE(waitUntil([&] { return source->fetchWaitingAtGate(); }));
+    ScriptedSource *source = playingAtTheGate();
     control->seek(5 * Second);
     source->openGate(); // hands out the picture at 80 ms, after the seek was asked
     ASSERT_TRUE(waitUntil([&] {
@@ -230,11 +239,7 @@ TEST_F(PlayerControl, StopRewindsShowsTheFirstPictureAndReportsTheEnd)
 // and reports no progress).
 TEST_F(PlayerControl, AStopThatReplacesAQueuedSeekEndsTheSeeking)
 {
-    ScriptedSource *source = makeSource(ScriptedSource::evenTimes(10 * Second, FrameInterval), 0, 10 * Second);
-    source->closeGate(3);
-    load(source);
-    control->play();
-    ASSERT_TRUE(waitUntil([&] { return source->fetchWaitingAtGate(); }));
+    ScriptedSource *source = playingAtTheGate();
     control->seek(5 * Second);
     control->stop();
     EXPECT_EQ(control->requestQueue()->queuedTypes(), std::vector<ZTPlayerRequestType>{Type::Stop});
