@@ -13,6 +13,8 @@
 #include "VPSettings.h"
 #include "VPStateStore.h"
 #include "VPStreamInfo.h"
+#include "VPThumbnailItem.h"
+#include "VPThumbnailSource.h"
 #include "VPUpdateChecker.h"
 #include "VPUtility.h"
 #include "ZTDemuxerSource.h"
@@ -60,6 +62,8 @@ void VPApplicationWiring::registerTypes()
     qmlRegisterType<ZTVideoQuickItem>("ZTVideoQuickItem", 1, 0, "ZTVideoQuickItem");
     qmlRegisterType<VPUpdateChecker>("VPUpdateChecker", 1, 0, "VPUpdateChecker");
     qmlRegisterType<VPStreamInfo>("VPStreamInfo", 1, 0, "VPStreamInfo");
+    qmlRegisterType<VPThumbnailSource>("VPThumbnail", 1, 0, "VPThumbnailSource");
+    qmlRegisterType<VPThumbnailItem>("VPThumbnail", 1, 0, "VPThumbnailItem");
     // Imported by the UI without using a type from it.
     qmlRegisterType<VPStreamInfo>("VPMediaInfo", 1, 0, "VPMediaInfo");
     VPModle::registerMetaTypes();

@@ -16,6 +16,7 @@ Frame {
     property alias progressSlider: progressSlider
     property alias playingTime: playingTime
     property alias mediaLength: mediaLength
+    property alias seekPreview: seekPreview
 
     padding: 0
     topPadding: 10
@@ -92,6 +93,24 @@ Frame {
                 text: "00:00:00"
             }
         }
+    }
+
+    // The window's pointer, at point in the play bar's coordinates; the
+    // preview shows while it is over the seek slider.
+    function pointerMoved(point) {
+        var inSlider = progressSlider.mapFromItem(playBar, point.x, point.y);
+        seekPreview.pointerX = inSlider.x;
+        seekPreview.hovered = visible && progressSlider.contains(inSlider);
+    }
+
+    function pointerLeft() {
+        seekPreview.hovered = false;
+    }
+
+    VPSeekPreview {
+        id: seekPreview
+
+        slider: progressSlider
     }
 
     TextMetrics {

@@ -312,7 +312,13 @@ ApplicationWindow {
         anchors.fill: parent
         hoverEnabled: true
         onEntered: mainWindow.showPlayControls()
-        onExited: mainWindow.hidePlayControls()
+        onExited: {
+            mainWindow.hidePlayControls();
+            playBar.pointerLeft();
+        }
+        // Hover stops here, so the play bar below follows the pointer
+        // through this area.
+        onPositionChanged: (mouse) => playBar.pointerMoved(mapToItem(playBar, mouse.x, mouse.y))
         // Presses belong to the items below.
         onPressed: (mouse) => mouse.accepted = false
         onReleased: (mouse) => mouse.accepted = false
