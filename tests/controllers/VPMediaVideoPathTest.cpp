@@ -103,19 +103,39 @@ TEST(VPMediaVideoPath, SubtitleIndexCoversEmbeddedStreamsThenExternalFiles)
     }
 }
 
-// In a file that starts at 1.5 s, its own subtitle stream keeps the
-// container's times while the pictures count from the file's start; a
-// subtitle file counts from the file's start as the pictures do. Both show
-// on the pictures of 0.5 s to 1.5 s.
+// In files whose time line starts late, subtitles show on the pictures of
+// their own times, counted from the file's start. A file's own stream keeps
+// the container's times (the whole file shifted by 1.5 s in Matroska, by the
+// muxer's 1.4 s in MPEG-TS) while the pictures count from the start; a
+// subtitle file counts from the start as the pictures do. The expected spans
+// are the subtitles' own times in the clips they were made from.
 TEST(VPMediaVideoPath, SubtitlesShowAtTheirTimesInAFileThatStartsLate)
 {
+    struct Span {
+        int64_t from, until;
+    };
+    const struct {
+        const char *fixture;
+        bool external;
+        std::vector<Span> spans;
+        int pictures; // drawn on
+    } cases[] = {
+        {"time_offset_subtitle.mkv", false, {{500000, 1500000}}, 25},
+        {"time_offset_subtitle.mkv", true, {{500000, 1500000}}, 25},
+        {"time_ts_gop2s.ts", true, {{500000, 1500000}}, 25},
+        // The DVD units (see dvdsub.fixtures) as DVB pictures, 10 pictures a second.
+        {"time_ts_dvbsub.ts", false, {{1000000, 3002500}, {4000000, 6503100}, {7000000, 8001200}}, 21 + 26 + 11},
+        {"time_ts_dvbsub.ts", true, {{500000, 1500000}}, 10},
+    };
     const QString loaded = fixturePath("time_offset_subtitle.srt");
-    for (const bool external : {false, true}) {
-        SCOPED_TRACE(external ? "subtitle file" : "the file's own stream");
-        auto info = recordFor("time_offset_subtitle.mkv", {loaded});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fixture << (c.external ? ", subtitle file" : ", own stream"));
+        auto info = recordFor(c.fixture, {loaded});
         auto plain = openMedia(info.get());
         auto shown = openMedia(info.get());
-        if (external)
+        // Bitmap subtitles are decoded ahead; wait for them rather than drop them.
+        shown->setSubtitleWaitMs(60000);
+        if (c.external)
             shown->setExternalSubtitleIndex(0);
         else
             shown->setSubtitleIndex(0);
@@ -127,11 +147,14 @@ TEST(VPMediaVideoPath, SubtitlesShowAtTheirTimesInAFileThatStartsLate)
                 break;
             const int64_t time = second->presentationTime();
             ASSERT_EQ(time, first->presentationTime());
-            const bool expected = time >= 500000 && time < 1500000;
-            EXPECT_EQ(drawnRegion(first->avFrame(), second->avFrame()), expected ? Bottom : Nothing) << time;
+            bool expected = false;
+            for (const Span &span : c.spans)
+                expected = expected || (time >= span.from && time < span.until);
+            const bool changed = changedLuma(first->avFrame(), second->avFrame(), 0, first->avFrame()->height) > 60;
+            EXPECT_EQ(changed, expected) << time;
             drawn += expected;
         }
-        EXPECT_EQ(drawn, 25) << "a second of pictures at 25 a second";
+        EXPECT_EQ(drawn, c.pictures);
     }
 }
 
