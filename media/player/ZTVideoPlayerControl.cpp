@@ -13,6 +13,7 @@
 #include "ZTWatchedPlayerRequest.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -24,6 +25,10 @@ using State = ZTPlayerState;
 // to waiting commands), and the audio path plays a short silence instead.
 const int ImmediateRetries = 20;
 const uint32_t RetryPauseMs = 5;
+// How long pictures wait for the first sound to be heard (the device's
+// latency is some 50-100 ms), and how often they look.
+const auto FirstSoundWait = std::chrono::milliseconds(250);
+const uint32_t FirstSoundSliceMs = 2;
 // Waiting callers look at the worker's progress at least this often.
 const uint32_t CallerWaitSliceMs = 10;
 
@@ -590,6 +595,9 @@ ZTVideoPlayerControl::WaitOutcome ZTVideoPlayerControl::waitUntilDue(int64_t fra
     // A picture fetched while a seek is pending belongs to the old place.
     if (m_seeking.load())
         return WaitOutcome::SeekArrived;
+    const WaitOutcome sound = waitForFirstSound(frameTime);
+    if (sound != WaitOutcome::Waited)
+        return sound;
     int64_t wait = 0;
     for (;;) {
         int64_t reference = 0;
@@ -617,6 +625,28 @@ ZTVideoPlayerControl::WaitOutcome ZTVideoPlayerControl::waitUntilDue(int64_t fra
     const auto sleepMs = static_cast<int64_t>(static_cast<double>(wait) / 1000000.0 * 1000.0);
     if (sleepMs > 0)
         m_sleepEvent->waitEvent(static_cast<uint32_t>(sleepMs));
+    return WaitOutcome::Waited;
+}
+
+ZTVideoPlayerControl::WaitOutcome ZTVideoPlayerControl::waitForFirstSound(int64_t frameTime)
+{
+    // Until the first sample is heard there is no audio clock, and pictures
+    // paced by the wall clock would run the device's latency ahead of their
+    // sound at every start. Bounded, for sound that begins later in the file
+    // than the pictures or never comes.
+    const auto giveUp = std::chrono::steady_clock::now() + FirstSoundWait;
+    int64_t heard = 0;
+    while (!m_audioEnded.load() && m_audioOutput.load() && !audioClock(&heard)) {
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            m_clock->setTime(frameTime); // the wall clock goes on from here
+            break;
+        }
+        m_sleepEvent->waitEvent(FirstSoundSliceMs);
+        if (m_seeking.load())
+            return WaitOutcome::SeekArrived;
+        if (m_requestQueue->count() > 0)
+            return WaitOutcome::RequestArrived;
+    }
     return WaitOutcome::Waited;
 }
 

@@ -136,6 +136,7 @@ private:
 
     Fetch fetchNextPicture(ZTVideoFrame **frame);
     WaitOutcome waitUntilDue(int64_t frameTime, bool *show);
+    WaitOutcome waitForFirstSound(int64_t frameTime);
     void present(ZTVideoFrame *frame, bool keepAsLast);
     void deliver(ZTVideoFrame *frame);
     void checkEnd();
