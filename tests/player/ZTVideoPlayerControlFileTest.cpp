@@ -60,8 +60,9 @@ TEST_F(PlayerWithFiles, PlaysARealClipToItsEndOnTimeWithSound)
     // The latest media time that can have been heard when the picture was
     // shown: all that the driver had written of the tone by then (silence
     // written for lack of sound only makes this later, never earlier).
-    // Allowed: pictures due within half a picture interval may be shown
-    // at once; the file's size is seen up to a poll late.
+    // Allowed: the moment between the device taking a block (which moves
+    // the audio clock) and the driver writing it, and the waits' whole
+    // milliseconds. The engine has run 30-50 ms ahead when it was wrong.
     const int64_t allowanceUs = 20000;
     int64_t aheadMostUs = INT64_MIN;
     int64_t checked = 0;
