@@ -17,17 +17,7 @@ bench=$build/bin/tavrel-seek-bench
 [ -x "$bench" ] || { echo "build tavrel-seek-bench first ($bench)" >&2; exit 2; }
 command -v mpv >/dev/null || { echo "mpv is not installed" >&2; exit 2; }
 . "$root/bench/common.sh"
-clip=$build/bench/seek_1080p30_gop10s_60s.mp4
-mkdir -p "$build/bench"
-if [ ! -e "$clip" ]; then
-    echo "generating $clip"
-    ffmpeg -nostdin -y -loglevel error \
-        -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=60 \
-        -f lavfi -i sine=frequency=440:sample_rate=48000:duration=60 \
-        -c:v libx264 -preset veryfast -g 300 -keyint_min 300 -sc_threshold 0 -pix_fmt yuv420p \
-        -c:a aac -b:a 128k "$clip.tmp.mp4"
-    mv "$clip.tmp.mp4" "$clip"
-fi
+clip=$(bench_clip_of seek_1080p30_gop10s_60s.mp4 60 -g 300 -keyint_min 300 -sc_threshold 0)
 targets="3.3 9.9 14.5 19.95 27.3 29.9 33.3 38.8 39.95 44.4 49.9 52.1 57.7 59.9 0.5 23.45"
 
 ours=()
