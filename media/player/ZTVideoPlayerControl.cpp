@@ -71,6 +71,7 @@ ZTVideoPlayerControl::ZTVideoPlayerControl(QObject *parent)
       m_audioGeneration(0),
       m_freshPlace(true),
       m_soundBehindPicture(false),
+      m_firstSoundDeadline(),
       m_pendingReleases(0)
 {
     // Outputs receive pictures through queued connections.
@@ -569,6 +570,7 @@ void ZTVideoPlayerControl::handleNextVideoFrame()
         if (m_reanchorClock.load()) {
             m_clock->setTime(frameTime);
             m_reanchorClock.store(false);
+            m_firstSoundDeadline = std::chrono::steady_clock::now() + FirstSoundWait;
         }
         bool show = false;
         switch (waitUntilDue(frameTime, &show)) {
@@ -633,14 +635,16 @@ ZTVideoPlayerControl::WaitOutcome ZTVideoPlayerControl::waitForFirstSound(int64_
     // Until the first sample is heard there is no audio clock, and pictures
     // paced by the wall clock would run the device's latency ahead of their
     // sound at every start. Bounded, for sound that begins later in the file
-    // than the pictures or never comes.
-    const auto giveUp = std::chrono::steady_clock::now() + FirstSoundWait;
+    // than the pictures or never comes: after that the wall clock goes on.
     int64_t heard = 0;
+    bool waited = false;
     while (!m_audioEnded.load() && m_audioOutput.load() && !audioClock(&heard)) {
-        if (std::chrono::steady_clock::now() >= giveUp) {
-            m_clock->setTime(frameTime); // the wall clock goes on from here
+        if (std::chrono::steady_clock::now() >= m_firstSoundDeadline) {
+            if (waited)
+                m_clock->setTime(frameTime);
             break;
         }
+        waited = true;
         m_sleepEvent->waitEvent(FirstSoundSliceMs);
         if (m_seeking.load())
             return WaitOutcome::SeekArrived;

@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -195,6 +196,9 @@ private:
     // stepped to after it have left the sound behind.
     bool m_freshPlace;
     bool m_soundBehindPicture;
+    // Worker only: until when pictures wait for the first sound after the
+    // clock was last set to a picture.
+    std::chrono::steady_clock::time_point m_firstSoundDeadline;
     // Old audio outputs still being closed on their own threads; their
     // device callbacks call back into this object until they are gone.
     std::mutex m_releaseMutex;

@@ -316,6 +316,26 @@ TEST_F(PlayerRobustness, AnAudioSourceThatNeverDeliversDoesNotHoldTheDevice)
     EXPECT_EQ(control->state(), static_cast<int>(State::None));
 }
 
+// Pictures wait a little for the first sound to be heard; sound that never
+// comes must not make every picture wait again (which would play a picture
+// every quarter second): they go on at the file's pace by the wall clock.
+TEST_F(PlayerRobustness, PicturesKeepTheirPaceWhenTheSoundNeverComes)
+{
+    ScriptedSource *source = makeSource(ScriptedSource::evenTimes(2 * Second, FrameInterval), 2 * Second, 2 * Second);
+    source->audioOverride = [](ZTAudioFrame **) { return -1; };
+    load(source);
+    const int64_t playAt = steadyUs();
+    control->play();
+    const int64_t last = 2 * Second - FrameInterval;
+    ASSERT_TRUE(waitUntil([&] { return !presentedTimes().empty() && presentedTimes().back() == last; }));
+    const auto shown = presentedSince(playAt);
+    ASSERT_GE(shown.size(), 10u);
+    // A pace, not a speed limit: twice the span the pictures cover.
+    const int64_t wallSpan = shown.back().arrivalUs - shown.front().arrivalUs;
+    const int64_t mediaSpan = shown.back().frameTimeUs - shown.front().frameTimeUs;
+    EXPECT_LT(wallSpan, 2 * mediaSpan) << shown.size() << " pictures";
+}
+
 TEST_F(PlayerRobustness, AStormOfCommandsLeavesPlaybackRunning)
 {
     ScriptedSource *source = makeSource(ScriptedSource::evenTimes(60 * Second, FrameInterval), 60 * Second, 60 * Second);
