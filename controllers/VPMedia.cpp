@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <utility>
@@ -362,11 +363,11 @@ void VPMedia::setVideoFilter(ZTFilterGraph *graph)
 
 bool VPMedia::isBeyondDuration(const ZTFrame *frame)
 {
-    // Measured from where the container's time line begins (a transport
-    // stream starts well after 0, and its last second would be cut
-    // otherwise). Unsigned, so that a time before the start counts as beyond.
-    const int64_t start = m_demuxer ? m_demuxer->ioSource()->containerStartTime() : 0;
-    return static_cast<uint64_t>(frame->presentationTime() - start) > static_cast<uint64_t>(duration());
+    // Frames and the duration count from the file's start. Unsigned, so that
+    // a time before the start counts as beyond. A file that does not know
+    // its length (raw elementary video) plays all it has.
+    const int64_t length = duration();
+    return length > 0 && static_cast<uint64_t>(frame->presentationTime()) > static_cast<uint64_t>(length);
 }
 
 void VPMedia::keepFirstFrame(ZTVideoFrame *frame)
@@ -389,17 +390,16 @@ ZTVideoFrame *VPMedia::readVideoFrame(bool endAtDuration)
 
 int64_t VPMedia::pictureTimeOrigin() const
 {
-    // The demuxer stamps pictures with the container's own times.
-    return 0;
+    // The demuxer stamps pictures on the file's time line: from its start,
+    // which lies here on the container's.
+    return m_demuxer ? m_demuxer->ioSource()->timeOrigin() : 0;
 }
 
 int64_t VPMedia::subtitleTimeShift(bool ownStream) const
 {
-    if (ownStream)
-        return pictureTimeOrigin();
-    // A subtitle file counts from the moment the file starts, which is not
-    // 0 on the container's time line of, say, a transport stream.
-    return pictureTimeOrigin() - (m_demuxer ? m_demuxer->ioSource()->containerStartTime() : 0);
+    // The file's own subtitle streams keep the container's times; a subtitle
+    // file counts from the file's start, as the pictures do.
+    return ownStream ? pictureTimeOrigin() : 0;
 }
 
 void VPMedia::dropSubtitleDrawing()
@@ -554,7 +554,8 @@ ZTAudioDescription *VPMedia::audioDescription()
 
 int64_t VPMedia::duration()
 {
-    return m_demuxer ? m_demuxer->duration() : 0;
+    // 0 for a length the file does not know.
+    return m_demuxer ? std::max<int64_t>(m_demuxer->duration(), 0) : 0;
 }
 
 float VPMedia::frameRate()
@@ -613,14 +614,16 @@ int VPMedia::deinterlaceMode() const
     return m_deinterlacer->mode();
 }
 
+// A stream that cannot be decoded counts as absent, so that the other kind
+// plays and the end is reached.
 bool VPMedia::hasAudio()
 {
-    return m_demuxer && m_demuxer->ioSource()->audioStreamCount() != 0;
+    return m_demuxer && m_demuxer->hasAudioDecoder();
 }
 
 bool VPMedia::hasVideo()
 {
-    return m_demuxer && m_demuxer->ioSource()->videoStreamCount() != 0;
+    return m_demuxer && m_demuxer->hasVideoDecoder();
 }
 
 ZTVideoDescription *VPMedia::playerVideoDescription()

@@ -22,14 +22,16 @@
 #include <QFileInfo>
 #include <QJSEngine>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
 namespace {
 
-qint64 systemClockMs()
+qint64 monotonicClockMs()
 {
-    return QDateTime::currentMSecsSinceEpoch();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 ZTVideoPlayerDataSource *playerSide(VPMedia *media)
@@ -56,10 +58,16 @@ VPPlayController::VPPlayController(QObject *parent)
       m_media(nullptr),
       m_lastProgressSignal(0),
       m_deinterlaceMode(ZTDeinterlacer::Auto),
+      m_progressHeldBack(false),
+      m_heldBackPosition(0),
+      m_heldBackFraction(0.0),
+      m_trailingProgress(new QTimer(this)),
       m_lock(new ZTCriticalSection),
       m_duration(0),
-      m_clock(&systemClockMs)
+      m_clock(&monotonicClockMs)
 {
+    m_trailingProgress->setSingleShot(true);
+    connect(m_trailingProgress, &QTimer::timeout, this, &VPPlayController::emitTrailingProgress);
     m_subtitleStreams.setCurrent(-1);
     // Members handed to the UI; its engine must never collect them.
     QJSEngine::setObjectOwnership(&m_audioStreams, QJSEngine::CppOwnership);
@@ -154,6 +162,7 @@ void VPPlayController::replaceRecord(VPMediaInfo *record)
         previous = m_mediaInfo;
         m_mediaInfo = record;
         m_lastProgressSignal = 0;
+        m_progressHeldBack = false;
     }
     if (previous)
         previous->release();
@@ -459,7 +468,8 @@ void VPPlayController::forward(double seconds)
     if (!m_media)
         return;
     const int64_t target = m_position.load() + static_cast<int64_t>(seconds * 1000000);
-    if (target < mediaDuration())
+    // Not past the end, where one is known.
+    if (mediaDuration() <= 0 || target < mediaDuration())
         seekTo(target);
 }
 
@@ -479,6 +489,28 @@ void VPPlayController::backward(double seconds)
 void VPPlayController::backward()
 {
     backward(VPSettings::backwardSeconds());
+}
+
+void VPPlayController::nextFrame()
+{
+    stepFrame(true);
+}
+
+void VPPlayController::previousFrame()
+{
+    stepFrame(false);
+}
+
+void VPPlayController::stepFrame(bool forward)
+{
+    if (!m_media)
+        return;
+    if (isPlaying())
+        m_player->pause();
+    if (forward)
+        m_player->step();
+    else
+        m_player->stepBackward();
 }
 
 double VPPlayController::progress() const
@@ -656,15 +688,46 @@ void VPPlayController::onPlayProgress(ZTVideoPlayerControl *, int64_t positionUs
         fraction = duration > 0 ? static_cast<double>(positionUs) / static_cast<double>(duration) : 0.0;
         m_progress.store(fraction);
         const qint64 now = m_clock.load()();
-        if (now - m_lastProgressSignal > ProgressIntervalMs) {
+        const qint64 since = now - m_lastProgressSignal;
+        if (since > ProgressIntervalMs) {
             m_lastProgressSignal = now;
+            m_progressHeldBack = false;
             signal = true;
+        } else {
+            // The last word must reach the UI: it follows once the spacing
+            // has passed (two quick steps while paused, the last pictures).
+            const bool schedule = !m_progressHeldBack;
+            m_progressHeldBack = true;
+            m_heldBackPosition = positionUs;
+            m_heldBackFraction = fraction;
+            if (schedule) {
+                const int delay = static_cast<int>(qBound<qint64>(1, ProgressIntervalMs + 1 - since, ProgressIntervalMs + 1));
+                QMetaObject::invokeMethod(m_trailingProgress, [this, delay] { m_trailingProgress->start(delay); },
+                                          Qt::QueuedConnection);
+            }
         }
     }
     if (signal) {
         emit progressChanged(static_cast<int>(positionUs / 1000000));
         emit playing(fraction);
     }
+}
+
+void VPPlayController::emitTrailingProgress()
+{
+    int64_t position = 0;
+    double fraction = 0.0;
+    {
+        ZTAutoLock lock(m_lock);
+        if (!m_progressHeldBack || !m_mediaInfo)
+            return;
+        m_progressHeldBack = false;
+        m_lastProgressSignal = m_clock.load()();
+        position = m_heldBackPosition;
+        fraction = m_heldBackFraction;
+    }
+    emit progressChanged(static_cast<int>(position / 1000000));
+    emit playing(fraction);
 }
 
 int VPPlayController::onVideoFrame(ZTVideoPlayerControl *, const ZTVideoFrame *, ZTVideoFrame **, int)

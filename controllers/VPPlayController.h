@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 #include <atomic>
@@ -100,6 +101,10 @@ public:
     Q_INVOKABLE void forward();
     Q_INVOKABLE void backward(double seconds);
     Q_INVOKABLE void backward();
+    // Frame steps: pause (when playing) and show the next picture, or the
+    // one before the picture on show.
+    Q_INVOKABLE void nextFrame();
+    Q_INVOKABLE void previousFrame();
     Q_INVOKABLE double progress() const;
     Q_INVOKABLE double asPlayerProgress() const;
     Q_INVOKABLE void saveSnapshot();
@@ -126,7 +131,7 @@ public:
     // The chain of rotations and flips the picture goes through.
     const VPTransformChain &transforms() const { return m_transforms; }
 
-    // The millisecond clock that spaces progress signals (the system clock
+    // The millisecond clock that spaces progress signals (a monotonic clock
     // unless replaced).
     using MillisecondClock = qint64 (*)();
     void setProgressClock(MillisecondClock clock) { m_clock.store(clock); }
@@ -173,6 +178,9 @@ private:
     void applyTransforms();
     void seekTo(int64_t target);
     int64_t mediaDuration() const;
+    void stepFrame(bool forward);
+    // Emits the progress held back by the spacing, once its time has come.
+    void emitTrailingProgress();
 
     double m_volume;
     std::atomic<double> m_progress;
@@ -181,7 +189,13 @@ private:
     // Retained. Guarded by m_lock, as are its position and ended flag.
     VPMediaInfo *m_mediaInfo;
     VPMedia *m_media;
+    // Guarded by m_lock, as is the held-back progress below.
     qint64 m_lastProgressSignal;
+    bool m_progressHeldBack;
+    int64_t m_heldBackPosition;
+    double m_heldBackFraction;
+    // Fires the held-back progress; lives on the controller's thread.
+    QTimer *m_trailingProgress;
     VPTransformChain m_transforms;
     int m_deinterlaceMode;
     VPStreamInfo m_audioStreams;

@@ -143,6 +143,18 @@ Native.MenuBar {
             onTriggered: playController.backward()
         }
         Command {
+            text: qsTr("Next Frame")
+            keyHint: "."
+            enabled: menuBar.hasMedia
+            onTriggered: mainWindow.stepFrame(true)
+        }
+        Command {
+            text: qsTr("Previous Frame")
+            keyHint: ","
+            enabled: menuBar.hasMedia
+            onTriggered: mainWindow.stepFrame(false)
+        }
+        Command {
             text: qsTr("Volume+")
             keyHint: "up"
             onTriggered: playController.increaseVolume()

@@ -105,6 +105,18 @@ ApplicationWindow {
         return true;
     }
 
+    // One picture on (forward) or back; playing pauses first.
+    function stepFrame(forward) {
+        if (!playController.hasMedia())
+            return;
+        if (playController.isPlaying())
+            playBar.playbackBar.status = "Pause";
+        if (forward)
+            playController.nextFrame();
+        else
+            playController.previousFrame();
+    }
+
     function fullScreenSlot() {
         var wasWindowed = visibility === Window.Windowed;
         visibility = wasWindowed ? Window.FullScreen : Window.Windowed;
@@ -369,6 +381,18 @@ ApplicationWindow {
         enabled: mainWindow.windowKeysEnabled
         sequence: "right"
         onActivated: playController.forward()
+    }
+    Shortcut {
+        context: Qt.ApplicationShortcut
+        enabled: mainWindow.windowKeysEnabled
+        sequence: "."
+        onActivated: mainWindow.stepFrame(true)
+    }
+    Shortcut {
+        context: Qt.ApplicationShortcut
+        enabled: mainWindow.windowKeysEnabled
+        sequence: ","
+        onActivated: mainWindow.stepFrame(false)
     }
     Shortcut {
         context: Qt.ApplicationShortcut

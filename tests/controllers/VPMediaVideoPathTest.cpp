@@ -103,6 +103,61 @@ TEST(VPMediaVideoPath, SubtitleIndexCoversEmbeddedStreamsThenExternalFiles)
     }
 }
 
+// In files whose time line starts late, subtitles show on the pictures of
+// their own times, counted from the file's start. A file's own stream keeps
+// the container's times (the whole file shifted by 1.5 s in Matroska, by the
+// muxer's 1.4 s in MPEG-TS) while the pictures count from the start; a
+// subtitle file counts from the start as the pictures do. The expected spans
+// are the subtitles' own times in the clips they were made from.
+TEST(VPMediaVideoPath, SubtitlesShowAtTheirTimesInAFileThatStartsLate)
+{
+    struct Span {
+        int64_t from, until;
+    };
+    const struct {
+        const char *fixture;
+        bool external;
+        std::vector<Span> spans;
+        int pictures; // drawn on
+    } cases[] = {
+        {"time_offset_subtitle.mkv", false, {{500000, 1500000}}, 25},
+        {"time_offset_subtitle.mkv", true, {{500000, 1500000}}, 25},
+        {"time_ts_gop2s.ts", true, {{500000, 1500000}}, 25},
+        // The DVD units (see dvdsub.fixtures) as DVB pictures, 10 pictures a second.
+        {"time_ts_dvbsub.ts", false, {{1000000, 3002500}, {4000000, 6503100}, {7000000, 8001200}}, 21 + 26 + 11},
+        {"time_ts_dvbsub.ts", true, {{500000, 1500000}}, 10},
+    };
+    const QString loaded = fixturePath("time_offset_subtitle.srt");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fixture << (c.external ? ", subtitle file" : ", own stream"));
+        auto info = recordFor(c.fixture, {loaded});
+        auto plain = openMedia(info.get());
+        auto shown = openMedia(info.get());
+        // Bitmap subtitles are decoded ahead; wait for them rather than drop them.
+        shown->setSubtitleWaitMs(60000);
+        if (c.external)
+            shown->setExternalSubtitleIndex(0);
+        else
+            shown->setSubtitleIndex(0);
+        int drawn = 0;
+        for (;;) {
+            auto first = nextPicture(plain.get());
+            auto second = nextPicture(shown.get());
+            if (!first || !second)
+                break;
+            const int64_t time = second->presentationTime();
+            ASSERT_EQ(time, first->presentationTime());
+            bool expected = false;
+            for (const Span &span : c.spans)
+                expected = expected || (time >= span.from && time < span.until);
+            const bool changed = changedLuma(first->avFrame(), second->avFrame(), 0, first->avFrame()->height) > 60;
+            EXPECT_EQ(changed, expected) << time;
+            drawn += expected;
+        }
+        EXPECT_EQ(drawn, c.pictures);
+    }
+}
+
 TEST(VPMediaVideoPath, SubtitleThatCannotBeLoadedTurnsSubtitlesOff)
 {
     QTemporaryDir folder;

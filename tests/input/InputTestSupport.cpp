@@ -64,27 +64,6 @@ PulledMedia pullMedia(ZTDemuxerSource *source, int limit)
     return pulled;
 }
 
-std::vector<int64_t> probedKeyFramePts(const QString &path, int streamIndex)
-{
-    std::vector<int64_t> keyFrames;
-    for (const QJsonValue &value : probeFrames(path, streamIndex, "pts,key_frame")) {
-        const QJsonObject frame = value.toObject();
-        if (probeInteger(frame.value("key_frame")) == 1)
-            keyFrames.push_back(probeInteger(frame.value("pts")));
-    }
-    return keyFrames;
-}
-
-int64_t keyFrameAtOrBefore(const std::vector<int64_t> &keyFrames, int64_t pts)
-{
-    int64_t found = -1;
-    for (int64_t keyFrame : keyFrames) {
-        if (keyFrame <= pts && keyFrame > found)
-            found = keyFrame;
-    }
-    return found;
-}
-
 std::string pictureMd5(const AVFrame *frame)
 {
     const auto format = static_cast<AVPixelFormat>(frame->format);

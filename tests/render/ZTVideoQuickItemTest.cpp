@@ -317,6 +317,9 @@ TEST(ZTVideoQuickItem, InterlacedClipsShowWithoutCombing)
 }
 
 // The end of the video hands the item a null picture.
+
+// Unloading the media hands the item a null picture (a step past the last
+// picture keeps that one on show).
 TEST(ZTVideoQuickItem, NullPictureClearsTheItemAndReleasesThePreviousOne)
 {
     GeneratedSource source(1, 64, 36);
@@ -331,7 +334,7 @@ TEST(ZTVideoQuickItem, NullPictureClearsTheItemAndReleasesThePreviousOne)
         shown->retain();
         const int references = shown->retainCount();
 
-        control->step();
+        control->setDataSource(nullptr);
         ASSERT_TRUE(processEventsUntil([&] { return scene.item()->picture().frame() == nullptr; }));
         const QImage after = scene.grab();
         for (QPoint at : {QPoint(5, 5), QPoint(160, 90), QPoint(314, 174)})

@@ -166,6 +166,8 @@ UiTestCase {
             { tag: "Stop", menu: "&Playback", needsMedia: true },
             { tag: "Step Forward", menu: "&Playback", needsMedia: true },
             { tag: "Step Backward", menu: "&Playback", needsMedia: true },
+            { tag: "Next Frame", menu: "&Playback", needsMedia: true },
+            { tag: "Previous Frame", menu: "&Playback", needsMedia: true },
             { tag: "Rotate", menu: "&Playback", needsMedia: true },
             { tag: "Take Snapshot", menu: "&Playback", needsMedia: true },
             { tag: "Volume+", menu: "&Playback", needsMedia: false },
