@@ -57,11 +57,11 @@ VPPlayController::VPPlayController(QObject *parent)
       m_mediaInfo(nullptr),
       m_media(nullptr),
       m_lastProgressSignal(0),
-      m_deinterlaceMode(ZTDeinterlacer::Auto),
       m_progressHeldBack(false),
       m_heldBackPosition(0),
       m_heldBackFraction(0.0),
       m_trailingProgress(new QTimer(this)),
+      m_deinterlaceMode(ZTDeinterlacer::Auto),
       m_lock(new ZTCriticalSection),
       m_duration(0),
       m_clock(&monotonicClockMs)
