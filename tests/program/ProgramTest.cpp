@@ -265,9 +265,9 @@ TEST(Program, PhoneClipsShowUprightAndRotateLeftTurnsThem)
     shot.save(TAVREL_BINARY_DIR "/test-output/program-phone-clip.png");
     EXPECT_TRUE(shownUpright);
 
-    // Alt+P opens the Playback menu; Rotate is its seventh item.
+    // Alt+P opens the Playback menu; Rotate is its ninth item.
     ASSERT_TRUE(run.pressKey("alt+p"));
-    for (int item = 0; item < 7; ++item)
+    for (int item = 0; item < 9; ++item)
         ASSERT_TRUE(run.pressKey("Down"));
     ASSERT_TRUE(run.pressKey("Right"));
     ASSERT_TRUE(run.pressKey("Return"));
