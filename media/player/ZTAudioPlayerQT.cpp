@@ -14,21 +14,6 @@
 namespace {
 const int DeviceChannels = ZTAudioFrameToolQT::DeviceChannels;
 const int DeviceBytesPerFrame = DeviceChannels * static_cast<int>(sizeof(int16_t));
-
-// sample x factor truncated toward zero, clamped to the 16-bit range
-// (1.5 x 30000 gives 32767); the range test comes first so that no
-// out-of-range value is ever converted.
-int16_t scaledSample(int16_t sample, double factor)
-{
-    const double scaled = sample * factor;
-    if (scaled >= 32767.0)
-        return 32767;
-    if (scaled <= -32768.0)
-        return -32768;
-    if (scaled != scaled)
-        return 0;
-    return static_cast<int16_t>(scaled);
-}
 }
 
 ZTAudioPlayerQT::ZTAudioPlayerQT(ZTAudioFrameCallback callback, void *user)
@@ -43,6 +28,7 @@ ZTAudioPlayerQT::ZTAudioPlayerQT(ZTAudioFrameCallback callback, void *user)
       m_pending(nullptr),
       m_pendingSize(0),
       m_pendingOffset(0),
+      m_limiter(ZTAudioFrameToolQT::DeviceSampleRate, DeviceChannels),
       m_buffer()
 {
     if (openDevice())
@@ -135,7 +121,7 @@ void ZTAudioPlayerQT::fill(uint8_t *stream, int len)
         if (m_paused.load())
             memset(bytes, 0, chunk);
         else
-            applyGain(bytes, chunk, volume());
+            m_limiter.process(bytes, chunk, volume());
         memcpy(stream, bytes, chunk);
         m_readPosition += chunk;
         stream += chunk;
@@ -195,17 +181,4 @@ void ZTAudioPlayerQT::fillSilence()
 {
     memset(m_buffer, 0, SilenceSize);
     m_bufferLength = SilenceSize;
-}
-
-void ZTAudioPlayerQT::applyGain(uint8_t *bytes, uint32_t size, float gain)
-{
-    if (gain == 1.0f)
-        return;
-    const double factor = gain;
-    for (uint32_t offset = 0; offset + sizeof(int16_t) <= size; offset += sizeof(int16_t)) {
-        int16_t sample;
-        memcpy(&sample, bytes + offset, sizeof sample);
-        sample = scaledSample(sample, factor);
-        memcpy(bytes + offset, &sample, sizeof sample);
-    }
 }

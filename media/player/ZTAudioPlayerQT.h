@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZTAudioLimiter.h"
 #include "ZTAudioPlayer.h"
 
 #include <atomic>
@@ -10,7 +11,7 @@ class ZTSilentAudioDevice;
 
 // The audio output over SDL2: a device in a fixed format (signed 16-bit,
 // 44 100 Hz, stereo) whose callback pulls one frame at a time, converts it
-// and applies the gain. The device runs from construction to destruction;
+// and applies the gain through a limiter. The device runs from construction to destruction;
 // pause and close only switch between pulling frames and playing silence.
 // Without a usable device the same mixing runs, paced like a device, into a
 // discarded buffer, so playback still consumes its audio and reaches its end.
@@ -39,10 +40,6 @@ public:
     // Fills stream with len bytes of device audio (the device callback).
     static void mix(void *user, uint8_t *stream, int len);
 
-    // Scales the signed 16-bit samples in place: the product is truncated
-    // toward zero and clamped to the 16-bit range.
-    static void applyGain(uint8_t *bytes, uint32_t size, float gain);
-
 private:
     bool openDevice();
     void fill(uint8_t *stream, int len);
@@ -63,5 +60,6 @@ private:
     uint8_t *m_pending;
     uint32_t m_pendingSize;
     uint32_t m_pendingOffset;
+    ZTAudioLimiter m_limiter;
     uint8_t m_buffer[BufferSize];
 };
