@@ -9,6 +9,7 @@
 #include "VPRecentlyModle.h"
 #include "VPSettings.h"
 #include "VPStreamInfo.h"
+#include "VPSubtitleCache.h"
 #include "VPUpdateChecker.h"
 #include "VPUtility.h"
 #include "ZTDemuxerSource.h"
@@ -137,14 +138,25 @@ void VPApplicationWiring::load(const QUrl &document)
     m_engine->load(document);
 }
 
+void VPApplicationWiring::cleanSubtitleCache()
+{
+    QStringList inUse;
+    for (const VPModle *list : {static_cast<const VPModle *>(m_playlist.get()),
+                                static_cast<const VPModle *>(m_recentFiles.get())}) {
+        for (const VPMediaInfo *media : list->medias())
+            inUse += media->subtitleFiles();
+    }
+    VPSubtitleCache().clean(inUse);
+}
+
 void VPApplicationWiring::startPlayback()
 {
-    // A file named on the command line was (re)added at position 0; the
-    // playlist's current entry resumes where it stopped.
-    const bool restart = m_commandLineMedia != nullptr;
-    VPMediaInfo *media = restart ? m_commandLineMedia : m_playlist->currentMedia();
+    // Before anything plays: the copies no listed file uses any more go.
+    cleanSubtitleCache();
+    // Either resumes where it stopped (a file played to its end is at 0).
+    VPMediaInfo *media = m_commandLineMedia ? m_commandLineMedia : m_playlist->currentMedia();
     if (!media)
         return;
-    m_playController->loadMedia(media, restart);
+    m_playController->loadMedia(media, false);
     m_playController->play();
 }

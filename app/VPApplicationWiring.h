@@ -43,9 +43,11 @@ public:
     // Loads a UI document; the event loop ends with -1 when it does not
     // create its root object.
     void load(const QUrl &document = mainDocument());
-    // Plays the command-line file from its start, else resumes the
-    // playlist's current entry; nothing when there is neither.
+    // Resumes the command-line file, else the playlist's current entry, at
+    // its stored position; nothing when there is neither. First the
+    // subtitle cache lets go of the copies no listed file uses.
     void startPlayback();
+    void cleanSubtitleCache();
 
     VPPlayController *playController() const { return m_playController.get(); }
     VPPlaylistModle *playlist() const { return m_playlist.get(); }

@@ -1,6 +1,7 @@
 #include "VPUtility.h"
 
 #include "VPSettings.h"
+#include "VPSubtitleCache.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -31,15 +32,7 @@ void VPUtility::showFile(const QUrl &url)
 
 QString VPUtility::saveSubtitleFileToCache(const QUrl &file)
 {
-    const QString source = file.toLocalFile();
-    const QString name = QFileInfo(source).fileName();
-    // Without a local file name the target would be the cache folder itself.
-    if (name.isEmpty())
-        return QString();
-    const QString target = VPSettings::subtitlePath() + name;
-    if (QFileInfo::exists(target) || QFile::copy(source, target))
-        return target;
-    return QString();
+    return VPSubtitleCache().store(file.toLocalFile());
 }
 
 bool VPUtility::isVideo(const QString &ext)

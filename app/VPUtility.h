@@ -15,9 +15,9 @@ public:
     Q_INVOKABLE static QString fileNameFromUrl(const QUrl &url);
     Q_INVOKABLE static void showFile(const QString &path);
     Q_INVOKABLE static void showFile(const QUrl &url);
-    // Copies a subtitle file into the subtitle cache and returns the cached
-    // copy's absolute path ("" when the copy fails). A cached file of the
-    // same name is reused as it is.
+    // Copies a subtitle file into the subtitle cache (VPSubtitleCache, kept
+    // by content) and returns the cached copy's absolute path ("" when the
+    // copy fails).
     Q_INVOKABLE static QString saveSubtitleFileToCache(const QUrl &file);
     Q_INVOKABLE static bool isVideo(const QString &ext);
     Q_INVOKABLE static bool isAudio(const QString &ext);

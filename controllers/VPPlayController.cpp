@@ -34,11 +34,20 @@ ZTVideoPlayerDataSource *playerSide(VPMedia *media)
     return media;
 }
 
+// Any gain the slider can show; a damaged store (40, -3, NaN) must not
+// give extreme or inverted sound.
+double clampedVolume(double volume)
+{
+    if (!std::isfinite(volume))
+        return VPPlayController::DefaultVolume;
+    return qBound(0.0, volume, VPSettings::maxVolume());
+}
+
 double storedVolume()
 {
     bool isNumber = false;
     const double stored = VPSettings::settings().value(QString::fromLatin1(VPPlayController::VolumeKey)).toDouble(&isNumber);
-    return isNumber && std::isfinite(stored) ? stored : VPPlayController::DefaultVolume;
+    return isNumber ? clampedVolume(stored) : VPPlayController::DefaultVolume;
 }
 
 } // namespace
@@ -105,14 +114,19 @@ bool VPPlayController::loadMedia(VPMediaInfo *mediaInfo, bool restart)
     if (m_media)
         m_media->release();
     m_media = nullptr;
-    if (!incoming)
+    if (!incoming) {
+        m_position.store(0);
+        m_progress.store(0.0);
+        emit mediaChanged();
         return true;
+    }
 
     m_media = incoming.take();
     const int64_t position = static_cast<int64_t>(mediaInfo->position());
     m_position.store(position);
     m_progress.store(m_duration.load() > 0 ? static_cast<double>(position) / m_duration.load() : 0.0);
     showStreamsOf(m_media, mediaInfo);
+    emit mediaChanged();
     return true;
 }
 
@@ -129,6 +143,9 @@ VPMedia *VPPlayController::openMedia(VPMediaInfo *record, bool restart)
     if (!media->isOpen())
         return nullptr;
     media->setExternalSubtitleIndex(record->subtitleIndex());
+    // The file's track, before the engine pulls its first sound.
+    if (record->audioIndex() >= 0 && record->audioIndex() != media->audioTrack())
+        media->selectAudioTrack(record->audioIndex());
     if (restart)
         record->setPosition(0);
     playerSide(media.get())->seekTo(static_cast<int64_t>(record->position()));
@@ -157,6 +174,8 @@ void VPPlayController::replaceRecord(VPMediaInfo *record)
 void VPPlayController::showStreamsOf(VPMedia *media, VPMediaInfo *record)
 {
     m_audioStreams.setEntries(media->audioStreamList()->entries());
+    // The track in use, not the one the previous file used.
+    m_audioStreams.setCurrent(media->audioTrack());
     m_subtitleStreams.setEntries(record->subtitleFiles());
     m_subtitleStreams.setCurrent(record->subtitleIndex());
 }
@@ -290,11 +309,18 @@ bool VPPlayController::settedSubtitles() const
     return m_subtitleStreams.current() != -1;
 }
 
-void VPPlayController::setAudioStreamIndex(int index)
+bool VPPlayController::setAudioStreamIndex(int index)
 {
+    if (!m_media || m_media->selectAudioTrack(index) < 0)
+        return false;
     m_audioStreams.setCurrent(index);
-    if (m_media)
-        m_media->selectAudioTrack(index);
+    {
+        ZTAutoLock lock(m_lock);
+        if (m_mediaInfo)
+            m_mediaInfo->setAudioIndex(index);
+    }
+    emit choicesChanged();
+    return true;
 }
 
 void VPPlayController::setSubtitleStreamIndex(int index)
@@ -315,13 +341,16 @@ void VPPlayController::setExtSubtitleStreamIndex(int index)
 
 void VPPlayController::applyVolume(double volume)
 {
-    m_volume = volume;
-    m_player->setVolume(static_cast<float>(volume));
+    m_volume = clampedVolume(volume);
+    m_player->setVolume(static_cast<float>(m_volume));
 }
 
 void VPPlayController::setVolume(double volume)
 {
+    if (clampedVolume(volume) == m_volume)
+        return;
     applyVolume(volume);
+    emit volumeChanged();
 }
 
 void VPPlayController::increaseVolume(double step)
@@ -477,7 +506,10 @@ void VPPlayController::saveSnapshot()
     QDir().mkpath(folder);
     const QString path = folder + QLatin1Char('/') + VPDefine::timeStamp(QDateTime::currentDateTime())
         + QStringLiteral(".jpeg");
-    m_player->saveSnapshot(path.toUtf8().constData());
+    if (m_player->saveSnapshot(path.toUtf8().constData()) == 0)
+        emit snapshotSaved(path);
+    else
+        emit snapshotFailed();
 }
 
 void VPPlayController::rotateLeft()

@@ -37,7 +37,8 @@ class VPPlayController : public QObject, public ZTPlayerDelegate {
     Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged)
 public:
     static constexpr const char *VolumeKey = "VPPlayerVolumeKey";
-    static constexpr double DefaultVolume = 1.5;
+    // The file's own level; gains above it go through the output's limiter.
+    static constexpr double DefaultVolume = 1.0;
     static constexpr double VolumeStep = 0.1;
     // The UI hears of progress at most this often.
     static constexpr qint64 ProgressIntervalMs = 500;
@@ -70,9 +71,12 @@ public:
     Q_INVOKABLE VPStreamInfo *audioSteams();
     Q_INVOKABLE VPStreamInfo *subtitleSteams();
     Q_INVOKABLE bool settedSubtitles() const;
-    Q_INVOKABLE void setAudioStreamIndex(int index);
+    // Switches to the file's index-th audio track and stores the choice in
+    // the record; a switch that fails changes nothing (false).
+    Q_INVOKABLE bool setAudioStreamIndex(int index);
     Q_INVOKABLE void setSubtitleStreamIndex(int index);
     Q_INVOKABLE void setExtSubtitleStreamIndex(int index);
+    // Clamped to 0..maxVolume; volumeChanged when it changes.
     Q_INVOKABLE void setVolume(double volume);
     Q_INVOKABLE void increaseVolume(double step);
     Q_INVOKABLE void increaseVolume();
@@ -86,6 +90,8 @@ public:
     Q_INVOKABLE void backward();
     Q_INVOKABLE double progress() const;
     Q_INVOKABLE double asPlayerProgress() const;
+    // Saves the picture shown into the snapshot folder: snapshotSaved with
+    // the file written, or snapshotFailed.
     Q_INVOKABLE void saveSnapshot();
     Q_INVOKABLE void rotateLeft();
     Q_INVOKABLE void rotateRight();
@@ -132,6 +138,12 @@ signals:
     void playPaused();
     void playing(double progress);
     void playEnded();
+    // A load or an unload finished: hasMedia() and the file's facts are new.
+    void mediaChanged();
+    // The loaded record's audio track or subtitle choice changed.
+    void choicesChanged();
+    void snapshotSaved(const QString &path);
+    void snapshotFailed();
 
 private:
     VPPlayController(const VPPlayController &) = delete;

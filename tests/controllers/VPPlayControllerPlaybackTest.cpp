@@ -219,3 +219,96 @@ TEST_F(PlayControllerTest, SubtitleFilesAreCheckedBeforeTheyAreShown)
     EXPECT_TRUE(m_controller->settedSubtitles());
     EXPECT_TRUE(QFileInfo(record->subtitleFiles().value(0)).isAbsolute());
 }
+
+// The track chosen for a file is its own: stored in its record, applied
+// when it is loaded again, and the list the menu shows marks the track the
+// demuxer really uses, not the previous file's choice.
+TEST_F(PlayControllerTest, TheAudioTrackIsStoredPerFileAndShownAsInUse)
+{
+    int choices = 0;
+    QObject::connect(m_controller.get(), &VPPlayController::choicesChanged, m_log.get(), [&choices] { ++choices; });
+    auto twoTracks = recordOf(clip("ui_two_audio.mkv", "two.mkv"));
+    auto oneTrack = recordOf(clip("wiring_2s.mp4", "one.mp4"));
+    auto broken = recordOf(clip("ui_broken_second_audio.mkv", "broken.mkv"));
+    VPStreamInfo *tracks = m_controller->audioSteams();
+
+    ASSERT_TRUE(m_controller->loadMedia(twoTracks.get()));
+    EXPECT_EQ(tracks->entries(), (QStringList{"Audio Stream 1 (eng)", "Audio Stream 2 (fre)"}));
+    EXPECT_EQ(tracks->current(), 0);
+    EXPECT_TRUE(m_controller->setAudioStreamIndex(1));
+    EXPECT_EQ(tracks->current(), 1);
+    EXPECT_EQ(twoTracks->audioIndex(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(choices, 1);
+
+    ASSERT_TRUE(m_controller->loadMedia(oneTrack.get()));
+    EXPECT_EQ(tracks->current(), 0) << "the other file's track is not this one's";
+    EXPECT_EQ(oneTrack->audioIndex(), -1);
+    ASSERT_TRUE(m_controller->loadMedia(twoTracks.get()));
+    EXPECT_EQ(tracks->current(), 1) << "the stored track is in use again";
+
+    // A track whose decoder does not open: the switch fails and the track
+    // that played stays, checked and stored.
+    ASSERT_TRUE(m_controller->loadMedia(broken.get()));
+    EXPECT_EQ(tracks->entries().size(), 2);
+    EXPECT_EQ(tracks->current(), 0);
+    EXPECT_FALSE(m_controller->setAudioStreamIndex(1));
+    EXPECT_FALSE(m_controller->setAudioStreamIndex(7));
+    EXPECT_EQ(tracks->current(), 0);
+    EXPECT_EQ(broken->audioIndex(), -1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(choices, 1);
+    // It still plays to its end with the sound it had.
+    m_controller->play();
+    ASSERT_TRUE(waitWithEvents([&] { return m_log->ends == 1; }));
+
+    // A stored track the file does not have leaves the file's own.
+    auto stale = recordOf(clip("wiring_2s.mp4", "stale.mp4"));
+    stale->setAudioIndex(3);
+    ASSERT_TRUE(m_controller->loadMedia(stale.get()));
+    EXPECT_EQ(tracks->current(), 0);
+    m_controller->loadMedia(nullptr);
+}
+
+// Every load and unload is announced, so that what shows the loaded file
+// (the play bar, the window title, the media information) follows it.
+TEST_F(PlayControllerTest, LoadsAndUnloadsAreAnnounced)
+{
+    int changes = 0;
+    QObject::connect(m_controller.get(), &VPPlayController::mediaChanged, m_log.get(), [&] { ++changes; });
+    auto playable = recordOf(clip("wiring_2s.mp4", "clip.mp4"));
+    auto missing = recordOf(QUrl::fromLocalFile(pathOf("gone.mp4")));
+    auto broken = recordOf(fileWith("broken.mp4", "not a movie\n"));
+    const struct {
+        VPMediaInfo *record;
+        bool hasMedia;
+    } loads[] = {{playable.get(), true}, {missing.get(), false}, {playable.get(), true},
+                 {broken.get(), false},  {playable.get(), true}, {nullptr, false}};
+    int expected = 0;
+    for (const auto &load : loads) {
+        m_controller->loadMedia(load.record);
+        EXPECT_EQ(changes, ++expected);
+        EXPECT_EQ(m_controller->hasMedia(), load.hasMedia);
+        if (!load.hasMedia) {
+            EXPECT_EQ(m_controller->progress(), 0.0);
+            EXPECT_EQ(m_controller->totalTime(), "");
+        }
+    }
+}
+
+TEST_F(PlayControllerTest, ASnapshotTellsWhichFileItWrote)
+{
+    QStringList saved;
+    QObject::connect(m_controller.get(), &VPPlayController::snapshotSaved, m_log.get(),
+            [&saved](const QString &path) { saved.append(path); });
+    // A folder that is not there yet is made.
+    QDir(VPSettings::snapshotPath()).removeRecursively();
+    auto record = recordOf(clip("wiring_2s.mp4", "clip.mp4"));
+    ASSERT_TRUE(m_controller->loadMedia(record.get()));
+    nextPictureTime(0);
+    m_controller->saveSnapshot();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(saved.first().startsWith(VPSettings::snapshotPath() + "/"));
+    EXPECT_EQ(QImage(saved.first()).size(), QSize(160, 120));
+    QFile::remove(saved.first());
+}
