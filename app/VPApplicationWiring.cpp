@@ -2,6 +2,7 @@
 
 #include "VPConvertController.h"
 #include "VPDefine.h"
+#include "VPExternalOpener.h"
 #include "VPMediaInfo.h"
 #include "VPModle.h"
 #include "VPPlayController.h"
@@ -44,6 +45,7 @@ void VPApplicationWiring::registerTypes()
     registerSingleton<VPDefine>("Define");
     registerSingleton<VPUtility>("Utility");
     registerSingleton<VPSettings>("Settings");
+    qmlRegisterType<VPExternalOpener>("VPModule", 1, 0, "ExternalOpener");
     qmlRegisterType<VPDefine>("VPDefine", 1, 0, "VPDefine");
     // The UI uses the helpers through the singletons only; the module keeps
     // its historic type.

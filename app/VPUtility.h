@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUrl>
 
+class QWindow;
+
 // Path and file-type helpers for the UI (singleton "Utility") and the
 // application.
 class VPUtility : public QObject {
@@ -23,6 +25,11 @@ public:
     Q_INVOKABLE static bool isAudio(const QString &ext);
     Q_INVOKABLE static bool isSubtitle(const QString &ext);
     Q_INVOKABLE static QString fileNameWithNoExt(const QString &fileName);
+    // The file dialogs' filter of the video and audio files the player
+    // lists, e.g. "Media Files (*.mp4 *.MP4 ...)".
+    Q_INVOKABLE static QString mediaNameFilter();
+    // Whether window has the keyboard now (not one of its dialogs).
+    Q_INVOKABLE static bool hasKeyboard(QWindow *window);
     // Whether the desktop shows application menu bars itself (a global menu
     // service on the session bus), as Qt's native menu bar needs; without
     // one the main window draws its menu bar. Asked once per process.

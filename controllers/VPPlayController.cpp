@@ -398,7 +398,15 @@ int64_t VPPlayController::mediaDuration() const
 
 void VPPlayController::seekTo(int64_t target)
 {
-    m_player->seek(target);
+    if (m_player->seek(target) != 0)
+        return;
+    {
+        // A place chosen after the end is where the next play starts.
+        ZTAutoLock lock(m_lock);
+        if (m_mediaInfo)
+            m_mediaInfo->setEnded(0);
+    }
+    emit seeking(timeText(target));
 }
 
 void VPPlayController::setProgress(double fraction)

@@ -35,6 +35,8 @@ class VPPlayController : public QObject, public ZTPlayerDelegate {
     Q_MOC_INCLUDE("ZTVideoWidget.h")
     Q_PROPERTY(double volume READ getVolume WRITE setVolume NOTIFY volumeChanged)
     Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged)
+    // Whether a file is loaded (hasMedia()), for bindings.
+    Q_PROPERTY(bool mediaLoaded READ hasMedia NOTIFY mediaChanged)
 public:
     static constexpr const char *VolumeKey = "VPPlayerVolumeKey";
     // The file's own level; gains above it go through the output's limiter.
@@ -143,6 +145,8 @@ signals:
     // The loaded record's audio track or subtitle choice changed.
     void choicesChanged();
     void snapshotSaved(const QString &path);
+    // A seek was asked for, to the time given as "hh:mm:ss".
+    void seeking(const QString &time);
     void snapshotFailed();
 
 private:

@@ -30,6 +30,7 @@ Item {
             downEffect: true
             iconButton.highlighted: true
             iconButton.flat: true
+            enabled: playController.mediaLoaded
             image.source: "qrc:/icon/thumbnail.png"
             iconButton.onClicked: playController.saveSnapshot()
             ToolTip.text: qsTr("Take Snapshot")
@@ -43,6 +44,7 @@ Item {
             Layout.preferredWidth: tool.iconSize
             Layout.preferredHeight: tool.iconSize
             downEffect: true
+            enabled: playController.mediaLoaded
             image.source: "qrc:/icon/convert.png"
             iconButton.onClicked: {
                 if (playController.hasMedia())
