@@ -2,6 +2,7 @@
 
 #include "VPSettings.h"
 #include "VPSubtitleCache.h"
+#include "VPSubtitleEncoding.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -33,7 +34,13 @@ void VPUtility::showFile(const QUrl &url)
 
 QString VPUtility::saveSubtitleFileToCache(const QUrl &file)
 {
-    return VPSubtitleCache().store(file.toLocalFile());
+    const QString original = VPSubtitleCache().store(file.toLocalFile());
+    if (original.isEmpty())
+        return QString();
+    // The renderer reads UTF-8; the original stays for another encoding
+    // choice, and a choice made before holds.
+    return VPSubtitleEncoding::convert(
+        original, VPSubtitleEncoding::chosenEncoding(VPSubtitleEncoding::convertedPath(original)));
 }
 
 namespace {

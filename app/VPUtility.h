@@ -18,8 +18,8 @@ public:
     Q_INVOKABLE static void showFile(const QString &path);
     Q_INVOKABLE static void showFile(const QUrl &url);
     // Copies a subtitle file into the subtitle cache (VPSubtitleCache, kept
-    // by content) and returns the cached copy's absolute path ("" when the
-    // copy fails).
+    // by content) and returns the path of its text converted to UTF-8 there
+    // ("" when the copy or the conversion fails).
     Q_INVOKABLE static QString saveSubtitleFileToCache(const QUrl &file);
     Q_INVOKABLE static bool isVideo(const QString &ext);
     Q_INVOKABLE static bool isAudio(const QString &ext);

@@ -8,9 +8,12 @@
 #include "VPPlaylistModle.h"
 #include "VPSettings.h"
 #include "VPUtility.h"
+#include "ZTFileIOSource.h"
 #include "ZTFormatDescription.h"
 #include "ZTFormatDescriptionMgr.h"
+#include "ZTMetadata.h"
 #include "ZTNumberList.h"
+#include "ZTRef.h"
 #include "ZTResolutionDescription.h"
 #include "ZTTranscodingDestination.h"
 #include "ZTTranscodingTask.h"
@@ -20,11 +23,34 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QThread>
+
+#include <utility>
+
+extern "C" {
+#include <libavutil/dict.h>
+}
 
 namespace {
+// The tags the metadata form edits, in its order.
+const char *const FormTags[] = {"title", "artist", "album_artist", "composer", "genre", "date", "description",
+                                "comment"};
+
 QString baseNameOf(const QUrl &url)
 {
     return VPUtility::fileNameWithNoExt(QFileInfo(url.toLocalFile()).fileName());
+}
+
+const char *outcomeText(int code)
+{
+    switch (code) {
+    case ZTTranscodingComplete_success:
+        return "completed";
+    case ZTTranscodingComplete_cancel:
+        return "cancelled";
+    default:
+        return "failed";
+    }
 }
 }
 
@@ -46,6 +72,7 @@ VPConvertController::~VPConvertController()
     if (m_task)
         m_task->stop();
     releaseConversion();
+    joinReleased(true);
     delete m_formatsJson;
     if (m_catalogue)
         m_catalogue->release();
@@ -107,8 +134,12 @@ void VPConvertController::startConversion(VPMediaInfo *mediaInfo, int categoryIn
     ZTFormatDescription *format = preset(categoryIndex, formatIndex);
     if (!format)
         return;
+    m_failureReason.clear();
+    // Edits are for this conversion only.
+    const QVariantMap tags = std::exchange(m_outputTags, QVariantMap());
     m_media = new VPMedia(mediaInfo);
-    m_media->setExternalSubtitleIndex(mediaInfo ? mediaInfo->subtitleIndex() : -1);
+    // Only the subtitle the user chose for this file is burned in.
+    m_media->chooseStoredSubtitle();
     if (keptRecord) {
         keptRecord->retain();
         m_record = keptRecord;
@@ -121,11 +152,13 @@ void VPConvertController::startConversion(VPMediaInfo *mediaInfo, int categoryIn
     qDebug().nospace().noquote() << "***   start convert file: <<" << sourceName << ">>   ***\n";
     // A file that did not open has nothing to convert.
     if (!m_media->isOpen()) {
-        failConversion();
+        failConversion(QStringLiteral("The file could not be opened"));
         return;
     }
 
     auto *destination = new ZTTranscodingDestination(m_outputPath.toUtf8().constData(), format, m_media);
+    for (auto tag = tags.constBegin(); tag != tags.constEnd(); ++tag)
+        destination->setTag(tag.key().toUtf8().constData(), tag.value().toString().toUtf8().constData());
     m_task = new ZTTranscodingTask(m_media, destination);
     m_task->setDelegate(this);
     const int started = m_task->startTranscoding();
@@ -133,12 +166,15 @@ void VPConvertController::startConversion(VPMediaInfo *mediaInfo, int categoryIn
     // Nothing runs after a failed start: let go of everything so the next
     // conversion can start, and tell the window.
     if (started != 0)
-        failConversion();
+        failConversion(QString::fromUtf8(m_task->failureReason()));
 }
 
-void VPConvertController::failConversion()
+void VPConvertController::failConversion(const QString &reason)
 {
     releaseConversion();
+    m_failureReason = reason;
+    m_outputPath.clear();
+    qDebug().nospace().noquote() << "***   converting failed: " << reason << "   ***\n";
     emit convertEnded(ZTTranscodingComplete_failure);
 }
 
@@ -159,10 +195,60 @@ void VPConvertController::releaseConversion()
     }
 }
 
+void VPConvertController::releaseInBackground()
+{
+    joinReleased(false);
+    ZTTranscodingTask *task = std::exchange(m_task, nullptr);
+    VPMedia *media = std::exchange(m_media, nullptr);
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    m_releases.push_back({std::thread([task, media, done] {
+                              // A stopped worker may still be inside an encoder call.
+                              task->join();
+                              task->release();
+                              media->release();
+                              *done = true;
+                          }),
+                          done});
+    if (m_record) {
+        m_record->release();
+        m_record = nullptr;
+    }
+}
+
+void VPConvertController::joinReleased(bool all)
+{
+    for (auto release = m_releases.begin(); release != m_releases.end();) {
+        if (all || *release->done) {
+            release->thread.join();
+            release = m_releases.erase(release);
+        } else {
+            ++release;
+        }
+    }
+}
+
 void VPConvertController::stop()
 {
-    if (m_task)
-        m_task->stop();
+    // From another thread (a report's receiver), only the task is asked:
+    // its completion follows as usual.
+    if (QThread::currentThread() != thread()) {
+        if (m_task)
+            m_task->stop();
+        return;
+    }
+    // A worker that already ended reports itself; one that has named its
+    // output has succeeded.
+    if (!m_task || m_task->state() != ZTTranscodingState_Running || !m_task->stop())
+        return;
+    // The worker ends at its next step, which an encoder call may hold up for
+    // a second: the conversion is over for the window now, and the worker
+    // drops its output on its own.
+    m_task->setDelegate(nullptr);
+    releaseInBackground();
+    m_outputPath.clear();
+    m_failureReason.clear();
+    qDebug().nospace().noquote() << "***   converting " << outcomeText(ZTTranscodingComplete_cancel) << "   ***\n";
+    emit convertEnded(ZTTranscodingComplete_cancel);
 }
 
 void VPConvertController::setSaveFileName(QString name)
@@ -243,20 +329,55 @@ void VPConvertController::onTranscodingPaused()
     emit convertPaused();
 }
 
-void VPConvertController::onTranscodingComplete(int code)
+void VPConvertController::onTranscodingComplete(int)
 {
     // On the worker thread, which is still inside the task: the task, the
     // media and the signal are dealt with on this object's thread, after the
-    // reports sent before.
+    // reports sent before. The task itself keeps the code.
     QMetaObject::invokeMethod(
-        this, [this, code] { finishConversion(code); }, Qt::QueuedConnection);
+        this, [this] { finishConversion(); }, Qt::QueuedConnection);
 }
 
-void VPConvertController::finishConversion(int code)
+void VPConvertController::finishConversion()
 {
-    if (m_task) {
-        releaseConversion();
-        emit convertEnded(code);
-        qDebug("***   converting completed   ***\n");
+    // A report of a task that was stopped meanwhile may reach the next one:
+    // only a task that has ended is finished, with its own result.
+    if (!m_task || m_task->state() != ZTTranscodingState_Finished)
+        return;
+    const int code = m_task->result();
+    // The worker has reported its end: what it leaves is settled.
+    m_task->join();
+    m_outputPath = code == ZTTranscodingComplete_success ? QString::fromUtf8(m_task->finalPath()) : QString();
+    m_failureReason = code == ZTTranscodingComplete_failure ? QString::fromUtf8(m_task->failureReason()) : QString();
+    releaseInBackground();
+    if (code == ZTTranscodingComplete_failure)
+        qDebug().nospace().noquote() << "***   converting failed: " << m_failureReason << "   ***\n";
+    else
+        qDebug().nospace().noquote() << "***   converting " << outcomeText(code) << "   ***\n";
+    emit convertEnded(code);
+}
+
+void VPConvertController::setOutputTags(QVariantMap tags)
+{
+    m_outputTags = tags;
+}
+
+QVariantMap VPConvertController::sourceTags(int playlistIndex)
+{
+    QVariantMap tags;
+    VPMediaInfo *mediaInfo = m_playlist ? m_playlist->mediaAtIndex(playlistIndex) : nullptr;
+    if (!mediaInfo || !mediaInfo->isExist())
+        return tags;
+    auto reader = ZTRef<ZTFileIOSource>::adopt(new ZTFileIOSource(mediaInfo->path().toUtf8().constData()));
+    const ZTMetadata *metadata = reader->open(0) >= 0 ? reader->metadata() : nullptr;
+    for (const char *key : FormTags) {
+        const AVDictionaryEntry *entry = metadata ? av_dict_get(metadata->dictionary(), key, nullptr, 0) : nullptr;
+        tags.insert(QString::fromLatin1(key), entry ? QString::fromUtf8(entry->value) : QString());
     }
+    return tags;
+}
+
+QString VPConvertController::failureReason()
+{
+    return m_failureReason;
 }

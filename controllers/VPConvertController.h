@@ -9,6 +9,12 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantMap>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
 
 class VPMedia;
 class VPMediaInfo;
@@ -23,7 +29,9 @@ Q_DECLARE_INTERFACE(ZTTranscodingTaskDelegate, "ZTTranscodingTaskDelegate")
 // preset, resolution and output name, runs one conversion at a time over its
 // own media adapter and turns the task's reports into signals. The task
 // reports on its worker thread; the signals reach receivers on the UI thread
-// queued, in the order they were sent.
+// queued, in the order they were sent. A conversion that cannot start ends
+// at once (convertEnded(2) inside the convertMedia call); every ended
+// conversion is logged with its outcome, a failure with its reason.
 class VPConvertController : public QObject, public ZTTranscodingTaskDelegate {
     Q_OBJECT
     Q_INTERFACES(ZTTranscodingTaskDelegate)
@@ -40,6 +48,9 @@ public:
     Q_INVOKABLE void convertMediaFromPlayList(int playlistIndex);
     Q_INVOKABLE void convertMedia(QUrl url, QString name);
     Q_INVOKABLE void convertMedia(QUrl url);
+    // Ends the running conversion at once as cancelled (convertEnded(1)
+    // within the call); its worker drops the output on its own. From
+    // another thread it only asks the task to stop.
     Q_INVOKABLE void stop();
     Q_INVOKABLE void setSaveFileName(QString name);
     Q_INVOKABLE QString saveFileName();
@@ -51,6 +62,15 @@ public:
     Q_INVOKABLE void setFormatIndex(int index);
     Q_INVOKABLE void setResolutionIndex(int index);
     Q_INVOKABLE QStringList resolutions();
+    // Container tags written over the source's in the next conversion only
+    // (FFmpeg's names: "title", "artist", ...); an empty value removes the tag.
+    Q_INVOKABLE void setOutputTags(QVariantMap tags);
+    // The tags of the playlist entry's file that the metadata form shows
+    // ("title", "artist", "album_artist", "composer", "genre", "date",
+    // "description", "comment"); empty for a file that does not open.
+    Q_INVOKABLE QVariantMap sourceTags(int playlistIndex);
+    // Why the last conversion failed; "" when it did not.
+    Q_INVOKABLE QString failureReason();
 
     // Not owned.
     void setPlaylistModel(VPPlaylistModle *model);
@@ -58,7 +78,8 @@ public:
     // conversion folder (empty: the stored one again); the stored setting
     // is not touched.
     void setOutputFolder(const QString &folder);
-    // The file the last started conversion writes.
+    // The file the last conversion is meant for while it runs; once it
+    // ended, the file it wrote ("" after a failure or a cancel).
     QString outputPath() const { return m_outputPath; }
 
     void onTranscodingStarted() override;
@@ -83,8 +104,15 @@ private:
     QString chooseOutputPath(const VPMediaInfo *mediaInfo, const ZTFormatDescription *format) const;
     // Waits for the worker and lets go of the task, the media and the record.
     void releaseConversion();
-    void failConversion();
-    void finishConversion(int code);
+    // Lets go of an ended conversion's task and media on a thread of their
+    // own: closing an encoder waits for its threads, which would hold up the
+    // window (and the report of a cancel) for up to a second.
+    void releaseInBackground();
+    void joinReleased(bool all);
+    void failConversion(const QString &reason);
+    // The end of the current task, once it has ended (the report that calls
+    // it may be a stopped task's that came late).
+    void finishConversion();
 
     VPMedia *m_media;
     QJsonObject *m_formatsJson;
@@ -98,4 +126,12 @@ private:
     VPMediaInfo *m_record;
     QString m_outputFolder;
     QString m_outputPath;
+    QVariantMap m_outputTags;
+    QString m_failureReason;
+    // Releases under way; used on the UI thread only.
+    struct Release {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Release> m_releases;
 };

@@ -1,16 +1,8 @@
 #include "VPConvertOutputPath.h"
 
-#include <QFileInfo>
+#include "ZTOutputFile.h"
 
 namespace {
-bool isTaken(const QString &path)
-{
-    // A dangling link is taken too: writing through it would create its
-    // target somewhere else.
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 QString cleaned(const QString &name)
 {
     QString base = name;
@@ -34,10 +26,6 @@ QString VPConvertOutputPath::baseName(const QString &name, const QString &fallba
 
 QString VPConvertOutputPath::freePath(const QString &folder, const QString &base, const QString &extension)
 {
-    const QString stem = folder + QLatin1Char('/') + base;
-    const QString suffix = QLatin1Char('.') + extension;
-    QString path = stem + suffix;
-    for (int n = 1; isTaken(path); ++n)
-        path = stem + QStringLiteral(" (%1)").arg(n) + suffix;
-    return path;
+    const QString wanted = folder + QLatin1Char('/') + base + QLatin1Char('.') + extension;
+    return QString::fromStdString(ZTOutputFile::freePath(wanted.toStdString()));
 }

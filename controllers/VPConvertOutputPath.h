@@ -11,6 +11,7 @@ public:
     // folder); fallback when nothing usable is left.
     static QString baseName(const QString &name, const QString &fallback);
     // folder/base.extension, or folder/base (n).extension with the first n
-    // from 1 on whose file does not exist yet.
+    // from 1 on whose file does not exist yet (a dangling link counts as a
+    // file: writing through it would create its target elsewhere).
     static QString freePath(const QString &folder, const QString &base, const QString &extension);
 };

@@ -2,6 +2,7 @@
 
 #include "VPMediaInfo.h"
 #include "VPMediaTexts.h"
+#include "VPTrackNames.h"
 
 #include "ZTAudioDescription.h"
 #include "ZTAudioFrame.h"
@@ -13,16 +14,19 @@
 #include "ZTFilterParameter.h"
 #include "ZTIOSource.h"
 #include "ZTRef.h"
+#include "ZTSubtitleOverlay.h"
 #include "ZTSubtitleParameter.h"
 #include "ZTVideoDescription.h"
 #include "ZTVideoFrame.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/mathematics.h>
 }
 
 namespace {
@@ -35,6 +39,9 @@ const int StreamEnded = 1;
 const int AskAgain = -1;
 const int SeekDone = 0;
 const int SeekFailed = 1;
+// A bitmap subtitle's scan is nearly always ahead of the pictures; this only
+// bounds the wait right after a choice deep into a large file.
+const int DefaultSubtitleWaitMs = 1000;
 
 // The graph was built for pictures of this frame's size and format.
 bool graphTakes(ZTFilterGraph *graph, const ZTVideoFrame *frame)
@@ -73,6 +80,18 @@ void releaseGraph(ZTFilterGraph *&graph)
         graph->release();
     graph = nullptr;
 }
+
+// Moves a picture's time stamp by shiftUs (in its own time base).
+void shiftPicture(ZTVideoFrame *frame, int64_t shiftUs)
+{
+    AVFrame *picture = frame ? frame->avFrame() : nullptr;
+    const ZTVideoDescription *description = frame ? frame->videoDescription() : nullptr;
+    if (!picture || !description || shiftUs == 0 || picture->pts == AV_NOPTS_VALUE ||
+        description->timeBaseNum() <= 0 || description->timeBaseDen() <= 0)
+        return;
+    picture->pts += av_rescale_q(shiftUs, AVRational{1, 1000000},
+                                 AVRational{description->timeBaseNum(), description->timeBaseDen()});
+}
 }
 
 VPMedia::VPMedia(VPMediaInfo *mediaInfo)
@@ -80,9 +99,14 @@ VPMedia::VPMedia(VPMediaInfo *mediaInfo)
       m_demuxer(nullptr),
       m_opened(false),
       m_subtitleGraph(nullptr),
+      m_subtitleOverlay(nullptr),
+      m_appliedShift(0),
+      m_appliedGeneration(0),
       m_transformGraph(nullptr),
       m_currentSubtitle(NoSubtitle),
       m_appliedSubtitle(NoSubtitle),
+      m_subtitleGeneration(0),
+      m_subtitleWaitMs(DefaultSubtitleWaitMs),
       m_subtitleLock(new ZTCriticalSection),
       m_transformLock(new ZTCriticalSection),
       m_firstFrame(nullptr),
@@ -99,7 +123,7 @@ VPMedia::VPMedia(VPMediaInfo *mediaInfo)
 
 VPMedia::~VPMedia()
 {
-    releaseGraph(m_subtitleGraph);
+    dropSubtitleDrawing();
     releaseGraph(m_transformGraph);
     if (ZTVideoFrame *first = m_firstFrame.exchange(nullptr))
         first->release();
@@ -128,6 +152,7 @@ bool VPMedia::open()
     m_demuxer = demuxer.take();
     m_opened = true;
     m_decoderVideoDescription = m_demuxer->videoDescription();
+    m_subtitleTracks = ZTSubtitleTrack::tracksOf(m_demuxer->ioSource());
     return true;
 }
 
@@ -162,13 +187,35 @@ void VPMedia::buildAudioStreamList()
     ZTIOSource *input = m_demuxer->ioSource();
     QStringList names;
     for (int n = 0; n < input->audioStreamCount(); ++n) {
-        const char *language = input->streamLanguage(input->audioStreamAt(n));
-        if (language)
-            names.append(QStringLiteral("Audio Stream %1 (%2)").arg(n + 1).arg(QString::fromUtf8(language)));
-        else
-            names.append(QStringLiteral("Audio Stream %1").arg(n + 1));
+        const int stream = input->audioStreamAt(n);
+        names.append(VPTrackNames::name(n + 1, QString::fromUtf8(input->streamLanguage(stream)),
+                                        QString::fromUtf8(input->streamTitle(stream))));
     }
     m_audioStreamList.setEntries(names);
+}
+
+QStringList VPMedia::subtitleTrackNames() const
+{
+    QStringList names;
+    int number = 0;
+    for (const ZTSubtitleTrack &track : m_subtitleTracks)
+        names.append(VPTrackNames::name(++number, QString::fromStdString(track.language),
+                                        QString::fromStdString(track.title)));
+    return names;
+}
+
+QString VPMedia::subtitleFontsFolder()
+{
+    // WenQuanYi Micro Hei, then Noto CJK: either draws Chinese, Japanese and
+    // Korean text.
+    static const QString folder = [] {
+        for (const char *candidate : {"/usr/share/fonts/truetype/wqy", "/usr/share/fonts/opentype/noto"}) {
+            if (QDir(QString::fromLatin1(candidate)).exists())
+                return QString::fromLatin1(candidate);
+        }
+        return QString();
+    }();
+    return folder;
 }
 
 // ---- operations of the adapter ------------------------------------------------
@@ -208,7 +255,7 @@ int VPMedia::audioTrack() const
 
 int VPMedia::embeddedSubtitleCount() const
 {
-    return m_demuxer ? m_demuxer->ioSource()->subtitleStreamCount() : 0;
+    return static_cast<int>(m_subtitleTracks.size());
 }
 
 int VPMedia::storedSubtitleCount() const
@@ -241,6 +288,24 @@ void VPMedia::requestSubtitle(int index)
 void VPMedia::setSubtitleIndex(int index)
 {
     requestSubtitle(index);
+}
+
+int VPMedia::storedSubtitleIndex() const
+{
+    if (!m_mediaInfo)
+        return NoSubtitle;
+    const int embedded = embeddedSubtitleCount();
+    const int track = m_mediaInfo->subtitleTrack();
+    if (track >= 0)
+        return track < embedded ? track : NoSubtitle;
+    const int file = m_mediaInfo->subtitleIndex();
+    ZTAutoLock lock(m_subtitleLock);
+    return file >= 0 && file < m_externalSubtitles.size() ? embedded + file : NoSubtitle;
+}
+
+void VPMedia::chooseStoredSubtitle()
+{
+    requestSubtitle(storedSubtitleIndex());
 }
 
 void VPMedia::setExternalSubtitleIndex(int index)
@@ -277,6 +342,12 @@ int VPMedia::addExternalSubtitle(const QString &path)
     return embeddedSubtitleCount() + static_cast<int>(m_externalSubtitles.size()) - 1;
 }
 
+void VPMedia::reloadSubtitle()
+{
+    ZTAutoLock lock(m_subtitleLock);
+    ++m_subtitleGeneration;
+}
+
 void VPMedia::setVideoFilter(ZTFilterGraph *graph)
 {
     ZTAutoLock lock(m_transformLock);
@@ -308,47 +379,97 @@ void VPMedia::keepFirstFrame(ZTVideoFrame *frame)
     m_firstFrame.store(frame);
 }
 
-ZTVideoFrame *VPMedia::readVideoFrame()
+ZTVideoFrame *VPMedia::readVideoFrame(bool endAtDuration)
 {
     ZTAutoLock lock(m_frameLock);
     auto frame = ZTRef<ZTVideoFrame>::adopt(m_demuxer->nextVideoFrame());
-    if (frame && isBeyondDuration(frame.get()))
+    if (frame && endAtDuration && isBeyondDuration(frame.get()))
         return nullptr;
     keepFirstFrame(frame.get());
     return frame.take();
 }
 
+int64_t VPMedia::pictureTimeOrigin() const
+{
+    // The demuxer stamps pictures with the container's own times.
+    return 0;
+}
+
+int64_t VPMedia::subtitleTimeShift(bool ownStream) const
+{
+    if (ownStream)
+        return pictureTimeOrigin();
+    // A subtitle file counts from the moment the file starts, which is not
+    // 0 on the container's time line of, say, a transport stream.
+    return pictureTimeOrigin() - (m_demuxer ? m_demuxer->ioSource()->containerStartTime() : 0);
+}
+
+void VPMedia::dropSubtitleDrawing()
+{
+    releaseGraph(m_subtitleGraph);
+    if (m_subtitleOverlay)
+        m_subtitleOverlay->release();
+    m_subtitleOverlay = nullptr;
+}
+
 void VPMedia::updateSubtitleGraph(ZTVideoFrame *frame)
 {
     int current = NoSubtitle;
+    int generation = 0;
     QString externalPath;
     const int embedded = embeddedSubtitleCount();
     {
         ZTAutoLock lock(m_subtitleLock);
         current = m_currentSubtitle;
+        generation = m_subtitleGeneration;
         if (current >= embedded && current - embedded < m_externalSubtitles.size())
             externalPath = m_externalSubtitles.at(current - embedded);
     }
     if (!frame || current < 0) {
-        releaseGraph(m_subtitleGraph);
+        dropSubtitleDrawing();
         return;
     }
-    // A picture of another size or format (a stream that changes resolution)
-    // needs a graph of its own, or no later picture would get through.
-    if (m_subtitleGraph && m_appliedSubtitle == current && graphTakes(m_subtitleGraph, frame))
-        return;
-    releaseGraph(m_subtitleGraph);
-    m_appliedSubtitle = current;
     const bool ownStream = current < embedded;
+    const bool bitmap = ownStream && m_subtitleTracks[static_cast<size_t>(current)].bitmap;
+    const bool same = m_appliedSubtitle == current && m_appliedGeneration == generation;
+    // The overlay follows the pictures' size by itself; the text renderer's
+    // graph is made for one size and format, and a stream that changes
+    // resolution needs a graph of its own, or no later picture gets through.
+    if (same && (m_subtitleOverlay || (m_subtitleGraph && graphTakes(m_subtitleGraph, frame))))
+        return;
+    dropSubtitleDrawing();
+    m_appliedSubtitle = current;
+    m_appliedGeneration = generation;
+    m_appliedShift = subtitleTimeShift(ownStream);
+    if (bitmap) {
+        // Pictures, which the text renderer cannot draw: our own overlay.
+        m_subtitleOverlay = new ZTSubtitleOverlay(m_demuxer->sourcePath(),
+                                                  m_subtitleTracks[static_cast<size_t>(current)].streamIndex);
+        return;
+    }
     const QByteArray path = ownStream ? QByteArray(m_demuxer->sourcePath()) : externalPath.toUtf8();
     auto subtitles =
         ZTRef<ZTSubtitleParameter>::adopt(new ZTSubtitleParameter(path.constData(), ownStream ? current : 0));
+    subtitles->setFontsFolder(subtitleFontsFolder().toUtf8().constData());
     m_subtitleGraph = buildGraph(frame, nullptr, subtitles.get());
     if (!m_subtitleGraph) {
         ZTAutoLock lock(m_subtitleLock);
         if (m_currentSubtitle == current)
             m_currentSubtitle = NoSubtitle;
     }
+}
+
+ZTVideoFrame *VPMedia::drawSubtitle(ZTVideoFrame *frame)
+{
+    if (m_subtitleOverlay)
+        return m_subtitleOverlay->draw(frame, frame->presentationTime() + m_appliedShift, m_subtitleWaitMs.load());
+    if (!m_subtitleGraph)
+        return frame;
+    // The renderer looks its events up by the picture's time stamp.
+    shiftPicture(frame, m_appliedShift);
+    ZTVideoFrame *drawn = filterPicture(m_subtitleGraph, frame);
+    shiftPicture(drawn, -m_appliedShift);
+    return drawn;
 }
 
 ZTVideoFrame *VPMedia::applyTransform(ZTVideoFrame *frame)
@@ -379,12 +500,17 @@ ZTVideoFrame *VPMedia::applyTransform(ZTVideoFrame *frame)
 
 ZTVideoFrame *VPMedia::nextVideoFrame()
 {
+    return videoFrame(false);
+}
+
+ZTVideoFrame *VPMedia::videoFrame(bool endAtDuration)
+{
     if (!m_demuxer)
         return nullptr;
-    ZTVideoFrame *frame = readVideoFrame();
+    ZTVideoFrame *frame = readVideoFrame(endAtDuration);
     updateSubtitleGraph(frame);
-    if (frame && m_subtitleGraph)
-        frame = filterPicture(m_subtitleGraph, frame);
+    if (frame)
+        frame = drawSubtitle(frame);
     if (frame)
         frame = applyTransform(frame);
     return frame;
@@ -429,7 +555,7 @@ int VPMedia::nextAudioFrame(ZTAudioFrame **frame)
 
 int VPMedia::nextVideoFrame(ZTVideoFrame **frame)
 {
-    ZTVideoFrame *next = nextVideoFrame();
+    ZTVideoFrame *next = videoFrame(true);
     if (next) {
         *frame = next;
         return FrameStored;
@@ -468,12 +594,9 @@ bool VPMedia::seekForTranscoding(int64_t timeUs)
 
 ZTAudioFrame *VPMedia::nextAudioFrame()
 {
-    if (!m_demuxer)
-        return nullptr;
-    auto frame = ZTRef<ZTAudioFrame>::adopt(m_demuxer->nextAudioFrame());
-    if (frame && isBeyondDuration(frame.get()))
-        return nullptr;
-    return frame.take();
+    // A conversion runs to the real end, which a container may place beyond
+    // its stated duration (VBR MP3 without a header).
+    return m_demuxer ? m_demuxer->nextAudioFrame() : nullptr;
 }
 
 ZTSubtitleFrame *VPMedia::nextSubtitleFrame()
@@ -483,7 +606,7 @@ ZTSubtitleFrame *VPMedia::nextSubtitleFrame()
 
 ZTMetadata *VPMedia::metadata()
 {
-    return nullptr;
+    return m_demuxer ? m_demuxer->metadata() : nullptr;
 }
 
 int VPMedia::subtitleCodecId()

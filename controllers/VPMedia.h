@@ -3,14 +3,17 @@
 #include "VPPlayerSourceSide.h"
 #include "VPStreamInfo.h"
 #include "VPTranscodingSourceSide.h"
+#include "ZTSubtitleTrack.h"
 
 #include <QObject>
 #include <QStringList>
 
 #include <atomic>
+#include <vector>
 
 class VPMediaInfo;
 class ZTCriticalSection;
+class ZTSubtitleOverlay;
 class ZTDemuxerSource;
 class ZTFilterGraph;
 class ZTFrame;
@@ -49,6 +52,11 @@ public:
     int audioTrack() const;
     // Takes effect on the next picture read. Indices from E+X on are ignored.
     void setSubtitleIndex(int index);
+    // The record's stored choice (a track of the file or a loaded file) in
+    // this adapter's index space; -1 for none.
+    int storedSubtitleIndex() const;
+    // Requests the record's stored choice.
+    void chooseStoredSubtitle();
     // External file j (index E + j); -1 turns subtitles off.
     void setExternalSubtitleIndex(int index);
     // Appends a subtitle file after checking that it can be burned into this
@@ -63,6 +71,19 @@ public:
     // E: the file's own subtitle streams.
     int embeddedSubtitleCount() const;
     QStringList externalSubtitles() const;
+    // The file's own subtitle streams in index order, and their menu names.
+    const std::vector<ZTSubtitleTrack> &subtitleTracks() const { return m_subtitleTracks; }
+    QStringList subtitleTrackNames() const;
+    // Draws the chosen external file again (after its text was rewritten in
+    // another encoding), from the next picture on.
+    void reloadSubtitle();
+    // How long the reading thread may wait for a bitmap subtitle stream's
+    // scan to reach a picture's time (the scan runs far ahead of playback
+    // except right after a choice deep into a large file).
+    void setSubtitleWaitMs(int milliseconds) { m_subtitleWaitMs.store(milliseconds); }
+    // The folder of CJK fonts given to the text renderer; empty when the
+    // machine has none of the known ones.
+    static QString subtitleFontsFolder();
 
     // Shared by both interfaces.
     ZTAudioDescription *audioDescription() override;
@@ -114,21 +135,41 @@ private:
     int storedSubtitleCount() const;
     void requestSubtitle(int index);
     bool isBeyondDuration(const ZTFrame *frame);
-    // Reads one picture under frameLock and keeps the first one.
-    ZTVideoFrame *readVideoFrame();
+    // Reads one picture under frameLock and keeps the first one; with
+    // endAtDuration, a picture beyond the duration ends the stream.
+    ZTVideoFrame *readVideoFrame(bool endAtDuration);
+    // The video path: the player's ends at the duration, the converter's at
+    // the file's real end.
+    ZTVideoFrame *videoFrame(bool endAtDuration);
     void keepFirstFrame(ZTVideoFrame *frame);
     void updateSubtitleGraph(ZTVideoFrame *frame);
+    ZTVideoFrame *drawSubtitle(ZTVideoFrame *frame);
+    void dropSubtitleDrawing();
+    // Where picture time 0 lies on the container's time line.
+    int64_t pictureTimeOrigin() const;
+    // Added to a picture's time to give the time the subtitle counts in:
+    // the container's time line for the file's own streams, the file's
+    // start for a subtitle file.
+    int64_t subtitleTimeShift(bool ownStream) const;
     ZTVideoFrame *applyTransform(ZTVideoFrame *frame);
 
     VPMediaInfo *m_mediaInfo;
     // Null unless the file opened.
     ZTDemuxerSource *m_demuxer;
     bool m_opened;
-    // Used only by the thread that reads video.
+    // Used only by the thread that reads video: the text renderer's graph
+    // or the bitmap overlay of the applied subtitle, and how it is timed.
     ZTFilterGraph *m_subtitleGraph;
+    ZTSubtitleOverlay *m_subtitleOverlay;
+    int64_t m_appliedShift;
+    int m_appliedGeneration;
     ZTFilterGraph *m_transformGraph;
     int m_currentSubtitle;
     int m_appliedSubtitle;
+    // Counts reloadSubtitle() calls; guarded by m_subtitleLock.
+    int m_subtitleGeneration;
+    std::atomic<int> m_subtitleWaitMs;
+    std::vector<ZTSubtitleTrack> m_subtitleTracks;
     QStringList m_externalSubtitles;
     // Guards m_currentSubtitle and m_externalSubtitles.
     ZTCriticalSection *m_subtitleLock;

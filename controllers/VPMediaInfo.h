@@ -54,9 +54,31 @@ public:
     // file's own default.
     int audioIndex() const { return m_audioIndex; }
     void setAudioIndex(int index) { m_audioIndex = index; }
-    // Index into subtitleFiles(), -1 for none.
+    // The subtitle choice: the file's own track subtitleTrack() when it is
+    // not -1, else the loaded file subtitleIndex() (an index into
+    // subtitleFiles(); -1 or an index past them for none).
     int subtitleIndex() const { return m_subtitleIndex; }
-    void setSubtitleIndex(int index) { m_subtitleIndex = index; }
+    // Chooses a loaded file (-1: none).
+    void setSubtitleIndex(int index)
+    {
+        m_subtitleIndex = index;
+        m_subtitleTrack = -1;
+    }
+    int subtitleTrack() const { return m_subtitleTrack; }
+    // Chooses the file's own track n (counted among its subtitle tracks).
+    void setSubtitleTrack(int track)
+    {
+        m_subtitleTrack = track < 0 ? -1 : track;
+        if (track >= 0)
+            m_subtitleIndex = -1;
+    }
+    // The choice in a stored entry: "VideoPlayerKey-subchoice" {"kind":
+    // "none" | "track" | "file", "index"}, and for builds that know only
+    // the loaded files "VideoPlayerKey-sub" (-1 unless a file is chosen).
+    void writeSubtitleChoice(QJsonObject &entry) const;
+    // From the choice member, or from "VideoPlayerKey-sub" in entries
+    // written before it.
+    void readSubtitleChoice(const QJsonObject &entry);
     QStringList subtitleFiles() const { return m_subtitleFiles; }
     void setSubtitleFiles(const QStringList &files) { m_subtitleFiles = files; }
     void appendSubtitleFile(const QString &file) { m_subtitleFiles.append(file); }
@@ -73,6 +95,7 @@ private:
     int m_ended = 0;
     int m_audioIndex = -1;
     int m_subtitleIndex = 0;
+    int m_subtitleTrack = -1;
     QStringList m_subtitleFiles;
     QString m_resolution;
     QString m_fps;

@@ -5,6 +5,7 @@
 #include "VPMediaInfo.h"
 #include "VPModle.h"
 #include "VPSettings.h"
+#include "VPSubtitleEncoding.h"
 #include "VPUtility.h"
 
 #include "ZTAutoLock.h"
@@ -142,7 +143,7 @@ VPMedia *VPPlayController::openMedia(VPMediaInfo *record, bool restart)
     auto media = ZTRef<VPMedia>::adopt(new VPMedia(record));
     if (!media->isOpen())
         return nullptr;
-    media->setExternalSubtitleIndex(record->subtitleIndex());
+    media->chooseStoredSubtitle();
     // The file's track, before the engine pulls its first sound.
     if (record->audioIndex() >= 0 && record->audioIndex() != media->audioTrack())
         media->selectAudioTrack(record->audioIndex());
@@ -173,11 +174,14 @@ void VPPlayController::replaceRecord(VPMediaInfo *record)
 
 void VPPlayController::showStreamsOf(VPMedia *media, VPMediaInfo *record)
 {
+    Q_UNUSED(record)
     m_audioStreams.setEntries(media->audioStreamList()->entries());
     // The track in use, not the one the previous file used.
     m_audioStreams.setCurrent(media->audioTrack());
-    m_subtitleStreams.setEntries(record->subtitleFiles());
-    m_subtitleStreams.setCurrent(record->subtitleIndex());
+    const QStringList tracks = media->subtitleTrackNames();
+    m_subtitleStreams.setEntries(tracks + media->externalSubtitles());
+    m_subtitleStreams.setTrackCount(static_cast<int>(tracks.size()));
+    m_subtitleStreams.setCurrent(media->storedSubtitleIndex());
 }
 
 bool VPPlayController::loadMediaFromModle(VPModle *modle, int index)
@@ -207,7 +211,7 @@ bool VPPlayController::loadSubtitle(const QString &file)
         record->setSubtitleIndex(static_cast<int>(record->subtitleFiles().size()) - 1);
     }
     m_subtitleStreams.appendEntry(file);
-    m_subtitleStreams.setCurrent(static_cast<int>(m_subtitleStreams.entries().size()) - 1);
+    m_subtitleStreams.setCurrent(index);
     m_media->setSubtitleIndex(index);
     return true;
 }
@@ -325,16 +329,68 @@ bool VPPlayController::setAudioStreamIndex(int index)
 
 void VPPlayController::setSubtitleStreamIndex(int index)
 {
+    if (index < -1 || index >= m_subtitleStreams.rowCount())
+        return;
     m_subtitleStreams.setCurrent(index);
-    if (m_media)
-        m_media->setSubtitleIndex(index);
+    if (!m_media)
+        return;
+    m_media->setSubtitleIndex(index);
+    VPMediaInfo *record = playingMediaInfo();
+    if (!record)
+        return;
+    const int tracks = m_subtitleStreams.trackCount();
+    if (index < 0)
+        record->setSubtitleIndex(-1);
+    else if (index < tracks)
+        record->setSubtitleTrack(index);
+    else
+        record->setSubtitleIndex(index - tracks);
 }
 
 void VPPlayController::setExtSubtitleStreamIndex(int index)
 {
-    m_subtitleStreams.setCurrent(index);
-    if (m_media)
-        m_media->setExternalSubtitleIndex(index);
+    setSubtitleStreamIndex(index < 0 ? -1 : m_subtitleStreams.trackCount() + index);
+}
+
+QString VPPlayController::chosenSubtitleFile() const
+{
+    const int current = m_subtitleStreams.current();
+    if (!m_media || current < m_subtitleStreams.trackCount() || current >= m_subtitleStreams.rowCount())
+        return QString();
+    return m_subtitleStreams.entries().at(current);
+}
+
+QStringList VPPlayController::subtitleEncodings() const
+{
+    return VPSubtitleEncoding::choices();
+}
+
+QString VPPlayController::subtitleEncodingText(const QString &encoding) const
+{
+    return VPSubtitleEncoding::choiceText(encoding);
+}
+
+bool VPPlayController::canChooseSubtitleEncoding() const
+{
+    return !VPSubtitleEncoding::originalPath(chosenSubtitleFile()).isEmpty();
+}
+
+QString VPPlayController::subtitleEncoding() const
+{
+    return VPSubtitleEncoding::chosenEncoding(chosenSubtitleFile());
+}
+
+bool VPPlayController::setSubtitleEncoding(const QString &encoding)
+{
+    const QString file = chosenSubtitleFile();
+    const QString original = VPSubtitleEncoding::originalPath(file);
+    if (original.isEmpty() || VPSubtitleEncoding::convert(original, encoding) != file)
+        return false;
+    m_media->reloadSubtitle();
+    // A paused picture shows the text anew at once.
+    if (m_player->state() == static_cast<int>(ZTPlayerState::Paused))
+        m_player->step();
+    return true;
 }
 
 // ---- volume ----------------------------------------------------------------------

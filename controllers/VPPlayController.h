@@ -76,8 +76,21 @@ public:
     // Switches to the file's index-th audio track and stores the choice in
     // the record; a switch that fails changes nothing (false).
     Q_INVOKABLE bool setAudioStreamIndex(int index);
+    // Chooses row index of the subtitle list (the file's own tracks, then
+    // the loaded files; -1 none), shows it from the next picture on and
+    // stores it in the record.
     Q_INVOKABLE void setSubtitleStreamIndex(int index);
+    // Chooses the loaded file index (-1 none).
     Q_INVOKABLE void setExtSubtitleStreamIndex(int index);
+    // The Encoding menu: the choices (iconv names, "" for detection), their
+    // texts, whether the chosen subtitle is a cached file whose encoding can
+    // be chosen, the choice in force for it, and choosing one (false when
+    // the text cannot be decoded so).
+    Q_INVOKABLE QStringList subtitleEncodings() const;
+    Q_INVOKABLE QString subtitleEncodingText(const QString &encoding) const;
+    Q_INVOKABLE bool canChooseSubtitleEncoding() const;
+    Q_INVOKABLE QString subtitleEncoding() const;
+    Q_INVOKABLE bool setSubtitleEncoding(const QString &encoding);
     // Clamped to 0..maxVolume; volumeChanged when it changes.
     Q_INVOKABLE void setVolume(double volume);
     Q_INVOKABLE void increaseVolume(double step);
@@ -157,6 +170,8 @@ private:
     VPMedia *openMedia(VPMediaInfo *record, bool restart);
     void replaceRecord(VPMediaInfo *record);
     void showStreamsOf(VPMedia *media, VPMediaInfo *record);
+    // The loaded subtitle file that is chosen, or empty.
+    QString chosenSubtitleFile() const;
     void applyVolume(double volume);
     void addTransform(int kind, int angle);
     void applyTransforms();

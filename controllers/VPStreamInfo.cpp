@@ -23,6 +23,8 @@ QVariant VPStreamInfo::data(const QModelIndex &index, int role) const
         return row;
     case CurrentRole:
         return row == m_current;
+    case LabelRole:
+        return row < m_trackCount ? m_entries.at(row) : QFileInfo(m_entries.at(row)).fileName();
     default:
         return 0;
     }
@@ -30,5 +32,5 @@ QVariant VPStreamInfo::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> VPStreamInfo::roleNames() const
 {
-    return {{NameRole, "name"}, {FileNameRole, "fileName"}, {IndexRole, "index"}, {CurrentRole, "current"}};
+    return {{NameRole, "name"}, {FileNameRole, "fileName"}, {IndexRole, "index"}, {CurrentRole, "current"}, {LabelRole, "label"}};
 }

@@ -1,12 +1,14 @@
 #include "VPSubtitleCache.h"
 
 #include "VPSettings.h"
+#include "VPSubtitleEncoding.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 
@@ -27,6 +29,12 @@ QString contentFolderName(const QByteArray &bytes, const QString &name)
 QString withoutSeparator(const QString &folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder.left(folder.size() - 1) : folder;
+}
+
+bool isContentFolderName(const QString &name)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{%1}$").arg(HashFolderLength));
+    return hex.match(name).hasMatch();
 }
 
 } // namespace
@@ -62,19 +70,45 @@ QString VPSubtitleCache::store(const QString &source) const
 
 int VPSubtitleCache::clean(const QStringList &inUse) const
 {
-    QSet<QString> kept;
+    // What a listed file uses: the file named, what goes with it (the
+    // encoding choice kept beside a converted text, the original it was
+    // converted from) and, for a copy kept by content, its whole folder.
+    QSet<QString> keptFiles;
+    QSet<QString> keptFolders;
+    QStringList keptPrefixes;
     const QDir programFolder(VPSettings::exePath());
+    const QDir cache(m_folder);
     for (const QString &path : inUse) {
         if (path.isEmpty())
             continue;
-        for (const QString &absolute : {QFileInfo(path).absoluteFilePath(), programFolder.absoluteFilePath(path)})
-            kept.insert(QDir::cleanPath(absolute));
+        for (const QString &absolute : {QFileInfo(path).absoluteFilePath(), programFolder.absoluteFilePath(path)}) {
+            const QString used = QDir::cleanPath(absolute);
+            keptFiles.insert(used);
+            keptPrefixes.append(used);
+            const QString original = VPSubtitleEncoding::originalPath(used);
+            if (!original.isEmpty())
+                keptFiles.insert(QDir::cleanPath(original));
+            const QString relative = cache.relativeFilePath(used);
+            const QString first = relative.section(QLatin1Char('/'), 0, 0);
+            if (!relative.startsWith(QLatin1String("..")) && relative.contains(QLatin1Char('/'))
+                && isContentFolderName(first))
+                keptFolders.insert(first);
+        }
     }
+    const auto kept = [&](const QString &file) {
+        if (keptFiles.contains(file) || keptFolders.contains(cache.relativeFilePath(file).section(QLatin1Char('/'), 0, 0)))
+            return true;
+        for (const QString &prefix : keptPrefixes) {
+            if (file.startsWith(prefix) && !file.mid(prefix.size()).contains(QLatin1Char('/')))
+                return true;
+        }
+        return false;
+    };
     int removed = 0;
     QDirIterator files(m_folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString file = QDir::cleanPath(files.next());
-        if (!kept.contains(file) && QFile::remove(file))
+        if (!kept(file) && QFile::remove(file))
             ++removed;
     }
     // Deepest first, so that a parent is empty by the time it is reached.

@@ -18,9 +18,11 @@ public:
     // Copies the local file into the cache, or finds its copy there; the
     // copy's absolute path, "" when the file cannot be read or copied.
     QString store(const QString &source) const;
-    // Removes every cached file that no path of inUse names (a path may be
+    // Removes every cached file that no path of inUse needs (a path may be
     // relative to the program's folder, as earlier versions stored them),
-    // and the folders left empty; the number of files removed.
+    // and the folders left empty; the number of files removed. A path in
+    // use keeps what goes with it: the original of a converted text, the
+    // encoding choice beside it, the whole folder of a copy kept by content.
     int clean(const QStringList &inUse) const;
 
 private:

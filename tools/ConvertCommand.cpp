@@ -7,12 +7,26 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QTimer>
 #include <QUrl>
+#include <QVariantMap>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 
 namespace {
-const char ConvertUsage[] = "convert FILE CATEGORY FORMAT [--resolution I] [--name N] [--out DIR]";
+const char ConvertUsage[] =
+    "convert FILE CATEGORY FORMAT [--resolution I] [--name N] [--out DIR] [--tag KEY=VALUE]...";
+// How often a requested cancel is looked for.
+constexpr int CancelPollMs = 20;
+
+std::atomic<bool> cancelRequested(false);
+
+void requestCancel(int)
+{
+    cancelRequested = true;
+}
 
 struct ConvertRequest {
     QString file;
@@ -21,6 +35,7 @@ struct ConvertRequest {
     int resolution = 0;
     QString name;
     QString folder;
+    QVariantMap tags;
 };
 
 bool parseIndex(const QString &text, int *index)
@@ -48,6 +63,11 @@ bool parseRequest(const QStringList &arguments, ConvertRequest *request)
             request->name = value;
         } else if (option == QLatin1String("--out")) {
             request->folder = value;
+        } else if (option == QLatin1String("--tag")) {
+            const qsizetype equals = value.indexOf(QLatin1Char('='));
+            if (equals <= 0)
+                return false;
+            request->tags.insert(value.left(equals), value.mid(equals + 1));
         } else {
             return false;
         }
@@ -64,8 +84,10 @@ bool hasPreset(VPConvertController &controller, int category, int format)
 
 // "convert FILE CATEGORY FORMAT ...": converts FILE with a preset the way the
 // player's conversion window does, printing "progress F" lines as it goes
-// and last {"code": C, "output": PATH}. --out writes into DIR for this run
-// only; the stored conversion folder stays as it is.
+// and last {"code": C, "output": PATH} (with "error": TEXT after a failure).
+// --out writes into DIR for this run only; the stored conversion folder
+// stays as it is. --tag sets a container tag of the output. SIGINT or
+// SIGTERM cancels the conversion, which then leaves no file.
 int runConvert(const QStringList &arguments)
 {
     ConvertRequest request;
@@ -77,14 +99,26 @@ int runConvert(const QStringList &arguments)
         fprintf(stderr, "tavrel-tool: no preset %d in category %d\n", request.format, request.category);
         output.object().insert("code", 2);
         output.object().insert("output", QString());
+        output.object().insert("error", QStringLiteral("No such preset"));
         return output.finish(1);
     }
     if (!request.folder.isEmpty())
         controller.setOutputFolder(QFileInfo(request.folder).absoluteFilePath());
     controller.setResolutionIndex(request.resolution);
+    controller.setOutputTags(request.tags);
 
     int code = -1;
     QEventLoop loop;
+    struct sigaction cancel = {};
+    cancel.sa_handler = requestCancel;
+    sigaction(SIGINT, &cancel, nullptr);
+    sigaction(SIGTERM, &cancel, nullptr);
+    QTimer cancelWatch;
+    QObject::connect(&cancelWatch, &QTimer::timeout, &controller, [&controller] {
+        if (cancelRequested)
+            controller.stop();
+    });
+    cancelWatch.start(CancelPollMs);
     QObject::connect(&controller, &VPConvertController::convertProgressChanged, &loop, [&output](double fraction) {
         output.printLine(QByteArray("progress ") + QByteArray::number(fraction, 'f', 4));
     });
@@ -99,6 +133,8 @@ int runConvert(const QStringList &arguments)
         loop.exec();
     output.object().insert("code", code);
     output.object().insert("output", controller.outputPath());
+    if (code == 2)
+        output.object().insert("error", controller.failureReason());
     return output.finish(code == 0 ? 0 : 1);
 }
 

@@ -6,19 +6,30 @@
 
 // Passes another player source through unchanged and counts the pictures it
 // hands to the player, so that a headless run can tell how many pictures the
-// player fetched but never showed.
+// player fetched but never showed, and the seeks the source refused.
 class CountingPlayerSource : public ZTVideoPlayerDataSource {
 public:
-    // source is borrowed and must outlive this object.
-    explicit CountingPlayerSource(ZTVideoPlayerDataSource *source) : m_source(source) {}
+    // source is borrowed and must outlive this object. Without audio only
+    // the pictures are served (the player then makes no audio output).
+    explicit CountingPlayerSource(ZTVideoPlayerDataSource *source, bool withAudio = true)
+        : m_source(source), m_withAudio(withAudio)
+    {
+    }
 
     int picturesHandedOut() const { return m_pictures.load(); }
+    int refusedSeeks() const { return m_refusedSeeks.load(); }
 
     ZTAudioDescription *audioDescription() override { return m_source->audioDescription(); }
     int64_t audioDuration() override { return m_source->audioDuration(); }
     int nextAudioFrame(ZTAudioFrame **frame) override { return m_source->nextAudioFrame(frame); }
-    int seekTo(int64_t timeUs) override { return m_source->seekTo(timeUs); }
-    bool hasAudio() override { return m_source->hasAudio(); }
+    int seekTo(int64_t timeUs) override
+    {
+        const int result = m_source->seekTo(timeUs);
+        if (result != 0)
+            m_refusedSeeks.fetch_add(1);
+        return result;
+    }
+    bool hasAudio() override { return m_withAudio && m_source->hasAudio(); }
     int64_t videoDuration() override { return m_source->videoDuration(); }
     int nextVideoFrame(ZTVideoFrame **frame) override
     {
@@ -36,5 +47,7 @@ public:
 
 private:
     ZTVideoPlayerDataSource *m_source;
+    const bool m_withAudio;
     std::atomic<int> m_pictures{0};
+    std::atomic<int> m_refusedSeeks{0};
 };

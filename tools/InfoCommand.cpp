@@ -17,8 +17,28 @@ extern "C" {
 namespace {
 const char InfoUsage[] = "info FILE";
 
-// What the player shows of the file: the media item's display texts and its
-// audio track names.
+// The file's own subtitle tracks, as the subtitle menu lists them.
+QJsonArray subtitleTracks(VPMedia *media)
+{
+    QJsonArray tracks;
+    const QStringList names = media->subtitleTrackNames();
+    int n = 0;
+    for (const ZTSubtitleTrack &track : media->subtitleTracks()) {
+        tracks.append(QJsonObject{
+            {"index", n},
+            {"stream", track.streamIndex},
+            {"name", names.at(n)},
+            {"language", track.language.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(track.language))},
+            {"title", track.title.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(track.title))},
+            {"codec", QString::fromStdString(track.codecName)},
+            {"kind", track.bitmap ? "bitmap" : "text"}});
+        ++n;
+    }
+    return tracks;
+}
+
+// What the player shows of the file: the media item's display texts, its
+// audio track names and its subtitle tracks.
 void insertMediaItemTexts(QJsonObject &object, const QString &path)
 {
     VPMediaInfo info(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
@@ -29,6 +49,7 @@ void insertMediaItemTexts(QJsonObject &object, const QString &path)
                                        {"dataSize", info.dataSize()},
                                        {"format", info.format()}});
     object.insert("audio_tracks", QJsonArray::fromStringList(media->audioStreamList()->entries()));
+    object.insert("subtitle_tracks", subtitleTracks(media.get()));
 }
 
 // "info FILE": the container, its streams and what the source selected.

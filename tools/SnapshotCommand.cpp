@@ -1,23 +1,35 @@
+#include "CountingPlayerSource.h"
 #include "MediaCommandSupport.h"
 #include "ToolCommand.h"
+#include "VPMedia.h"
+#include "VPMediaInfo.h"
+#include "VPSubtitleEncoding.h"
 #include "ZTCountingVideoOutput.h"
-#include "ZTDemuxerPlayerSource.h"
+#include "ZTRef.h"
 #include "ZTVideoPlayerControl.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 
 #include <functional>
 
 namespace {
-const char SnapshotUsage[] = "snapshot FILE OUT [--at US]";
+const char SnapshotUsage[] = "snapshot FILE OUT [--at US] [--subtitle N | --subtitle-file PATH]";
+// The tool waits for a bitmap subtitle's scan as long as it takes, so that
+// the picture shows what the window shows once the scan has caught up.
+const int SubtitleWaitMs = 60000;
 // A source that never delivers a picture would otherwise hold the command.
 const int PresentationWaitMs = 60000;
 
 // A player over a file with one headless output, moved picture by picture.
 class SnapshotSession {
 public:
-    explicit SnapshotSession(ZTDemuxerPlayerSource *source)
+    explicit SnapshotSession(CountingPlayerSource *source)
         : m_source(source), m_player(new ZTVideoPlayerControl), m_screen(m_player)
     {
         m_player->setDataSource(source);
@@ -92,40 +104,127 @@ private:
         return true;
     }
 
-    ZTDemuxerPlayerSource *m_source;
+    CountingPlayerSource *m_source;
     ZTVideoPlayerControl *m_player;
     ZTCountingVideoOutput m_screen;
     bool m_loaded = false;
     bool m_lastWasClear = false;
 };
 
-// "snapshot FILE OUT [--at US]": loads FILE into a player, shows the picture
-// at US (the first one without --at) and saves it as OUT through the player's
-// snapshot routine. "result" is that routine's code: 0 written, 1 writing
-// failed, -1 no picture.
-int runSnapshot(const QStringList &arguments)
-{
+struct SnapshotOptions {
+    QString file;
+    QString out;
     bool at = false;
     qint64 target = 0;
-    if (arguments.size() == 4 && arguments.at(2) == QLatin1String("--at"))
-        target = arguments.at(3).toLongLong(&at);
-    if (arguments.size() != 2 && !(at && target >= 0))
+    // The file's own track N, or a subtitle file; neither: none.
+    int track = -1;
+    QString subtitleFile;
+};
+
+bool parseOptions(const QStringList &arguments, SnapshotOptions *options)
+{
+    if (arguments.size() < 2)
+        return false;
+    options->file = arguments.at(0);
+    options->out = arguments.at(1);
+    for (int i = 2; i < arguments.size(); i += 2) {
+        if (i + 1 >= arguments.size())
+            return false;
+        const QString &name = arguments.at(i);
+        const QString &value = arguments.at(i + 1);
+        bool number = true;
+        if (name == QLatin1String("--at") && !options->at) {
+            options->target = value.toLongLong(&number);
+            options->at = true;
+            if (!number || options->target < 0)
+                return false;
+        } else if (name == QLatin1String("--subtitle") && options->track < 0 && options->subtitleFile.isEmpty()) {
+            options->track = value.toInt(&number);
+            if (!number || options->track < 0)
+                return false;
+        } else if (name == QLatin1String("--subtitle-file") && options->track < 0 &&
+                   options->subtitleFile.isEmpty() && !value.isEmpty()) {
+            options->subtitleFile = value;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A subtitle file goes through the same conversion to UTF-8 as one the
+// window loads, in a folder of the command's own instead of the cache.
+QString convertedSubtitle(const QString &path, const QTemporaryDir &folder)
+{
+    const QString copy = folder.filePath(QFileInfo(path).fileName());
+    if (!QFile::copy(path, copy))
+        return QString();
+    return VPSubtitleEncoding::convert(copy);
+}
+
+// Chooses the subtitle the options name; false when the media has no such
+// track or the file cannot be drawn. A subtitle file's text is kept in
+// folder, which must outlive the pictures.
+bool chooseSubtitle(VPMedia *media, const SnapshotOptions &options, const QTemporaryDir &folder,
+                    QJsonObject &object)
+{
+    if (options.track >= 0) {
+        if (options.track >= media->embeddedSubtitleCount())
+            return false;
+        media->setSubtitleIndex(options.track);
+        const ZTSubtitleTrack &track = media->subtitleTracks()[static_cast<size_t>(options.track)];
+        object.insert("subtitle", QJsonObject{{"track", options.track},
+                                              {"name", media->subtitleTrackNames().at(options.track)},
+                                              {"kind", track.bitmap ? "bitmap" : "text"}});
+        return true;
+    }
+    if (options.subtitleFile.isEmpty())
+        return true;
+    const QString converted = folder.isValid() ? convertedSubtitle(options.subtitleFile, folder) : QString();
+    const int index = converted.isEmpty() ? -1 : media->addExternalSubtitle(converted);
+    if (index < 0)
+        return false;
+    media->setSubtitleIndex(index);
+    object.insert("subtitle", QJsonObject{{"file", options.subtitleFile},
+                                          {"encoding", VPSubtitleEncoding::usedEncoding(converted)},
+                                          {"kind", "text"}});
+    return true;
+}
+
+// "snapshot FILE OUT [--at US] [--subtitle N | --subtitle-file PATH]": loads
+// FILE into a player through the media item, as the window does, with the
+// subtitle chosen (the file's own track N, counted from 0, or a subtitle
+// file), shows the picture at US (the first one without --at) and saves it
+// as OUT through the player's snapshot routine. "result" is that routine's
+// code: 0 written, 1 writing failed, -1 no picture or no such subtitle.
+int runSnapshot(const QStringList &arguments)
+{
+    SnapshotOptions options;
+    if (!parseOptions(arguments, &options))
         return printCommandUsage(SnapshotUsage);
 
     MediaCommandOutput output;
     QJsonObject &object = output.object();
+    VPMediaInfo info(QUrl::fromLocalFile(QFileInfo(options.file).absoluteFilePath()));
+    auto media = ZTRef<VPMedia>::adopt(new VPMedia(&info));
+    media->setSubtitleWaitMs(SubtitleWaitMs);
     // Pictures only: a snapshot needs no sound device.
-    ZTDemuxerPlayerSource source(arguments.at(0).toUtf8().toStdString(), false);
-    object.insert("open", source.isOpen() ? 0 : -1);
+    CountingPlayerSource source(media.get(), false);
+    object.insert("open", media->isOpen() ? 0 : -1);
     int result = -1;
-    if (source.isOpen() && source.hasVideo()) {
+    // The renderer reads a subtitle file when the first picture is drawn.
+    QTemporaryDir subtitleFolder;
+    const bool subtitleChosen = media->isOpen() && chooseSubtitle(media.get(), options, subtitleFolder, object);
+    if (media->isOpen() && !subtitleChosen)
+        object.insert("subtitle", QJsonValue::Null);
+    if (subtitleChosen && source.hasVideo()) {
         SnapshotSession session(&source);
-        const bool shown = session.loaded() && (!at || session.showAt(target));
+        const bool shown = session.loaded() && (!options.at || session.showAt(options.target));
         int64_t time = 0;
         const bool timeKnown = shown && session.shownTime(&time);
         object.insert("picture_us", jsonTime(time, timeKnown));
         if (shown)
-            result = session.player()->saveSnapshot(arguments.at(1).toUtf8().constData());
+            result = session.player()->saveSnapshot(options.out.toUtf8().constData());
     }
     object.insert("result", result);
     return output.finish(result == 0 ? 0 : 1);

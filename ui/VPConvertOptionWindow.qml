@@ -138,8 +138,8 @@ ApplicationWindow {
                 Layout.preferredHeight: 26
                 text: qsTr("Edit Metadata")
                 onClicked: {
+                    // Filled with the file's tags when this window was.
                     var metadata = global.convertMediaInfoWindow;
-                    metadata.metaTitle = window.saveName;
                     metadata.show();
                     metadata.raise();
                 }

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import VPModule 1.0
 
 // Follows the running conversion: "none" until one starts, then
-// "convertting", and at the end "success", "cancel" or "failure".
+// "convertting", and at the end "success", "cancel" or "failure". Only a
+// success reads 100 %; a failure shows its reason instead of a percentage.
 ApplicationWindow {
     id: window
 
@@ -16,6 +17,18 @@ ApplicationWindow {
     property alias progressText: progressText
     property alias showInFinderButton: showInFinder
     property alias cancelButton: cancel
+    property alias outcomeText: outcome
+    property alias reasonText: reason
+
+    // A new conversion of fileName: nothing of the last one stays.
+    function begin(name) {
+        status = "none";
+        fileName = name;
+        progress.value = 0;
+        showInFinder.visible = false;
+        reason.text = "";
+        cancel.text = qsTr("Cancel");
+    }
 
     // The whole percent done: 0.996 reads 99, never rounded up to a 100
     // that has not happened. The small allowance keeps a fraction such as
@@ -77,6 +90,7 @@ ApplicationWindow {
 
                 anchors.horizontalCenter: parent.horizontalCenter
                 color: progress.primaryColor
+                visible: window.status !== "failure" && window.status !== "cancel"
                 text: window.percentText(progress.value)
             }
 
@@ -89,6 +103,20 @@ ApplicationWindow {
                 text: window.status === "success" ? qsTr("Done")
                     : window.status === "cancel" ? qsTr("Cancelled")
                     : window.status === "failure" ? qsTr("Conversion failed") : ""
+            }
+
+            Label {
+                id: reason
+
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: progress.size - 2 * progress.lineWidth - 40
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+                font.pointSize: 8
+                color: "#ef5350"
+                visible: window.status === "failure" && text.length > 0
             }
         }
     }
@@ -114,7 +142,7 @@ ApplicationWindow {
         width: 100
         text: qsTr("Cancel")
         onClicked: {
-            if (window.status === "convertting")
+            if (convertController.isConvertting())
                 convertController.stop();
             window.close();
             window.isShow = false;
@@ -141,6 +169,7 @@ ApplicationWindow {
                 window.status = "cancel";
             } else if (ret === 2) {
                 window.status = "failure";
+                reason.text = convertController.failureReason();
             }
             cancel.text = qsTr("OK");
         }

@@ -12,6 +12,8 @@ Native.MenuBar {
     property alias formatMenu: convertMenu
     // Whether a file is loaded; the main window keeps it up to date.
     property bool hasMedia: false
+    // A conversion runs: the Convert menu waits for it to end.
+    property bool converting: false
     // The recent-files list as the menus show it: reloadRecentMenu() makes
     // them read it again (the list model sends no change notifications).
     property var recentModel: recentlyModle
@@ -100,7 +102,7 @@ Native.MenuBar {
     VPFormatMenu {
         id: convertMenu
 
-        enabled: menuBar.hasMedia
+        enabled: menuBar.hasMedia && !menuBar.converting
     }
 
     Native.Menu {

@@ -8,6 +8,8 @@ Item {
 
     property int iconSize: 14
     property bool isFullScreen: false
+    // False while a conversion runs: one conversion at a time.
+    property bool convertEnabled: true
     property alias formatMenu: formatMenu
 
     property alias snapshotButton: snapshot
@@ -44,7 +46,7 @@ Item {
             Layout.preferredWidth: tool.iconSize
             Layout.preferredHeight: tool.iconSize
             downEffect: true
-            enabled: playController.mediaLoaded
+            iconButton.enabled: tool.convertEnabled && playController.mediaLoaded
             image.source: "qrc:/icon/convert.png"
             iconButton.onClicked: {
                 if (playController.hasMedia())

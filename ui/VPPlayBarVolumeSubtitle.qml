@@ -21,6 +21,7 @@ Item {
     property alias subtitleButton: subtitle
     property alias audioMenu: audioMenu
     property alias subtitleMenu: subtitleMenu
+    property alias encodingMenu: encodingMenu
 
     // The stream lists outlive an unloaded file; its tracks are not offered.
     function openAudioMenu() {
@@ -43,6 +44,9 @@ Item {
         subtitleItems.model = null;
         subtitleItems.model = playController.hasMedia() ? subtitleStreams : null;
         noSubtitle.checked = !playController.settedSubtitles() || !someSubtitleChecked();
+        encodingItems.model = null;
+        encodingItems.model = playController.subtitleEncodings();
+        encodingMenu.enabled = playController.canChooseSubtitleEncoding();
         subtitleMenu.open(subtitle);
     }
 
@@ -157,16 +161,17 @@ Item {
 
         Native.MenuSeparator {}
 
+        // The file's own tracks by name, then the loaded files by file name.
         Instantiator {
             id: subtitleItems
 
             model: subtitleStreams
             delegate: VPMenuItem {
-                text: model.fileName
+                text: model.label
                 tag: index
                 checkable: true
                 checked: model.current
-                onTriggered: playController.setExtSubtitleStreamIndex(tag)
+                onTriggered: playController.setSubtitleStreamIndex(tag)
             }
             // After "No Subtitle" and the separator.
             onObjectAdded: (index, item) => subtitleMenu.insertItem(index + 2, item)
@@ -176,6 +181,31 @@ Item {
         Native.MenuItem {
             text: qsTr("Choose Subtitle...")
             onTriggered: global.subtitleDialog.open()
+        }
+
+        // How the chosen subtitle file's text is read, when detection got it
+        // wrong.
+        Native.Menu {
+            id: encodingMenu
+
+            title: qsTr("Encoding")
+
+            Instantiator {
+                id: encodingItems
+
+                model: playController.subtitleEncodings()
+                delegate: Native.MenuItem {
+                    text: playController.subtitleEncodingText(modelData)
+                    checkable: true
+                    checked: playController.subtitleEncoding() === modelData.toUpperCase()
+                    onTriggered: {
+                        if (!playController.setSubtitleEncoding(modelData))
+                            global.subtitleErrorDialog.open();
+                    }
+                }
+                onObjectAdded: (index, item) => encodingMenu.insertItem(index, item)
+                onObjectRemoved: (index, item) => encodingMenu.removeItem(item)
+            }
         }
     }
 }

@@ -23,6 +23,8 @@ ApplicationWindow {
     property bool shouldPlayNext: true
     // Playlist index of the file that the next conversion converts.
     property int shouldConvertMediaIndex: 0
+    // A conversion runs: Convert (menu and play bar) is off until it ends.
+    property bool converting: false
     // Whether the desktop shows the menu bar itself (a global menu);
     // otherwise the window draws it.
     readonly property bool nativeMenuBar: Utility.hasGlobalMenuBar()
@@ -170,12 +172,15 @@ ApplicationWindow {
     }
 
     function convertTo(categoryIndex, formatIndex) {
+        if (converting)
+            return;
         convertController.setCategoryIndex(categoryIndex);
         convertController.setFormatIndex(formatIndex);
         optionWindow.saveName = Utility.fileNameWithNoExt(playController.fileName());
         optionWindow.saveFolder = playController.convertSavePath();
         optionWindow.resolutions = convertController.resolutions();
         shouldConvertMediaIndex = playMediaIndex();
+        global.convertMediaInfoWindow.fill(convertController.sourceTags(shouldConvertMediaIndex), optionWindow.saveName);
         optionWindow.show();
         optionWindow.raise();
         optionWindow.requestActivate();
@@ -241,6 +246,7 @@ ApplicationWindow {
     VPMenu {
         id: mainMenu
 
+        converting: mainWindow.converting
         window: mainWindow.nativeMenuBar ? mainWindow : null
         onClosePlayer: mainWindow.close()
     }
@@ -286,6 +292,7 @@ ApplicationWindow {
             anchors.bottomMargin: 50
             width: 600
             height: 80
+            toolBar.convertEnabled: !mainWindow.converting
         }
 
         VPButton {
@@ -368,7 +375,15 @@ ApplicationWindow {
 
         onStartConvert: {
             optionWindow.close();
+            if (mainWindow.converting)
+                return;
+            // Nothing of an earlier conversion shows, even when this one
+            // fails at once.
+            converttingWindow.begin(convertController.saveFileName());
+            mainWindow.converting = true;
+            convertController.setOutputTags(global.convertMediaInfoWindow.changedTags());
             convertController.convertMediaFromPlayList(mainWindow.shouldConvertMediaIndex);
+            mainWindow.converting = convertController.isConvertting();
             converttingWindow.fileName = convertController.saveFileName();
             converttingWindow.isShow = true;
             converttingWindow.show();
@@ -390,6 +405,17 @@ ApplicationWindow {
             idleTimer.restart();
         else
             idleTimer.stop();
+    }
+
+    Connections {
+        target: convertController
+
+        function onConvertStarted() {
+            mainWindow.converting = true;
+        }
+        function onConvertEnded(ret) {
+            mainWindow.converting = convertController.isConvertting();
+        }
     }
 
     Connections {

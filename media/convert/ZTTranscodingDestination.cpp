@@ -5,20 +5,29 @@
 #include "ZTAudioFrame.h"
 #include "ZTBufferSrcParameter.h"
 #include "ZTCodecCatalog.h"
+#include "ZTCoverArt.h"
+#include "ZTFilterGraph.h"
 #include "ZTFormatDescription.h"
 #include "ZTHardwareSupport.h"
 #include "ZTIOSource.h"
 #include "ZTMetadata.h"
+#include "ZTOutputCheck.h"
+#include "ZTOutputFile.h"
+#include "ZTOutputMetadata.h"
 #include "ZTRef.h"
 #include "ZTResampleFilterGraph.h"
 #include "ZTScaleFilterGraph.h"
 #include "ZTTime.h"
 #include "ZTTranscodingSource.h"
+#include "ZTUprightSteps.h"
 #include "ZTVideoDescription.h"
 #include "ZTVideoEncoderSettings.h"
 #include "ZTVideoFrame.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -26,6 +35,7 @@ extern "C" {
 #include <libavutil/cpu.h>
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
+#include <libavutil/mathematics.h>
 }
 
 namespace {
@@ -33,21 +43,36 @@ constexpr int CodecAac = 1;
 constexpr int CodecH264 = 101;
 constexpr int CodecH265 = 102;
 constexpr int CodecXvid = 106;
-constexpr int CodecMjpeg = 117;
 constexpr int FormatMpgA = 8;
 constexpr int FormatDpg = 10;
 constexpr int FormatMpgB = 12;
-constexpr int FormatM4v = 108;
-constexpr int FormatM4a = 109;
-constexpr int CoverSide = 600;
-constexpr int CoverBitRate = 380000;
-constexpr int CoverRate = 25;
+constexpr int VideoKind = 0;
+constexpr int AudioKind = 1;
 constexpr int ErrorTextSize = 64;
+const AVRational Microseconds{1, static_cast<int>(ZTTime::UnitsPerSecond)};
+
+// Containers that carry a display matrix; the others get upright pictures.
+// (FFmpeg's Matroska writer keeps none.)
+const char *const MatrixMuxers[] = {"mp4", "mov", "ipod", "3gp", "3g2", "psp", "ismv", "f4v"};
+// Containers that keep a cover picture as a stream of one picture; Matroska
+// keeps it as an attached file.
+const char *const CoverStreamMuxers[] = {"mp3", "mp4", "ipod", "flac"};
+const char CoverAttachmentMuxer[] = "matroska";
 
 struct ErrorText {
     explicit ErrorText(int code) { av_strerror(code, text, sizeof text); }
     char text[ErrorTextSize];
 };
+
+template <size_t N>
+bool isOneOf(const char *name, const char *const (&names)[N])
+{
+    for (const char *candidate : names) {
+        if (strcmp(name, candidate) == 0)
+            return true;
+    }
+    return false;
+}
 
 bool isOpen(const AVCodecContext *context)
 {
@@ -66,6 +91,17 @@ void releaseObject(T **object)
         (*object)->release();
     *object = nullptr;
 }
+
+// The start of a kind's stream in microseconds.
+int64_t streamStart(ZTTranscodingSource *source, int kind)
+{
+    ZTIOSource *input = source->ioSource();
+    const AVRational *timeBase =
+        input ? input->streamTimeBase(kind == AudioKind ? input->audioStream() : input->videoStream()) : nullptr;
+    if (!timeBase || timeBase->num <= 0 || timeBase->den <= 0)
+        return 0;
+    return av_rescale_q(source->startTime(kind), *timeBase, Microseconds);
+}
 }
 
 ZTTranscodingDestination::ZTTranscodingDestination(const char *outputPath, ZTFormatDescription *format,
@@ -75,6 +111,7 @@ ZTTranscodingDestination::ZTTranscodingDestination(const char *outputPath, ZTFor
       m_source(source),
       m_resampleGraph(nullptr),
       m_scaleGraph(nullptr),
+      m_uprightGraph(nullptr),
       m_packet(av_packet_alloc()),
       m_output(nullptr),
       m_audioStream(nullptr),
@@ -82,9 +119,18 @@ ZTTranscodingDestination::ZTTranscodingDestination(const char *outputPath, ZTFor
       m_coverStream(nullptr),
       m_audioEncoder(nullptr),
       m_videoEncoder(nullptr),
-      m_coverEncoder(nullptr),
+      m_cover(nullptr),
+      m_coverWidth(0),
+      m_coverHeight(0),
+      m_tagEdits(nullptr),
+      m_displayMatrix(),
+      m_hasDisplayMatrix(false),
+      m_keepsDisplayMatrix(false),
+      m_origin(0),
       m_videoFrameCount(0),
-      m_headerWritten(false)
+      m_audioSamples(0),
+      m_headerWritten(false),
+      m_stop(nullptr)
 {
     snprintf(m_outputPath, sizeof m_outputPath, "%s", outputPath ? outputPath : "");
     if (m_format)
@@ -97,8 +143,10 @@ ZTTranscodingDestination::~ZTTranscodingDestination()
 {
     releaseObject(&m_scaleGraph);
     releaseObject(&m_resampleGraph);
+    releaseObject(&m_uprightGraph);
     av_packet_free(&m_packet);
     releaseOutput();
+    av_dict_free(&m_tagEdits);
     releaseObject(&m_source);
     releaseObject(&m_format);
 }
@@ -107,15 +155,36 @@ void ZTTranscodingDestination::releaseOutput()
 {
     freeEncoder(&m_audioEncoder);
     freeEncoder(&m_videoEncoder);
-    freeEncoder(&m_coverEncoder);
+    av_packet_free(&m_cover);
     if (m_output) {
-        if (!(m_output->oformat->flags & AVFMT_NOFILE))
-            avio_closep(&m_output->pb);
+        // The file's I/O context belongs to the file, which an unfinished
+        // output takes away with it.
+        m_output->pb = nullptr;
         avformat_free_context(m_output);
         m_output = nullptr;
     }
+    m_file.reset();
     m_audioStream = m_videoStream = m_coverStream = nullptr;
     m_headerWritten = false;
+}
+
+int ZTTranscodingDestination::fail(const std::string &text)
+{
+    fprintf(stderr, "%s\n", text.c_str());
+    if (m_failure.empty())
+        m_failure = text;
+    return -1;
+}
+
+void ZTTranscodingDestination::setTag(const char *key, const char *value)
+{
+    if (key && *key)
+        av_dict_set(&m_tagEdits, key, value ? value : "", 0);
+}
+
+const char *ZTTranscodingDestination::finalPath() const
+{
+    return m_file ? m_file->finalPath().c_str() : "";
 }
 
 const AVCodec *ZTTranscodingDestination::selectEncoder(int codec, const ZTVideoDescription *video)
@@ -147,8 +216,10 @@ bool ZTTranscodingDestination::prepareEncoders(ZTFormatDescription *format)
     const char *muxer = formatID == FormatMpgA || formatID == FormatMpgB ? "dvd" : nullptr;
     if (!m_format || avformat_alloc_output_context2(&m_output, nullptr, muxer, m_outputPath) < 0 || !m_output) {
         printf("Could not deduce output format from file\n");
+        fail("The output format cannot be written");
         return false;
     }
+    prepareOrientation();
     if (const ZTVideoDescription *video = m_format->videoDescription()) {
         if (!prepareEncoder("video", selectEncoder(video->codec(), video),
                             [&](const AVCodec *encoder) { return setupVideoEncoder(encoder, *video); }))
@@ -159,7 +230,7 @@ bool ZTTranscodingDestination::prepareEncoders(ZTFormatDescription *format)
                             [&](const AVCodec *encoder) { return setupAudioEncoder(encoder, *audio); }))
             return false;
     }
-    setupCoverEncoder();
+    prepareCover();
     return true;
 }
 
@@ -168,10 +239,12 @@ bool ZTTranscodingDestination::prepareEncoder(const char *kind, const AVCodec *e
 {
     if (!encoder) {
         fprintf(stderr, "%sCodec not found\n", kind);
+        fail(std::string("No ") + kind + " encoder for the output format");
         return false;
     }
     if (setup(encoder) < 0) {
         fprintf(stderr, "%s parameters set err\n", kind);
+        fail(std::string("The ") + kind + " encoder does not take these settings");
         return false;
     }
     return true;
@@ -196,6 +269,23 @@ bool ZTTranscodingDestination::openEncoder(AVCodecContext *context, const AVCode
     return true;
 }
 
+void ZTTranscodingDestination::prepareOrientation()
+{
+    ZTIOSource *input = m_source->ioSource();
+    const int32_t *matrix = input ? input->streamDisplayMatrix(input->videoStream()) : nullptr;
+    m_hasDisplayMatrix = matrix != nullptr;
+    if (matrix)
+        memcpy(m_displayMatrix, matrix, sizeof m_displayMatrix);
+    m_keepsDisplayMatrix = m_hasDisplayMatrix && isOneOf(m_output->oformat->name, MatrixMuxers);
+}
+
+int ZTTranscodingDestination::uprightRotation() const
+{
+    if (!m_hasDisplayMatrix || m_keepsDisplayMatrix)
+        return 0;
+    return ZTUprightSteps(m_displayMatrix).rotation();
+}
+
 int ZTTranscodingDestination::setupVideoEncoder(const AVCodec *encoder, const ZTVideoDescription &description)
 {
     if (!allocateEncoder(encoder, &m_videoEncoder))
@@ -206,6 +296,13 @@ int ZTTranscodingDestination::setupVideoEncoder(const AVCodec *encoder, const ZT
     // Nothing to encode: the context stays unopened and gets no stream.
     if (!source)
         return 1;
+    // Pictures turned a quarter upright are as wide as the stored ones are high.
+    if (!m_keepsDisplayMatrix && m_hasDisplayMatrix && ZTUprightSteps(m_displayMatrix).swapsSides()) {
+        const int width = source->width();
+        source->setWidth(source->height());
+        source->setHeight(width);
+        source->setSampleAspectRatio(source->sampleAspectRatioDen(), source->sampleAspectRatioNum());
+    }
     if (!ZTVideoEncoderSettings::size(description, *source, &context->width, &context->height))
         return -1;
     if (description.sampleAspectRatioNum() != 0 && description.sampleAspectRatioDen() != 0)
@@ -236,34 +333,16 @@ int ZTTranscodingDestination::setupAudioEncoder(const AVCodec *encoder, const ZT
     return openEncoder(context, encoder) ? 1 : -1;
 }
 
-void ZTTranscodingDestination::setupCoverEncoder()
+void ZTTranscodingDestination::prepareCover()
 {
-    const int formatID = m_format->formatID();
-    if (formatID == FormatM4a || formatID == FormatM4v)
+    const char *muxer = m_output->oformat->name;
+    if (!isOneOf(muxer, CoverStreamMuxers) && strcmp(muxer, CoverAttachmentMuxer) != 0)
         return;
-    ZTRef<ZTVideoDescription> cover = ZTRef<ZTVideoDescription>::adopt(new ZTVideoDescription());
-    cover->setCodec(CodecMjpeg);
-    cover->setWidth(CoverSide);
-    cover->setHeight(CoverSide);
-    cover->setBitRate(CoverBitRate);
-    cover->setFormat(AV_PIX_FMT_YUVJ420P);
-    cover->setTimeBase(1, CoverRate);
-    const AVCodec *encoder = selectEncoder(CodecMjpeg, cover.get());
-    if (!encoder) {
-        fputs("metaCodec not found\n", stderr);
+    const ZTMetadata *metadata = m_source->metadata();
+    if (!metadata || !metadata->coverPicture())
         return;
-    }
-    if (!allocateEncoder(encoder, &m_coverEncoder)) {
-        fputs("meta parameters set err\n", stderr);
-        return;
-    }
-    m_coverEncoder->width = cover->width();
-    m_coverEncoder->height = cover->height();
-    m_coverEncoder->time_base = AVRational{1, CoverRate};
-    m_coverEncoder->framerate = AVRational{CoverRate, 1};
-    m_coverEncoder->pix_fmt = static_cast<AVPixelFormat>(cover->format());
-    if (!openEncoder(m_coverEncoder, encoder))
-        fputs("meta parameters set err\n", stderr);
+    m_cover = ZTCoverArt::encodeJpeg(metadata->coverPicture(), metadata->coverCodecId(), &m_coverWidth,
+                                     &m_coverHeight);
 }
 
 AVStream *ZTTranscodingDestination::addStream(const AVCodecContext *encoder)
@@ -280,47 +359,129 @@ AVStream *ZTTranscodingDestination::addStream(const AVCodecContext *encoder)
     return stream;
 }
 
+bool ZTTranscodingDestination::addCoverStream()
+{
+    m_coverStream = avformat_new_stream(m_output, nullptr);
+    if (!m_coverStream)
+        return false;
+    AVCodecParameters *parameters = m_coverStream->codecpar;
+    parameters->codec_id = AV_CODEC_ID_MJPEG;
+    parameters->width = m_coverWidth;
+    parameters->height = m_coverHeight;
+    if (strcmp(m_output->oformat->name, CoverAttachmentMuxer) == 0) {
+        // Matroska keeps the picture as an attached file, which readers show
+        // as the cover.
+        parameters->codec_type = AVMEDIA_TYPE_ATTACHMENT;
+        parameters->extradata = static_cast<uint8_t *>(av_mallocz(m_cover->size + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (!parameters->extradata)
+            return false;
+        memcpy(parameters->extradata, m_cover->data, m_cover->size);
+        parameters->extradata_size = m_cover->size;
+        av_dict_set(&m_coverStream->metadata, "filename", "cover.jpg", 0);
+        av_dict_set(&m_coverStream->metadata, "mimetype", "image/jpeg", 0);
+        return true;
+    }
+    parameters->codec_type = AVMEDIA_TYPE_VIDEO;
+    parameters->format = AV_PIX_FMT_YUVJ420P;
+    m_coverStream->time_base = AVRational{1, 90000};
+    // Muxers keep such a stream's one picture as the file's cover.
+    m_coverStream->disposition |= AV_DISPOSITION_ATTACHED_PIC;
+    return true;
+}
+
+void ZTTranscodingDestination::computeOrigin()
+{
+    // Both kinds count from the earlier start, so the later one keeps its
+    // offset (leading silence, or the first picture held).
+    int64_t origin = INT64_MAX;
+    if (m_videoStream && m_source->hasVideoDecoder())
+        origin = std::min(origin, streamStart(m_source, VideoKind));
+    if (m_audioStream && m_source->hasAudioDecoder())
+        origin = std::min(origin, streamStart(m_source, AudioKind));
+    m_origin = origin == INT64_MAX ? 0 : origin;
+}
+
 int ZTTranscodingDestination::openOutput()
 {
     if (!m_output || !m_format)
         return -8;
+    if (m_output->oformat->flags & AVFMT_NOFILE) {
+        fail("The output format writes no single file");
+        return -8;
+    }
     const int formatID = m_format->formatID();
     ZTRef<ZTVideoDescription> sourceVideo = ZTRef<ZTVideoDescription>::adopt(m_source->videoDescription());
     if (m_format->videoDescription() && sourceVideo && formatID != FormatDpg && isOpen(m_videoEncoder))
         m_videoStream = addStream(m_videoEncoder);
     if (m_format->audioDescription() && formatID != FormatDpg && isOpen(m_audioEncoder))
         m_audioStream = addStream(m_audioEncoder);
-    const ZTMetadata *metadata = m_source->metadata();
-    if (metadata && metadata->coverPicture() && isOpen(m_coverEncoder)) {
-        m_coverStream = addStream(m_coverEncoder);
-        // Muxers keep such a stream's one picture as the file's cover.
-        if (m_coverStream)
-            m_coverStream->disposition |= AV_DISPOSITION_ATTACHED_PIC;
+    if (m_cover && !addCoverStream())
+        m_coverStream = nullptr;
+    if (m_videoStream && m_keepsDisplayMatrix) {
+        auto *matrix = reinterpret_cast<int32_t *>(
+            av_stream_new_side_data(m_videoStream, AV_PKT_DATA_DISPLAYMATRIX, sizeof m_displayMatrix));
+        if (matrix) {
+            memcpy(matrix, m_displayMatrix, sizeof m_displayMatrix);
+            // The source's offsets are in its own picture's pixels.
+            matrix[6] = matrix[7] = 0;
+        }
     }
-    if (metadata)
-        av_dict_copy(&m_output->metadata, metadata->dictionary(), 0);
+    computeOrigin();
+    const ZTMetadata *metadata = m_source->metadata();
+    ZTOutputMetadata::copyTags(m_output, metadata, m_tagEdits);
+    ZTOutputMetadata::copyChapters(m_output, metadata, m_origin);
     // A kind the output does not take is not read from the file at all.
     if (ZTIOSource *input = m_source->ioSource()) {
+        if (m_audioStream) {
+            if (const char *language = input->streamLanguage(input->audioStream()))
+                av_dict_set(&m_audioStream->metadata, "language", language, 0);
+        }
         if (!m_videoStream)
             input->setVideoStream(-1);
         if (!m_audioStream)
             input->setAudioStream(-1);
     }
 
-    if (!(m_output->oformat->flags & AVFMT_NOFILE)) {
-        const int opened = avio_open(&m_output->pb, m_outputPath, AVIO_FLAG_WRITE);
-        if (opened < 0) {
-            fprintf(stderr, "Could not open '%s': %s\n", m_outputPath, ErrorText(opened).text);
-            return -8;
-        }
+    const std::string wanted = m_outputPath;
+    const size_t slash = wanted.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : wanted.substr(0, std::max<size_t>(slash, 1));
+    ZTOutputFile::removeStaleTemporaries(folder);
+    m_file.reset(new ZTOutputFile(wanted));
+    if (!m_file->create()) {
+        fprintf(stderr, "Could not open '%s': %s\n", m_outputPath, m_file->error().c_str());
+        fail(m_file->error());
+        return -8;
     }
+    m_output->pb = m_file->ioContext();
+    m_output->flags |= AVFMT_FLAG_CUSTOM_IO;
     const int written = avformat_write_header(m_output, nullptr);
     if (written < 0) {
         fprintf(stderr, "Error occurred when opening output file: %s\n", ErrorText(written).text);
+        fail(m_file->hasError() ? m_file->error()
+                                : std::string("The output's header cannot be written: ") + ErrorText(written).text);
         return -9;
     }
     m_headerWritten = true;
+    if (writeCover() < 0)
+        return -9;
     return written;
+}
+
+int ZTTranscodingDestination::writeCover()
+{
+    // Written first: an MP3 writer holds back all sound until its pictures came.
+    if (!m_coverStream || m_coverStream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
+        return 0;
+    if (av_packet_ref(m_packet, m_cover) < 0)
+        return fail("The cover picture cannot be written");
+    m_packet->pts = m_packet->dts = 0;
+    m_packet->stream_index = m_coverStream->index;
+    m_packet->flags |= AV_PKT_FLAG_KEY;
+    const int result = av_interleaved_write_frame(m_output, m_packet);
+    av_packet_unref(m_packet);
+    if (result < 0)
+        return fail(std::string("Error while writing the cover picture: ") + ErrorText(result).text);
+    return 0;
 }
 
 int64_t ZTTranscodingDestination::videoFrameDuration() const
@@ -334,7 +495,7 @@ int64_t ZTTranscodingDestination::videoSlotTime(int64_t slot) const
 {
     if (!m_videoEncoder || m_videoEncoder->time_base.num <= 0 || m_videoEncoder->time_base.den <= 0)
         return 0;
-    return av_rescale_q(slot, m_videoEncoder->time_base, AVRational{1, static_cast<int>(ZTTime::UnitsPerSecond)});
+    return av_rescale_q(slot, m_videoEncoder->time_base, Microseconds);
 }
 
 bool ZTTranscodingDestination::scaleGraphFor(const ZTVideoDescription *input, const ZTVideoDescription *output)
@@ -357,6 +518,27 @@ bool ZTTranscodingDestination::scaleGraphFor(const ZTVideoDescription *input, co
     return false;
 }
 
+ZTVideoFrame *ZTTranscodingDestination::uprightPicture(ZTVideoFrame *frame)
+{
+    if (!m_hasDisplayMatrix || m_keepsDisplayMatrix)
+        return frame;
+    const ZTUprightSteps steps(m_displayMatrix);
+    if (steps.isNone())
+        return frame;
+    const ZTVideoDescription *input = frame->videoDescription();
+    const ZTVideoDescription *built = m_uprightGraph ? m_uprightGraph->sourceParameter()->videoDescription() : nullptr;
+    if (!built || built->width() != input->width() || built->height() != input->height()
+        || built->format() != input->format()) {
+        releaseObject(&m_uprightGraph);
+        m_uprightGraph = steps.newGraph(input);
+    }
+    // The graph takes the picture's data; the caller's frame stays whole.
+    auto copy = ZTRef<ZTVideoFrame>::adopt(new ZTVideoFrame(*frame));
+    if (!m_uprightGraph || !m_uprightGraph->push(copy.get()))
+        return nullptr;
+    return static_cast<ZTVideoFrame *>(m_uprightGraph->pull());
+}
+
 int ZTTranscodingDestination::encodePicture(AVFrame *picture)
 {
     picture->pts = m_videoFrameCount++;
@@ -369,16 +551,22 @@ int ZTTranscodingDestination::encodePicture(AVFrame *picture)
 int ZTTranscodingDestination::encodeVideoFrame(ZTVideoFrame *frame)
 {
     if (!isOpen(m_videoEncoder) || !frame || !frame->avFrame())
-        return -1;
+        return fail("A picture cannot be encoded");
+    ZTVideoFrame *upright = uprightPicture(frame);
+    if (!upright)
+        return fail("A picture cannot be turned upright");
+    // Dropped on every return when it is a new picture.
+    auto turned = ZTRef<ZTVideoFrame>::adopt(upright == frame ? nullptr : upright);
     ZTRef<ZTVideoDescription> output = ZTRef<ZTVideoDescription>::adopt(new ZTVideoDescription(m_videoEncoder));
-    const ZTVideoDescription *input = frame->videoDescription();
+    const ZTVideoDescription *input = upright->videoDescription();
     if (input->isEqual(*output))
-        return encodePicture(frame->avFrame());
-    if (!scaleGraphFor(input, output.get()) || !m_scaleGraph->push(frame))
-        return -1;
+        return encodePicture(upright->avFrame());
+    if (!scaleGraphFor(input, output.get()) || !m_scaleGraph->push(upright))
+        return fail("A picture cannot be scaled to the output size");
     int result = 0;
     while (ZTFrame *scaled = m_scaleGraph->pull()) {
-        result = encodePicture(scaled->avFrame());
+        if (result >= 0)
+            result = encodePicture(scaled->avFrame());
         scaled->release();
     }
     return result;
@@ -387,43 +575,47 @@ int ZTTranscodingDestination::encodeVideoFrame(ZTVideoFrame *frame)
 int ZTTranscodingDestination::encodeAudioFrame(ZTAudioFrame *frame)
 {
     if (!isOpen(m_audioEncoder) || !frame || !frame->avFrame())
-        return -1;
+        return fail("Sound cannot be encoded");
     ZTRef<ZTAudioDescription> output = ZTRef<ZTAudioDescription>::adopt(new ZTAudioDescription(m_audioEncoder));
     const ZTAudioDescription *input = frame->audioDescription();
-    if (input->isEqual(*output)) {
-        queueAudioSamples(frame);
-        return 0;
-    }
+    if (input->isEqual(*output))
+        return queueAudioSamples(frame);
     if (!m_resampleGraph || !m_resampleGraph->matches(input, output.get())) {
         // The old graph's last samples belong before the new format's.
-        drainResampleGraph();
+        if (drainResampleGraph() < 0)
+            return -1;
         releaseObject(&m_resampleGraph);
         m_resampleGraph = new ZTResampleFilterGraph(input, output.get());
         if (!m_resampleGraph->isConfigured()) {
             releaseObject(&m_resampleGraph);
-            return -1;
+            return fail("Sound cannot be resampled for the encoder");
         }
     }
     if (!m_resampleGraph->push(frame))
-        return -1;
+        return fail("Sound cannot be resampled for the encoder");
+    int result = 0;
     while (ZTFrame *resampled = m_resampleGraph->pull()) {
-        queueAudioSamples(resampled);
+        if (result >= 0)
+            result = queueAudioSamples(resampled);
         resampled->release();
     }
-    return 0;
+    return result;
 }
 
-void ZTTranscodingDestination::drainResampleGraph()
+int ZTTranscodingDestination::drainResampleGraph()
 {
     if (!m_resampleGraph || !m_resampleGraph->push(nullptr))
-        return;
+        return 0;
+    int result = 0;
     while (ZTFrame *resampled = m_resampleGraph->pull()) {
-        queueAudioSamples(resampled);
+        if (result >= 0)
+            result = queueAudioSamples(resampled);
         resampled->release();
     }
+    return result;
 }
 
-void ZTTranscodingDestination::queueAudioSamples(ZTFrame *frame)
+int ZTTranscodingDestination::queueAudioSamples(ZTFrame *frame)
 {
     AVFrame *samples = frame->avFrame();
     // Frames count in their stream's or their graph's time base; the
@@ -432,28 +624,36 @@ void ZTTranscodingDestination::queueAudioSamples(ZTFrame *frame)
     if (samples->pts != AV_NOPTS_VALUE && description->timeBaseNum() > 0 && description->timeBaseDen() > 0)
         samples->pts = av_rescale_q(samples->pts, AVRational{description->timeBaseNum(), description->timeBaseDen()},
                                     m_audioEncoder->time_base);
-    if ((m_audioEncoder->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || m_audioEncoder->frame_size <= 0) {
-        encodeAndWrite(m_audioEncoder, m_audioStream, samples);
-        return;
-    }
-    m_staging.push(m_audioEncoder, samples,
-                   [this](AVFrame *block) { encodeAndWrite(m_audioEncoder, m_audioStream, block); });
+    m_audioSamples += samples->nb_samples;
+    if ((m_audioEncoder->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || m_audioEncoder->frame_size <= 0)
+        return encodeAndWrite(m_audioEncoder, m_audioStream, samples);
+    int result = 0;
+    m_staging.push(m_audioEncoder, samples, [this, &result](AVFrame *block) {
+        if (result >= 0)
+            result = encodeAndWrite(m_audioEncoder, m_audioStream, block);
+    });
+    return result;
 }
 
 int ZTTranscodingDestination::encodeAndWrite(AVCodecContext *encoder, AVStream *stream, AVFrame *frame)
 {
+    if (!m_failure.empty())
+        return -1;
     int result = avcodec_send_frame(encoder, frame);
     if (result < 0) {
         fprintf(stderr, "Error sending a frame to the encoder: %s\n", ErrorText(result).text);
-        return 0;
+        return fail(std::string("The encoder refused a frame: ") + ErrorText(result).text);
     }
     for (;;) {
+        // A long drain at the end gives way to a cancel.
+        if (!frame && stopRequested())
+            return AVERROR_EXIT;
         result = avcodec_receive_packet(encoder, m_packet);
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
-            break;
+            return 0;
         if (result < 0) {
             fprintf(stderr, "Error encoding a frame: %s\n", ErrorText(result).text);
-            break;
+            return fail(std::string("The encoder failed: ") + ErrorText(result).text);
         }
         // Packets of a stream that could not be created have nowhere to go.
         if (!stream || !m_headerWritten) {
@@ -470,43 +670,89 @@ int ZTTranscodingDestination::encodeAndWrite(AVCodecContext *encoder, AVStream *
         av_packet_unref(m_packet);
         if (result < 0) {
             fprintf(stderr, "Error while writing output packet: %s\n", ErrorText(result).text);
-            break;
+            return fail(m_file && m_file->hasError()
+                            ? m_file->error()
+                            : std::string("Could not write the output file: ") + ErrorText(result).text);
         }
     }
-    return result == AVERROR_EOF ? 1 : 0;
 }
 
-int ZTTranscodingDestination::writeCoverPacket(const AVPacket *packet)
-{
-    if (!isOpen(m_coverEncoder) || !m_coverStream || !packet || !m_headerWritten)
-        return -1;
-    if (av_packet_ref(m_packet, packet) < 0)
-        return -1;
-    // The picture belongs at the start; its source time stamps mean nothing
-    // in the cover stream.
-    m_packet->pts = 0;
-    m_packet->dts = 0;
-    m_packet->stream_index = m_coverStream->index;
-    const int result = av_interleaved_write_frame(m_output, m_packet);
-    av_packet_unref(m_packet);
-    return result;
-}
-
-void ZTTranscodingDestination::finishOutput()
+int ZTTranscodingDestination::finishOutput()
 {
     if (!m_headerWritten)
-        return;
+        return fail("The output was never opened");
+    int result = 0;
     if (isOpen(m_audioEncoder)) {
-        drainResampleGraph();
+        result = drainResampleGraph();
         // A short last block is padded by the encoder rather than dropped.
-        if (AVFrame *rest = m_staging.takeRemainder())
-            encodeAndWrite(m_audioEncoder, m_audioStream, rest);
-        encodeAndWrite(m_audioEncoder, m_audioStream, nullptr);
+        if (AVFrame *rest = result >= 0 ? m_staging.takeRemainder() : nullptr)
+            result = encodeAndWrite(m_audioEncoder, m_audioStream, rest);
+        if (result >= 0)
+            result = encodeAndWrite(m_audioEncoder, m_audioStream, nullptr);
     }
-    if (isOpen(m_videoEncoder))
-        encodeAndWrite(m_videoEncoder, m_videoStream, nullptr);
-    if (isOpen(m_coverEncoder))
-        encodeAndWrite(m_coverEncoder, m_coverStream, nullptr);
-    av_write_trailer(m_output);
+    if (result >= 0 && isOpen(m_videoEncoder))
+        result = encodeAndWrite(m_videoEncoder, m_videoStream, nullptr);
+    if (result < 0 || stopRequested())
+        return result < 0 ? result : AVERROR_EXIT;
+    result = av_write_trailer(m_output);
     m_headerWritten = false;
+    // The trailer's own write errors show only in the I/O context.
+    if (result >= 0 && m_output->pb->error < 0)
+        result = m_output->pb->error;
+    if (result < 0) {
+        fprintf(stderr, "Error writing the trailer: %s\n", ErrorText(result).text);
+        return fail(m_file->hasError() ? m_file->error()
+                                       : std::string("Could not finish the output file: ") + ErrorText(result).text);
+    }
+    if (!m_file->flush())
+        return fail(m_file->error());
+    return 0;
+}
+
+bool ZTTranscodingDestination::verifyOutput()
+{
+    if (!m_file || !m_failure.empty())
+        return false;
+    ZTOutputCheck check;
+    int64_t encoded = 0;
+    int64_t tolerance = 0;
+    if (m_videoStream) {
+        check.expectStream(
+            {AVMEDIA_TYPE_VIDEO, m_videoEncoder->codec_id, m_videoEncoder->width, m_videoEncoder->height});
+        encoded = videoSlotTime(m_videoFrameCount);
+        tolerance = videoFrameDuration();
+    }
+    if (m_audioStream) {
+        check.expectStream({AVMEDIA_TYPE_AUDIO, m_audioEncoder->codec_id});
+        const AVRational rate{1, m_audioEncoder->sample_rate};
+        encoded = std::max(encoded, av_rescale_q(m_audioSamples, rate, Microseconds));
+        // Within one frame of the encoder, beyond what it adds in front.
+        tolerance = std::max(tolerance, av_rescale_q(std::max(m_audioEncoder->frame_size, 1), rate, Microseconds))
+            + av_rescale_q(m_audioEncoder->initial_padding, rate, Microseconds);
+    }
+    if (m_coverStream)
+        check.expectStream({AVMEDIA_TYPE_VIDEO, AV_CODEC_ID_MJPEG, m_coverWidth, m_coverHeight});
+    check.expectDuration(encoded, tolerance);
+    std::string reason;
+    if (check.check(m_file->temporaryPath().c_str(), &reason))
+        return true;
+    fail("The written file does not read back as converted: " + reason);
+    return false;
+}
+
+bool ZTTranscodingDestination::commitOutput()
+{
+    if (!m_file || !m_failure.empty())
+        return false;
+    if (!m_file->commit()) {
+        fail(m_file->error());
+        return false;
+    }
+    return true;
+}
+
+void ZTTranscodingDestination::discardOutput()
+{
+    if (m_file)
+        m_file->abandon();
 }

@@ -3,8 +3,11 @@
 #include "ZTAudioStaging.h"
 #include "ZTObject.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 
 extern "C" {
 #include <libavutil/rational.h>
@@ -12,14 +15,17 @@ extern "C" {
 
 struct AVCodec;
 struct AVCodecContext;
+struct AVDictionary;
 struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
 struct AVStream;
 class ZTAudioDescription;
 class ZTAudioFrame;
+class ZTFilterGraph;
 class ZTFormatDescription;
 class ZTFrame;
+class ZTOutputFile;
 class ZTResampleFilterGraph;
 class ZTScaleFilterGraph;
 class ZTTranscodingSource;
@@ -28,40 +34,70 @@ class ZTVideoFrame;
 
 // The output side of a conversion: chooses and opens the encoders for a
 // preset, creates the output file, converts pictures and samples into what
-// the encoders take, encodes and muxes. Used by one thread at a time
-// (set-up on the caller's thread, then the task's worker).
+// the encoders take, encodes and muxes, and at the end checks what it wrote
+// before the file gets its name. Used by one thread at a time (set-up on the
+// caller's thread, then the task's worker).
+//
+// The file is written under a hidden temporary name beside the output path
+// (see ZTOutputFile): only a finished and checked output appears under the
+// output's name, never replacing a file. The first error is kept as text
+// (failure()); after it nothing more is written.
 class ZTTranscodingDestination : public ZTObject {
 public:
     static constexpr int PathSize = 4096;
 
-    // outputPath in UTF-8 (at most PathSize - 1 bytes are kept). Keeps its
-    // own references to format and source.
+    // outputPath in UTF-8 (at most PathSize - 1 bytes are kept): the name
+    // wanted for the output. Keeps its own references to format and source.
     ZTTranscodingDestination(const char *outputPath, ZTFormatDescription *format, ZTTranscodingSource *source);
     ~ZTTranscodingDestination() override;
+
+    // Sets a container tag of the output over the source's (both UTF-8); an
+    // empty value removes it. Takes effect in openOutput.
+    void setTag(const char *key, const char *value);
 
     // Allocates the output context and opens the encoders of the preset
     // (format replaces the stored one when given). False when the container
     // cannot be deduced or an encoder is missing or cannot be set up.
     bool prepareEncoders(ZTFormatDescription *format);
-    // Creates the streams, opens the file and writes the header: >= 0, or
-    // -8 when the file cannot be opened, -9 when the header fails.
+    // Creates the streams and the temporary file and writes the header: >= 0,
+    // or -8 when the file cannot be created, -9 when the header fails.
     int openOutput();
 
+    // The source time (microseconds) that becomes the output's 0: the
+    // earliest start of the streams converted. Known after openOutput.
+    int64_t origin() const { return m_origin; }
+    bool hasAudioStream() const { return m_audioStream != nullptr; }
     // Length of one output picture in microseconds; 0 without video.
     int64_t videoFrameDuration() const;
     // Start of output picture slot in microseconds, exact.
     int64_t videoSlotTime(int64_t slot) const;
 
     // Scales the picture when needed and encodes it as the next picture.
-    // Negative when it cannot be converted.
+    // Negative when it cannot be converted or written.
     int encodeVideoFrame(ZTVideoFrame *frame);
     // Resamples when needed and queues the samples for the encoder.
-    // Negative when they cannot be converted.
+    // Negative when they cannot be converted or written.
     int encodeAudioFrame(ZTAudioFrame *frame);
-    // Writes the source's cover picture into the cover stream.
-    int writeCoverPacket(const AVPacket *packet);
-    // Drains every encoder and writes the trailer.
-    void finishOutput();
+    // Drains every encoder, writes the trailer and makes the data durable:
+    // 0, or negative on a failure or when *stop (see setStopFlag) was set
+    // meanwhile.
+    int finishOutput();
+    // Reads the finished file back with the player's own reader: the streams
+    // made, their codecs and picture sizes, and the duration encoded (within
+    // one frame). False (failure set) on a mismatch.
+    bool verifyOutput();
+    // Gives the finished file its name (outputPath, or the first free
+    // "name (n).ext" when that was taken meanwhile).
+    bool commitOutput();
+    // Drops whatever was written: no file is left.
+    void discardOutput();
+    // Stops a long finish when set (read, never written; may be null).
+    void setStopFlag(const std::atomic<bool> *stop) { m_stop = stop; }
+
+    // The first error met, "" when none.
+    const char *failure() const { return m_failure.c_str(); }
+    // After commitOutput: where the output is; "" before.
+    const char *finalPath() const;
 
     // The encoder for a codec number: the preferred external encoder when it
     // is available, else FFmpeg's for the mapped codec id; may be null.
@@ -72,7 +108,11 @@ public:
     const AVFormatContext *outputContext() const { return m_output; }
     const AVCodecContext *videoEncoder() const { return m_videoEncoder; }
     const AVCodecContext *audioEncoder() const { return m_audioEncoder; }
-    const AVCodecContext *coverEncoder() const { return m_coverEncoder; }
+    // The re-encoded cover picture the output carries; null when none.
+    const AVPacket *coverPicture() const { return m_cover; }
+    // The clockwise turn (0, 90, 180, 270) given to the pictures because the
+    // container keeps no display matrix; 0 when it keeps the source's.
+    int uprightRotation() const;
 
 private:
     ZTTranscodingDestination(const ZTTranscodingDestination &) = delete;
@@ -87,13 +127,25 @@ private:
     bool openEncoder(AVCodecContext *context, const AVCodec *encoder);
     int setupVideoEncoder(const AVCodec *encoder, const ZTVideoDescription &description);
     int setupAudioEncoder(const AVCodec *encoder, const ZTAudioDescription &description);
-    void setupCoverEncoder();
+    // The source's display matrix, and whether the container keeps it.
+    void prepareOrientation();
+    // The source's cover picture as the container takes it, if it takes one.
+    void prepareCover();
     AVStream *addStream(const AVCodecContext *encoder);
+    bool addCoverStream();
+    void computeOrigin();
+    int writeCover();
     bool scaleGraphFor(const ZTVideoDescription *input, const ZTVideoDescription *output);
+    // The picture turned upright (a new reference), or frame itself when
+    // nothing is to turn; null when it cannot be turned.
+    ZTVideoFrame *uprightPicture(ZTVideoFrame *frame);
     int encodePicture(AVFrame *picture);
-    void queueAudioSamples(ZTFrame *frame);
-    void drainResampleGraph();
+    int queueAudioSamples(ZTFrame *frame);
+    int drainResampleGraph();
     int encodeAndWrite(AVCodecContext *encoder, AVStream *stream, AVFrame *frame);
+    // Keeps the first failure (printed too) and returns -1.
+    int fail(const std::string &text);
+    bool stopRequested() const { return m_stop && m_stop->load(); }
     void releaseOutput();
 
     char m_outputPath[PathSize];
@@ -101,15 +153,29 @@ private:
     ZTTranscodingSource *m_source;
     ZTResampleFilterGraph *m_resampleGraph;
     ZTScaleFilterGraph *m_scaleGraph;
+    ZTFilterGraph *m_uprightGraph;
     AVPacket *m_packet;
     ZTAudioStaging m_staging;
     AVFormatContext *m_output;
+    std::unique_ptr<ZTOutputFile> m_file;
     AVStream *m_audioStream;
     AVStream *m_videoStream;
     AVStream *m_coverStream;
     AVCodecContext *m_audioEncoder;
     AVCodecContext *m_videoEncoder;
-    AVCodecContext *m_coverEncoder;
+    AVPacket *m_cover;
+    int m_coverWidth;
+    int m_coverHeight;
+    AVDictionary *m_tagEdits;
+    // The source's display matrix (9 values) when it has one.
+    int32_t m_displayMatrix[9];
+    bool m_hasDisplayMatrix;
+    bool m_keepsDisplayMatrix;
+    int64_t m_origin;
     int64_t m_videoFrameCount;
+    // Samples handed to the audio encoder, at its rate.
+    int64_t m_audioSamples;
     bool m_headerWritten;
+    const std::atomic<bool> *m_stop;
+    std::string m_failure;
 };

@@ -3,7 +3,6 @@
 #include "ZTAVPointers.h"
 #include "ZTAudioFrame.h"
 #include "ZTFrameDescription.h"
-#include "ZTMetadata.h"
 #include "ZTRef.h"
 #include "ZTTime.h"
 #include "ZTTranscodingDestination.h"
@@ -21,6 +20,7 @@ extern "C" {
 }
 
 namespace {
+constexpr float MaxRunningProgress = 0.999f;
 constexpr int VideoKind = 0;
 constexpr int AudioKind = 1;
 const AVRational Microseconds{1, static_cast<int>(ZTTime::UnitsPerSecond)};
@@ -73,7 +73,8 @@ ZTAudioFrame *silenceBefore(const ZTAudioFrame *like, int64_t count, int64_t sam
 struct ZTTranscodingTask::Progress {
     int64_t duration = 0;
     int64_t frameDuration = 0;
-    int64_t audioOffset = 0;
+    // Source time of the output's 0 (microseconds).
+    int64_t origin = 0;
     // Microseconds of audio written (sum of exact block lengths).
     double audioPosition = 0.0;
     // Pictures written, and where the next one's slot starts.
@@ -81,8 +82,6 @@ struct ZTTranscodingTask::Progress {
     int64_t videoPosition = 0;
     ZTRef<ZTVideoFrame> current;
     int64_t currentTime = 0;
-    int64_t origin = 0;
-    bool hasOrigin = false;
     bool audioDone = false;
     bool videoDone = false;
     int emptyAudioTurns = 0;
@@ -93,6 +92,7 @@ struct ZTTranscodingTask::Progress {
 
 ZTTranscodingTask::ZTTranscodingTask(ZTTranscodingSource *source, ZTTranscodingDestination *destination)
     : m_source(source), m_destination(destination), m_delegate(nullptr), m_stop(false),
+      m_result(ZTTranscodingComplete_success), m_committing(false),
       m_state(ZTTranscodingState_Idle)
 {
     if (m_source)
@@ -117,36 +117,52 @@ int ZTTranscodingTask::startTranscoding()
     // A task converts once: its output is already made.
     if (m_state != ZTTranscodingState_Idle || !m_source || !m_destination)
         return -1;
-    if (!m_destination->prepareEncoders(nullptr))
+    if (!m_destination->prepareEncoders(nullptr)) {
+        m_failure = m_destination->failure();
         return -1;
-    if (m_destination->openOutput() < 0)
+    }
+    if (m_destination->openOutput() < 0) {
+        m_failure = m_destination->failure();
+        m_destination->discardOutput();
         return -2;
+    }
     m_state = ZTTranscodingState_Running;
     if (!start(nullptr)) {
         m_state = ZTTranscodingState_Finished;
+        m_failure = "The conversion could not start";
+        m_destination->discardOutput();
         return -2;
     }
     return 0;
 }
 
-void ZTTranscodingTask::stop()
+const char *ZTTranscodingTask::finalPath() const
 {
+    return m_destination ? m_destination->finalPath() : "";
+}
+
+bool ZTTranscodingTask::stop()
+{
+    std::lock_guard<std::mutex> lock(m_commitLock);
     m_stop = true;
+    return !m_committing;
 }
 
 void ZTTranscodingTask::run(void *)
 {
     m_state = ZTTranscodingState_Running;
-    if (m_delegate)
-        m_delegate->onTranscodingStarted();
+    if (ZTTranscodingTaskDelegate *delegate = m_delegate.load())
+        delegate->onTranscodingStarted();
 
     Progress progress;
     progress.frameDuration = m_destination->videoFrameDuration();
     progress.videoDone = progress.frameDuration < 1;
+    progress.audioDone = !m_destination->hasAudioStream();
     progress.duration = m_source->duration();
-    progress.audioOffset = m_source->startTime(AudioKind);
+    progress.origin = m_destination->origin();
+    m_destination->setStopFlag(&m_stop);
 
-    while (!(progress.audioDone && progress.videoDone)) {
+    while (!(progress.audioDone && progress.videoDone) && progress.result == ZTTranscodingComplete_success) {
         if (m_stop) {
             progress.result = ZTTranscodingComplete_cancel;
             break;
@@ -163,19 +179,43 @@ void ZTTranscodingTask::run(void *)
         }
     }
     progress.current.reset();
-
-    if (const ZTMetadata *metadata = m_source->metadata()) {
-        if (metadata->coverPicture())
-            m_destination->writeCoverPacket(metadata->coverPicture());
-    }
-    m_destination->finishOutput();
+    finish(progress);
+    m_result = progress.result;
     m_state = ZTTranscodingState_Finished;
-    ZTTranscodingTaskDelegate *delegate = m_delegate;
+    ZTTranscodingTaskDelegate *delegate = m_delegate.load();
     if (delegate) {
-        delegate->onTranscodingProgress(1.0f);
+        if (progress.result == ZTTranscodingComplete_success)
+            delegate->onTranscodingProgress(1.0f);
         // Last: the delegate may release this task.
         delegate->onTranscodingComplete(progress.result);
     }
+}
+
+void ZTTranscodingTask::finish(Progress &progress)
+{
+    // Only a whole, checked output gets its name; anything else leaves no file.
+    if (progress.result == ZTTranscodingComplete_success) {
+        if (m_destination->finishOutput() < 0 || !m_destination->verifyOutput())
+            progress.result = m_stop ? ZTTranscodingComplete_cancel : ZTTranscodingComplete_failure;
+    }
+    if (progress.result == ZTTranscodingComplete_success) {
+        // Past this point a stop comes too late: the output gets its name.
+        {
+            std::lock_guard<std::mutex> lock(m_commitLock);
+            if (m_stop)
+                progress.result = ZTTranscodingComplete_cancel;
+            else
+                m_committing = true;
+        }
+        if (m_committing && !m_destination->commitOutput())
+            progress.result = ZTTranscodingComplete_failure;
+    }
+    if (progress.result != ZTTranscodingComplete_success)
+        m_destination->discardOutput();
+    if (progress.result == ZTTranscodingComplete_failure && !*m_destination->failure())
+        m_failure = "The source could not be read to its end";
+    else
+        m_failure = m_destination->failure();
 }
 
 void ZTTranscodingTask::audioTurn(Progress &progress)
@@ -186,12 +226,19 @@ void ZTTranscodingTask::audioTurn(Progress &progress)
         return;
     }
     progress.emptyAudioTurns = 0;
-    frame->setPts(frame->pts() - progress.audioOffset);
     const AVFrame *samples = frame->avFrame();
+    const AVRational timeBase = timeBaseOf(frame.get());
+    if (timeBase.num > 0 && timeBase.den > 0)
+        frame->setPts(frame->pts() - av_rescale_q(progress.origin, Microseconds, timeBase));
     const double duration = samplesDuration(samples->nb_samples, samples->sample_rate);
     const int64_t time = frameTime(frame.get());
-    if (progress.audioPosition != 0.0 && static_cast<double>(time) - progress.audioPosition > duration)
-        fillAudioGap(progress, frame.get(), time);
+    // Sound that starts after the output's 0, or jumps ahead, is preceded by
+    // silence, so that it keeps its place against the pictures. A gap at
+    // the start is filled however short; later ones from a frame's length on.
+    const double gap = static_cast<double>(time) - progress.audioPosition;
+    const double threshold = progress.audioPosition == 0.0 ? samplesDuration(1, samples->sample_rate) : duration;
+    if (gap >= threshold && !fillAudioGap(progress, frame.get(), time))
+        return;
     if (m_destination->encodeAudioFrame(frame.get()) < 0)
         progress.result = ZTTranscodingComplete_failure;
     else
@@ -208,23 +255,32 @@ void ZTTranscodingTask::noteEmptyTurn(int kind, int *emptyTurns, bool *done, Pro
     }
 }
 
-void ZTTranscodingTask::fillAudioGap(Progress &progress, ZTAudioFrame *frame, int64_t frameTime)
+bool ZTTranscodingTask::fillAudioGap(Progress &progress, ZTAudioFrame *frame, int64_t frameTime)
 {
     const int sampleRate = frame->avFrame()->sample_rate;
     const int64_t missing =
         static_cast<int64_t>(static_cast<double>(sampleRate) * (static_cast<double>(frameTime) - progress.audioPosition)
                              / 1000000.0);
     // Long gaps go in blocks of at most a second, so a jump in the time
-    // stamps never asks for one huge buffer.
+    // stamps never asks for one huge buffer, and a cancel is heard between
+    // blocks.
     int64_t left = missing;
     while (left > 0) {
+        if (m_stop) {
+            progress.result = ZTTranscodingComplete_cancel;
+            return false;
+        }
         const int64_t count = std::min<int64_t>(left, sampleRate);
         ZTRef<ZTAudioFrame> silence = ZTRef<ZTAudioFrame>::adopt(silenceBefore(frame, count, left - count));
-        if (!silence || m_destination->encodeAudioFrame(silence.get()) < 0)
-            return;
+        if (!silence || m_destination->encodeAudioFrame(silence.get()) < 0) {
+            progress.result = ZTTranscodingComplete_failure;
+            return false;
+        }
         progress.audioPosition += samplesDuration(count, sampleRate);
         left -= count;
+        reportProgress(progress, static_cast<int64_t>(progress.audioPosition));
     }
+    return true;
 }
 
 void ZTTranscodingTask::videoTurn(Progress &progress)
@@ -242,31 +298,33 @@ void ZTTranscodingTask::videoTurn(Progress &progress)
         }
         progress.emptyVideoTurns = 0;
         progress.currentTime = frameTime(progress.current.get());
-        // The first picture's time is the output's zero.
-        if (!progress.hasOrigin) {
-            progress.origin = progress.currentTime;
-            progress.hasOrigin = true;
-        }
     }
     if (slotStart > static_cast<double>(progress.currentTime - progress.origin))
         return;
 
     // The current picture stays for later slots until a newer one is due.
     ZTRef<ZTVideoFrame> copy = ZTRef<ZTVideoFrame>::adopt(new ZTVideoFrame(*progress.current));
-    if (m_destination->encodeVideoFrame(copy.get()) < 0)
+    if (m_destination->encodeVideoFrame(copy.get()) < 0) {
         progress.result = ZTTranscodingComplete_failure;
-    // A failed picture still spends its slot, so the conversion moves on.
+        return;
+    }
     ++progress.videoSlots;
     progress.videoPosition = m_destination->videoSlotTime(progress.videoSlots);
 }
 
 void ZTTranscodingTask::reportProgress(Progress &progress, int64_t position)
 {
-    if (!m_delegate)
+    ZTTranscodingTaskDelegate *delegate = m_delegate.load();
+    if (!delegate)
         return;
-    const float fraction = static_cast<float>(position) / static_cast<float>(progress.duration);
-    if (fraction <= 1.0f && fraction - progress.lastProgress > 0.001f) {
+    if (progress.duration <= 0)
+        return;
+    // A container may tell less than the file holds: the whole is reported
+    // only once the output is done.
+    const float fraction =
+        std::min(MaxRunningProgress, static_cast<float>(position) / static_cast<float>(progress.duration));
+    if (fraction - progress.lastProgress > 0.001f) {
         progress.lastProgress = fraction;
-        m_delegate->onTranscodingProgress(fraction);
+        delegate->onTranscodingProgress(fraction);
     }
 }

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <string>
 
 class ZTAudioFrame;
 class ZTTranscodingDestination;
@@ -20,7 +22,10 @@ enum ZTTranscodingState {
 // Converts one source into one output file on a worker thread of its own:
 // pulls decoded pictures and samples, lays the pictures on the output's
 // constant frame rate (repeating or dropping), fills audio gaps with silence,
-// and reports start, progress and completion to its delegate. A task
+// and reports start, progress and completion to its delegate. Both kinds
+// count from the earlier one's start, so a later start keeps its offset.
+// The output gets its name only when it was written whole and reads back as
+// converted; a cancelled or failed conversion leaves no file. A task
 // converts once.
 class ZTTranscodingTask : public ZTThread {
 public:
@@ -34,16 +39,26 @@ public:
     ZTTranscodingTask(ZTTranscodingSource *source, ZTTranscodingDestination *destination);
     ~ZTTranscodingTask() override;
 
-    // Not owned; may be null.
+    // Not owned; may be null. May be changed while the worker runs (a
+    // report already under way still goes to the previous one).
     void setDelegate(ZTTranscodingTaskDelegate *delegate);
     // Prepares the encoders and opens the output on the calling thread, then
     // starts the worker: 0, or -1 when the encoders cannot be prepared, -2
     // when the output cannot be opened (nothing runs and nothing is reported
-    // then).
+    // then; failureReason tells why).
     int startTranscoding();
-    // The worker ends at its next turn; the output is still finished.
-    void stop();
+    // The worker ends at its next turn, or its next step while it fills a
+    // gap or finishes the file; nothing is left of the output. True unless
+    // the output had already been given its name (the conversion succeeded).
+    bool stop();
     ZTTranscodingState state() const { return m_state.load(); }
+    // The completion code (ZTTranscodingComplete) once Finished.
+    int result() const { return m_result.load(); }
+    // Why the conversion failed ("" unless it did); read it once the
+    // completion was reported.
+    const char *failureReason() const { return m_failure.c_str(); }
+    // Where the output went after a success ("" otherwise).
+    const char *finalPath() const;
 
     void run(void *argument) override;
 
@@ -56,13 +71,23 @@ private:
     // A kind that gave nothing is done at its end, or given up (a failure)
     // after EmptyTurnLimit such turns in a row.
     void noteEmptyTurn(int kind, int *emptyTurns, bool *done, Progress &progress);
-    // Encodes silence for the gap between the written audio and frame.
-    void fillAudioGap(Progress &progress, ZTAudioFrame *frame, int64_t frameTime);
+    // Encodes silence for the gap between the written audio and frame; false
+    // when it was cancelled or failed (progress.result says which).
+    bool fillAudioGap(Progress &progress, ZTAudioFrame *frame, int64_t frameTime);
+    // Finishes, checks and names the output after a successful loop, or
+    // drops it; sets the final result.
+    void finish(Progress &progress);
     void reportProgress(Progress &progress, int64_t position);
 
     ZTTranscodingSource *m_source;
     ZTTranscodingDestination *m_destination;
-    ZTTranscodingTaskDelegate *m_delegate;
+    std::atomic<ZTTranscodingTaskDelegate *> m_delegate;
     std::atomic<bool> m_stop;
+    std::atomic<int> m_result;
+    // Guards m_committing: a stop and the naming of the output exclude each other.
+    std::mutex m_commitLock;
+    bool m_committing;
     std::atomic<ZTTranscodingState> m_state;
+    // Written by the worker before it reports completion.
+    std::string m_failure;
 };

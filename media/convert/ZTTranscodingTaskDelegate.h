@@ -4,11 +4,11 @@
 
 // How a conversion ended.
 enum ZTTranscodingComplete {
-    // Both streams ran to their end.
+    // Both streams ran to their end and the output was written and named.
     ZTTranscodingComplete_success = 0,
-    // Stopped on request.
+    // Stopped on request; no output is left.
     ZTTranscodingComplete_cancel = 1,
-    // A step failed; whatever was written is still closed properly.
+    // A step failed; no output is left.
     ZTTranscodingComplete_failure = 2,
 };
 
@@ -20,7 +20,8 @@ public:
 
     // The first thing the worker does.
     virtual void onTranscodingStarted() = 0;
-    // Fraction 0.0-1.0 of the source converted; 1.0 once at the end.
+    // Fraction 0.0-1.0 of the source converted; 1.0 only once the output
+    // is complete, just before a successful completion.
     virtual void onTranscodingProgress(float fraction) = 0;
     // Never sent by the task itself.
     virtual void onTranscodingPaused() = 0;

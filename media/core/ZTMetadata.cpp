@@ -6,7 +6,7 @@ extern "C" {
 }
 
 ZTMetadata::ZTMetadata(const AVDictionary *dictionary)
-    : m_dictionary(nullptr), m_cover(nullptr), m_coverSize(0), m_chapterCount(0), m_chapters(nullptr)
+    : m_dictionary(nullptr), m_cover(nullptr), m_coverSize(0), m_coverCodecId(0), m_chapterCount(0), m_chapters(nullptr)
 {
     av_dict_copy(&m_dictionary, dictionary, AV_DICT_MATCH_CASE);
 }
@@ -24,7 +24,7 @@ AVDictionary *ZTMetadata::copyDictionary() const
     return copy;
 }
 
-void ZTMetadata::setCoverPicture(const AVPacket *packet)
+void ZTMetadata::setCoverPicture(const AVPacket *packet, int codecId)
 {
     if (!packet || !packet->buf)
         return;
@@ -36,6 +36,7 @@ void ZTMetadata::setCoverPicture(const AVPacket *packet)
     av_packet_free(&m_cover);
     m_cover = reference;
     m_coverSize = packet->size;
+    m_coverCodecId = codecId;
 }
 
 const uint8_t *ZTMetadata::coverPictureData() const

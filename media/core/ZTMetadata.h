@@ -21,11 +21,13 @@ public:
     const AVDictionary *dictionary() const { return m_dictionary; }
 
     // Keeps its own reference to packet; a packet without a buffer is ignored.
-    void setCoverPicture(const AVPacket *packet);
+    // codecId: the picture's AVCodecID (0 when not known).
+    void setCoverPicture(const AVPacket *packet, int codecId = 0);
     // The cover packet's data, or null when there is no cover picture.
     const uint8_t *coverPictureData() const;
     int32_t coverPictureSize() const { return m_coverSize; }
     const AVPacket *coverPicture() const { return m_cover; }
+    int coverCodecId() const { return m_coverCodecId; }
 
     void setChapterCount(int32_t count) { m_chapterCount = count; }
     int32_t chapterCount() const { return m_chapterCount; }
@@ -39,6 +41,7 @@ private:
     AVDictionary *m_dictionary;
     AVPacket *m_cover;
     int32_t m_coverSize;
+    int m_coverCodecId;
     int32_t m_chapterCount;
     AVChapter **m_chapters;
 };

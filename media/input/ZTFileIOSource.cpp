@@ -289,13 +289,33 @@ int64_t ZTFileIOSource::streamStartTime(int streamIndex)
     return start == AV_NOPTS_VALUE ? 0 : start;
 }
 
-const char *ZTFileIOSource::streamLanguage(int streamIndex)
+const int32_t *ZTFileIOSource::streamDisplayMatrix(int streamIndex)
+{
+    if (static_cast<unsigned>(streamIndex) >= static_cast<unsigned>(streamCount()))
+        return nullptr;
+    size_t size = 0;
+    const uint8_t *matrix =
+        av_stream_get_side_data(m_formatContext->streams[streamIndex], AV_PKT_DATA_DISPLAYMATRIX, &size);
+    return matrix && size >= 9 * sizeof(int32_t) ? reinterpret_cast<const int32_t *>(matrix) : nullptr;
+}
+
+const char *ZTFileIOSource::streamTag(int streamIndex, const char *key)
 {
     if (static_cast<unsigned>(streamIndex) >= static_cast<unsigned>(streamCount()))
         return nullptr;
     const AVDictionaryEntry *entry =
-        av_dict_get(m_formatContext->streams[streamIndex]->metadata, "language", nullptr, AV_DICT_IGNORE_SUFFIX);
+        av_dict_get(m_formatContext->streams[streamIndex]->metadata, key, nullptr, AV_DICT_IGNORE_SUFFIX);
     return entry ? entry->value : nullptr;
+}
+
+const char *ZTFileIOSource::streamLanguage(int streamIndex)
+{
+    return streamTag(streamIndex, "language");
+}
+
+const char *ZTFileIOSource::streamTitle(int streamIndex)
+{
+    return streamTag(streamIndex, "title");
 }
 
 int ZTFileIOSource::frameRateNum()
@@ -367,7 +387,7 @@ ZTMetadata *ZTFileIOSource::metadata()
     for (unsigned i = 0; i < m_formatContext->nb_streams; ++i) {
         const AVStream *stream = m_formatContext->streams[i];
         if ((stream->disposition & AV_DISPOSITION_ATTACHED_PIC) && stream->attached_pic.buf)
-            m_metadata->setCoverPicture(&stream->attached_pic);
+            m_metadata->setCoverPicture(&stream->attached_pic, stream->codecpar->codec_id);
     }
     m_metadata->setChapterCount(static_cast<int32_t>(m_formatContext->nb_chapters));
     m_metadata->setChapters(m_formatContext->chapters);

@@ -40,12 +40,14 @@ public:
     int64_t containerStartTime() override;
     const AVRational *streamTimeBase(int streamIndex) override;
     int64_t streamStartTime(int streamIndex) override;
+    const int32_t *streamDisplayMatrix(int streamIndex) override;
     // 0 or FFmpeg's non-negative probe result on success, a negative FFmpeg
     // code on failure.
     int open(int allowHardware) override;
     int frameRateNum() override;
     int frameRateDen() override;
     const char *streamLanguage(int streamIndex) override;
+    const char *streamTitle(int streamIndex) override;
     int streamCount() override;
     int audioStreamCount() override;
     int videoStreamCount() override;
@@ -73,6 +75,7 @@ public:
 
 private:
     AVCodecContext *createContext(int kind);
+    const char *streamTag(int streamIndex, const char *key);
     AVCodecParameters *selectedParameters(int kind);
     void chooseStream(int kind, int streamIndex);
     void discardUnselectedStreams();

@@ -30,6 +30,11 @@ ZTIOSource::ZTIOSource(const char *path) : m_path(), m_pathComplete(true)
 
 ZTIOSource::~ZTIOSource() = default;
 
+const char *ZTIOSource::streamTitle(int)
+{
+    return nullptr;
+}
+
 bool ZTIOSource::hasSubtitlePalette()
 {
     return false;

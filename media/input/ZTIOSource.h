@@ -69,10 +69,19 @@ public:
     virtual int64_t containerStartTime() { return 0; }
     virtual const AVRational *streamTimeBase(int streamIndex) = 0;
     virtual int64_t streamStartTime(int streamIndex) = 0;
+    // The stream's display matrix (nine values, AV_PKT_DATA_DISPLAYMATRIX),
+    // or null when it has none.
+    virtual const int32_t *streamDisplayMatrix(int streamIndex)
+    {
+        (void)streamIndex;
+        return nullptr;
+    }
     virtual int open(int allowHardware) = 0;
     virtual int frameRateNum() = 0;
     virtual int frameRateDen() = 0;
     virtual const char *streamLanguage(int streamIndex) = 0;
+    // The stream's title tag ("Commentary", "English (SDH)"), or null.
+    virtual const char *streamTitle(int streamIndex);
     virtual int streamCount() = 0;
     virtual int audioStreamCount() = 0;
     virtual int videoStreamCount() = 0;

@@ -17,9 +17,14 @@ public:
 
     const char *path() const { return m_path; }
     int streamIndex() const { return m_streamIndex; }
+    // A folder of fonts the text renderer may use besides the system's (CJK
+    // glyphs); empty for none. Passed on unchanged, like the path.
+    void setFontsFolder(const char *folder);
+    const char *fontsFolder() const { return m_fontsFolder; }
 
 private:
     char m_path[PathSize];
     int m_streamIndex;
     bool m_pathFits;
+    char m_fontsFolder[PathSize];
 };

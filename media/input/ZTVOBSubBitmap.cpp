@@ -194,11 +194,15 @@ AVFrame *ZTVOBSubBitmap::croppedYUVA(const Box &box, int64_t pts) const
     return frame.release();
 }
 
-AVFrame *ZTVOBSubBitmap::croppedPicture(int64_t pts) const
+AVFrame *ZTVOBSubBitmap::croppedPicture(int64_t pts, int *left, int *top) const
 {
     Box box;
     if (!isValid() || !visibleBox(box))
         return nullptr;
+    if (left)
+        *left = box.left;
+    if (top)
+        *top = box.top;
     ZTAVFramePtr yuva(croppedYUVA(box, pts));
     if (!yuva)
         return nullptr;

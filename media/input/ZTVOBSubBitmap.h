@@ -36,8 +36,9 @@ public:
     void decode(const uint8_t *unit, int unitSize, int topOffset, int bottomOffset, const Colours &colours);
 
     // The pixels with non-zero alpha, cropped to their bounding box, as an
-    // RGBA frame stamped with pts; null when nothing is visible.
-    AVFrame *croppedPicture(int64_t pts) const;
+    // RGBA frame stamped with pts; null when nothing is visible. left and top,
+    // when given, receive where the box begins in the area.
+    AVFrame *croppedPicture(int64_t pts, int *left = nullptr, int *top = nullptr) const;
 
 private:
     struct Box {

@@ -293,10 +293,13 @@ ZTSubtitleFrame *ZTVOBSubDecoder::decodeBitmap()
     if (!bitmap.isValid())
         return nullptr;
     bitmap.decode(m_unit->data(), m_unitSize, m_topFieldOffset, m_bottomFieldOffset, m_colours);
-    AVFrame *picture = bitmap.croppedPicture(m_startTime);
+    int left = 0;
+    int top = 0;
+    AVFrame *picture = bitmap.croppedPicture(m_startTime, &left, &top);
     if (!picture)
         return nullptr;
     auto *frame = new ZTSubtitleFrame(picture);
     frame->setEndTime(m_endTime);
+    frame->setPosition(m_x + left, m_y + top);
     return frame;
 }

@@ -58,8 +58,7 @@ private:
     int64_t m_packetTime;
     int64_t m_startTime;
     int64_t m_endTime;
-    // Forced display and position are parsed but not passed on: the
-    // picture carries only its size and its times.
+    // Forced display is parsed but not passed on.
     int32_t m_forced;
     int32_t m_x;
     int32_t m_y;

@@ -98,11 +98,16 @@ TEST(VPUtilityTest, SubtitleCacheReusesTheFirstCopyOfAName)
     const QString second = VPUtility::saveSubtitleFileToCache(QUrl::fromLocalFile(sources.filePath("two/" + name)));
     QDir::setCurrent(workingFolder);
 
-    EXPECT_EQ(first, cached);
-    EXPECT_EQ(second, cached);
+    // The renderer is handed the UTF-8 text, kept beside the cached copy.
+    const QString converted = VPSettings::subtitlePath() + "utf-8/" + name;
+    EXPECT_EQ(first, converted);
+    EXPECT_EQ(second, converted);
     EXPECT_TRUE(QFileInfo(first).isAbsolute());
     EXPECT_EQ(readFile(cached), "first");
+    EXPECT_EQ(readFile(converted), "first");
     QFile::remove(cached);
+    QFile::remove(converted);
+    QFile::remove(converted + ".encoding");
 }
 
 TEST(VPUtilityTest, SubtitleCacheReportsAFailedCopy)

@@ -1,5 +1,7 @@
 #include "ConvertControllerTestSupport.h"
+#include "FolderFiles.h"
 #include "MediaProbe.h"
+#include "MessageCapture.h"
 #include "TestFixtures.h"
 #include "TestProcess.h"
 #include "VPConvertController.h"
@@ -54,7 +56,8 @@ protected:
         return path;
     }
 
-    QStringList outputFiles() const { return QDir(m_output).entryList(QDir::Files, QDir::Name); }
+    // Hidden ones too: no unfinished output may stay.
+    QStringList outputFiles() const { return folderFiles(m_output); }
 
     void TearDown() override
     {
@@ -100,6 +103,9 @@ TEST(VPConvertControllerMeta, SignalsAndInvokablesInTheirOrder)
         "setFormatIndex(int)",
         "setResolutionIndex(int)",
         "resolutions()",
+        "setOutputTags(QVariantMap)",
+        "sourceTags(int)",
+        "failureReason()",
     };
     QStringList actual;
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
@@ -197,7 +203,7 @@ TEST_F(VPConvertControllerTest, ConversionReportsStartProgressOneThenEndAndWrite
     EXPECT_EQ(outputFiles(), (QStringList{"clip.mp4", "sound.mp3"}));
 }
 
-TEST_F(VPConvertControllerTest, StopEndsWithCancelAndLeavesAReadableFile)
+TEST_F(VPConvertControllerTest, StopEndsWithCancelLeavesNoFileAndIsLoggedAsCancelled)
 {
     // Nothing to stop: nothing happens.
     m_controller.stop();
@@ -209,14 +215,112 @@ TEST_F(VPConvertControllerTest, StopEndsWithCancelAndLeavesAReadableFile)
                 m_controller.stop();
         },
         Qt::DirectConnection);
+    MessageCapture log;
     m_controller.convertMedia(record("conv_30fps.mp4"), 0, 4, "stopped");
     EXPECT_EQ(m_window.waitForEnd(), 1);
+    EXPECT_LT(m_window.progress.last(), 1.0);
+    EXPECT_EQ(m_controller.outputPath(), QString());
+    EXPECT_EQ(m_controller.failureReason(), QString());
+    EXPECT_TRUE(outputFiles().isEmpty());
+    const QString messages = log.messages(QtDebugMsg).join('\n');
+    EXPECT_TRUE(messages.contains("***   converting cancelled   ***")) << messages.toStdString();
+    EXPECT_FALSE(messages.contains("completed")) << messages.toStdString();
+}
+
+TEST_F(VPConvertControllerTest, ACancelEndsTheConversionAtOnceAndTheNextOneRunsUndisturbed)
+{
+    QTemporaryDir folder;
+    {
+        VPConvertController controller;
+        ConvertWindow window(&controller);
+        controller.setOutputFolder(folder.path());
+        controller.setResolutionIndex(9);
+        controller.convertMedia(record("av_5s.mp4"), 0, 1, "stopped");
+        ASSERT_TRUE(controller.isConvertting());
+        controller.stop();
+        // Within the call: the window learns of it without waiting for the worker.
+        EXPECT_EQ(window.codes, QList<int>{1});
+        EXPECT_FALSE(controller.isConvertting());
+        EXPECT_EQ(controller.outputPath(), QString());
+        controller.setResolutionIndex(0);
+        controller.convertMedia(record("conv_tiny.mp4"), 0, 7, "next");
+        EXPECT_EQ(window.waitForEnd(), 0);
+        // The stopped worker's late report changed nothing.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(window.codes, (QList<int>{1, 0}));
+        EXPECT_EQ(window.events.count("ended"), 2);
+        EXPECT_EQ(controller.outputPath(), QDir(folder.path()).filePath("next.mp3"));
+    }
+    // Once the controller is gone, so is every worker: only the second output is there.
+    EXPECT_EQ(folderFiles(folder.path()), QStringList{"next.mp3"});
+}
+
+TEST_F(VPConvertControllerTest, OutcomesAreLoggedByName)
+{
+    MessageCapture log;
+    m_controller.convertMedia(record("conv_tiny.mp4"), 0, 7, "done");
+    ASSERT_EQ(m_window.waitForEnd(), 0);
+    m_records.append(new VPMediaInfo(QUrl::fromLocalFile(m_folder.filePath("missing.mp4"))));
+    m_controller.convertMedia(m_records.last(), 0, 7, "missing");
+    ASSERT_EQ(m_window.codes.last(), 2);
+    const QStringList messages = log.messages(QtDebugMsg);
+    EXPECT_EQ(messages.filter("***   converting completed   ***").size(), 1);
+    EXPECT_EQ(messages.filter("***   converting failed: The file could not be opened   ***").size(), 1);
+    EXPECT_EQ(m_controller.failureReason(), "The file could not be opened");
+}
+
+TEST_F(VPConvertControllerTest, EditedTagsGoIntoTheNextConversionOnly)
+{
+    m_controller.setOutputTags({{"title", "Holiday 2026"}, {"comment", "By the sea"}});
+    m_controller.convertMedia(record("conv_tiny.mp4"), 0, 7, "edited");
+    ASSERT_EQ(m_window.waitForEnd(), 0);
+    const QJsonObject edited = probeMedia(m_controller.outputPath(), {"-show_format"}).value("format").toObject();
+    EXPECT_EQ(edited.value("tags").toObject().value("title").toString(), "Holiday 2026");
+    EXPECT_EQ(edited.value("tags").toObject().value("comment").toString(), "By the sea");
+    m_controller.convertMedia(record("conv_tiny.mp4"), 0, 7, "plain");
+    ASSERT_EQ(m_window.waitForEnd(), 0);
+    const QJsonObject plain = probeMedia(m_controller.outputPath(), {"-show_format"}).value("format").toObject();
+    EXPECT_FALSE(plain.value("tags").toObject().contains("title"));
+}
+
+TEST_F(VPConvertControllerTest, AFileThatUnderstatesItsLengthIsConvertedToItsRealEnd)
+{
+    // A VBR MP3 without a header: its container reads a length far short
+    // of the sound it holds.
+    const QString source = fixturePath("conv_vbr_no_header.mp3");
+    qint64 real = 0;
+    for (const QJsonValue &packet : probePackets(source, 0, "duration_time"))
+        real += probeMicroseconds(packet.toObject().value("duration_time"));
+    const qint64 stated =
+        probeMicroseconds(probeMedia(source, {"-show_format"}).value("format").toObject().value("duration"));
+    ASSERT_LT(stated, real - 1000000);
+    m_controller.convertMedia(record("conv_vbr_no_header.mp3"), 0, 7, "whole");
+    ASSERT_EQ(m_window.waitForEnd(), 0);
+    const qint64 converted = probeMicroseconds(
+        probeMedia(m_controller.outputPath(), {"-show_format"}).value("format").toObject().value("duration"));
+    EXPECT_NEAR(converted, real, 80000);
+    // Progress never passes 1.0 on the way, and ends at it.
+    for (double fraction : m_window.progress)
+        EXPECT_LE(fraction, 1.0);
     EXPECT_DOUBLE_EQ(m_window.progress.last(), 1.0);
-    const QJsonArray streams = probeStreams(m_controller.outputPath(), true);
-    ASSERT_EQ(streams.size(), 2);
-    const qint64 frames = probeInteger(streams.at(0).toObject().value("nb_read_frames"));
-    EXPECT_GT(frames, 0);
-    EXPECT_LT(frames, 40);
+}
+
+TEST_F(VPConvertControllerTest, SourceTagsAreWhatTheMetadataFormShows)
+{
+    VPPlaylistModle playlist;
+    m_controller.setPlaylistModel(&playlist);
+    ASSERT_TRUE(playlist.addMedia(QUrl::fromLocalFile(fixturePath("conv_tagged.mp4"))));
+    ASSERT_TRUE(playlist.addMedia(QUrl::fromLocalFile(fixturePath("conv_tiny.mp4"))));
+    const QJsonObject format = probeMedia(fixturePath("conv_tagged.mp4"), {"-show_format"}).value("format").toObject();
+    const QJsonObject tags = format.value("tags").toObject();
+    const QVariantMap tagged = m_controller.sourceTags(0);
+    EXPECT_EQ(tagged.value("title").toString(), tags.value("title").toString());
+    EXPECT_EQ(tagged.value("artist").toString(), tags.value("artist").toString());
+    EXPECT_EQ(tagged.keys(), (QStringList{"album_artist", "artist", "comment", "composer", "date", "description",
+                                          "genre", "title"}));
+    EXPECT_EQ(m_controller.sourceTags(1).value("title").toString(), QString());
+    EXPECT_TRUE(m_controller.sourceTags(7).isEmpty());
 }
 
 TEST_F(VPConvertControllerTest, OutputNeverOverwritesAFileAndStaysInTheChosenFolder)
@@ -261,6 +365,8 @@ TEST_F(VPConvertControllerTest, FailedStartsEndWithFailureAndTheNextConversionSt
     m_controller.setOutputFolder(m_folder.filePath("file/inside"));
     m_controller.convertMedia(record("conv_tiny.mp4"), 0, 0, "y");
     EXPECT_EQ(m_window.codes, (QList<int>{2, 2}));
+    EXPECT_TRUE(m_controller.failureReason().contains("Not a directory")) << m_controller.failureReason().toStdString();
+    EXPECT_EQ(m_controller.outputPath(), QString());
     EXPECT_FALSE(m_controller.isConvertting());
     EXPECT_EQ(m_window.events.count("started"), 0);
 

@@ -82,7 +82,7 @@ TEST(VPMedia, AudioStreamsAreNamedWithTheirLanguages)
     auto multi = recordFor("in_multi_audio.mkv");
     auto media = openMedia(multi.get());
     EXPECT_EQ(media->audioStreamList()->entries(),
-              QStringList({"Audio Stream 1 (eng)", "Audio Stream 2 (fre)", "Audio Stream 3"}));
+              QStringList({"English", "Français", "Track 3"}));
 
     auto videoOnly = recordFor("video_only_2s.mp4");
     EXPECT_EQ(openMedia(videoOnly.get())->audioStreamList()->rowCount(), 0);
@@ -144,8 +144,10 @@ TEST(VPMedia, AnswersBothInterfaceCastsAndKeepsTheirContracts)
     EXPECT_NE(own.get(), lent);
     EXPECT_EQ(own->width(), 320);
 
-    // What the converter must find in the container itself is not passed on.
-    EXPECT_EQ(converter->metadata(), nullptr);
+    // The container's tags reach the converter; the path and format name
+    // it must find in the container itself.
+    ASSERT_NE(converter->metadata(), nullptr);
+    EXPECT_EQ(converter->metadata(), converter->ioSource()->metadata());
     EXPECT_EQ(converter->sourcePath(), nullptr);
     EXPECT_EQ(converter->formatName(), nullptr);
 

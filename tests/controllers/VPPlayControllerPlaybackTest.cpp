@@ -89,7 +89,7 @@ TEST_F(PlayControllerTest, UnloadingKeepsTheStreamLists)
     record->setSubtitleFiles({pathOf("first.srt"), pathOf("second.srt")});
     record->setSubtitleIndex(1);
     ASSERT_TRUE(m_controller->loadMedia(record.get()));
-    EXPECT_EQ(m_controller->audioSteams()->entries(), QStringList{"Audio Stream 1 (und)"});
+    EXPECT_EQ(m_controller->audioSteams()->entries(), QStringList{"Track 1"});
     EXPECT_EQ(m_controller->subtitleSteams()->entries(), record->subtitleFiles());
     EXPECT_EQ(m_controller->subtitleSteams()->current(), 1);
     EXPECT_TRUE(m_controller->settedSubtitles());
@@ -98,7 +98,7 @@ TEST_F(PlayControllerTest, UnloadingKeepsTheStreamLists)
     EXPECT_FALSE(m_controller->hasMedia());
     EXPECT_EQ(m_controller->playingMediaInfo(), nullptr);
     EXPECT_EQ(m_controller->asPlayer()->state(), 0);
-    EXPECT_EQ(m_controller->audioSteams()->entries(), QStringList{"Audio Stream 1 (und)"});
+    EXPECT_EQ(m_controller->audioSteams()->entries(), QStringList{"Track 1"});
     EXPECT_EQ(m_controller->subtitleSteams()->entries().size(), 2);
     EXPECT_EQ(record->retainCount(), 1) << "the controller let the record go";
 }
@@ -311,4 +311,48 @@ TEST_F(PlayControllerTest, ASnapshotTellsWhichFileItWrote)
     EXPECT_TRUE(saved.first().startsWith(VPSettings::snapshotPath() + "/"));
     EXPECT_EQ(QImage(saved.first()).size(), QSize(160, 120));
     QFile::remove(saved.first());
+}
+
+TEST_F(PlayControllerTest, SubtitleListShowsTheOwnTracksThenTheFilesAndKeepsTheChoice)
+{
+    auto record = recordOf(clip("subs_text.mkv", "tracks.mkv"));
+    const QUrl file = fileWith("line.srt", "1\n00:00:00,000 --> 00:00:02,000\nHello\n\n");
+    record->setSubtitleFiles({file.toLocalFile()});
+    record->setSubtitleIndex(-1);
+    ASSERT_TRUE(m_controller->loadMedia(record.get()));
+    VPStreamInfo *list = m_controller->subtitleSteams();
+    ASSERT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(list->trackCount(), 2);
+    QStringList labels;
+    for (int row = 0; row < list->rowCount(); ++row)
+        labels.append(list->data(list->index(row), VPStreamInfo::LabelRole).toString());
+    EXPECT_EQ(labels, (QStringList{"English (SDH)", "Français", "line.srt"}));
+    EXPECT_FALSE(m_controller->settedSubtitles());
+
+    const struct {
+        int row;
+        int track;
+        int fileIndex;
+    } steps[] = {{1, 1, -1}, {2, -1, 0}, {0, 0, -1}, {-1, -1, -1}, {1, 1, -1}};
+    for (const auto &step : steps) {
+        m_controller->setSubtitleStreamIndex(step.row);
+        EXPECT_EQ(list->current(), step.row);
+        EXPECT_EQ(record->subtitleTrack(), step.track) << step.row;
+        if (step.track < 0) {
+            EXPECT_EQ(record->subtitleIndex(), step.fileIndex) << step.row;
+        }
+    }
+    // A row the list does not have changes nothing.
+    m_controller->setSubtitleStreamIndex(3);
+    EXPECT_EQ(record->subtitleTrack(), 1);
+
+    // Loaded again, the stored choice is the current row.
+    ASSERT_TRUE(m_controller->loadMedia(nullptr));
+    ASSERT_TRUE(m_controller->loadMedia(record.get()));
+    EXPECT_EQ(list->current(), 1);
+    EXPECT_TRUE(m_controller->settedSubtitles());
+    // A file that is not in the cache has no original to decode again.
+    m_controller->setSubtitleStreamIndex(2);
+    EXPECT_FALSE(m_controller->canChooseSubtitleEncoding());
+    EXPECT_FALSE(m_controller->setSubtitleEncoding("BIG5"));
 }

@@ -51,7 +51,7 @@ TEST_F(VPPlaylistModleTest, BothListsComeBackFromTheStore)
     ASSERT_EQ(stored.size(), 2);
     const QJsonObject entry = stored.at(0).toJsonObject();
     EXPECT_EQ(entry.keys(), (QStringList{"VideoPlayerKey-aud", "VideoPlayerKey-pos", "VideoPlayerKey-sub",
-                                         "VideoPlayerKey-subarr", "VideoPlayerKey-url"}));
+                                         "VideoPlayerKey-subarr", "VideoPlayerKey-subchoice", "VideoPlayerKey-url"}));
     EXPECT_EQ(entry.value("VideoPlayerKey-url").toString(), pathOf("first.wav"));
     EXPECT_EQ(entry.value("VideoPlayerKey-pos").toDouble(), 1234567.0);
     EXPECT_EQ(entry.value("VideoPlayerKey-aud").toInt(), 1);

@@ -43,6 +43,13 @@ void RecordingDelegate::onTranscodingComplete(int code)
     });
 }
 
+void StoppingDelegate::onTranscodingProgress(float fraction)
+{
+    RecordingDelegate::onTranscodingProgress(fraction);
+    if (fraction > m_at && task)
+        task->stop();
+}
+
 int RecordingDelegate::waitForCompletion()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -84,11 +91,14 @@ ZTFormatDescriptionMgr *loadShippedCatalogue()
 }
 
 ConversionResult convertSource(ZTTranscodingSource *source, ZTFormatDescription *format, const QString &output,
-                               const std::function<void(ZTTranscodingTask *, RecordingDelegate *)> &whileRunning)
+                               const std::function<void(ZTTranscodingTask *, RecordingDelegate *)> &whileRunning,
+                               const std::function<void(ZTTranscodingDestination *)> &configure)
 {
     ConversionResult result;
     ZTRef<RecordingDelegate> delegate = ZTRef<RecordingDelegate>::adopt(new RecordingDelegate);
     auto *destination = new ZTTranscodingDestination(output.toUtf8().constData(), format, source);
+    if (configure)
+        configure(destination);
     ZTRef<ZTTranscodingTask> task = ZTRef<ZTTranscodingTask>::adopt(new ZTTranscodingTask(source, destination));
     task->setDelegate(delegate.get());
     result.start = task->startTranscoding();
@@ -100,11 +110,14 @@ ConversionResult convertSource(ZTTranscodingSource *source, ZTFormatDescription 
     }
     result.events = delegate->events();
     result.progress = delegate->progress();
+    result.failure = task->failureReason();
+    result.finalPath = task->finalPath();
     return result;
 }
 
-ConversionResult convertFixture(const QString &fixture, ZTFormatDescription *format, const QString &output)
+ConversionResult convertFixture(const QString &fixture, ZTFormatDescription *format, const QString &output,
+                                const std::function<void(ZTTranscodingDestination *)> &configure)
 {
     ZTRef<ZTDemuxerSource> source = ZTRef<ZTDemuxerSource>::adopt(openFixtureSource(fixture));
-    return convertSource(source.get(), format, output);
+    return convertSource(source.get(), format, output, {}, configure);
 }

@@ -13,6 +13,7 @@
 class ZTDemuxerSource;
 class ZTFormatDescription;
 class ZTFormatDescriptionMgr;
+class ZTTranscodingDestination;
 class ZTTranscodingSource;
 class ZTTranscodingTask;
 
@@ -43,11 +44,27 @@ private:
     int m_code = -1;
 };
 
+// Stops the task from its first progress report past a fraction, so that
+// it is sure to be stopped mid-way.
+class StoppingDelegate : public RecordingDelegate {
+public:
+    explicit StoppingDelegate(float at) : m_at(at) {}
+    void onTranscodingProgress(float fraction) override;
+
+    ZTTranscodingTask *task = nullptr;
+
+private:
+    float m_at;
+};
+
 struct ConversionResult {
     int start = -100;
     int code = -1;
     std::vector<std::string> events;
     std::vector<float> progress;
+    // The task's reason for a failure, and where the output went.
+    std::string failure;
+    std::string finalPath;
 };
 
 // Opens a clip of the fixtures with a demuxer source (the test fails when it
@@ -57,9 +74,12 @@ ZTDemuxerSource *openFixtureSource(const QString &fixture);
 ZTFormatDescriptionMgr *loadShippedCatalogue();
 
 // Converts source into output with format through a task and waits for the
-// end; whileRunning, if given, runs on the test's thread once the task has
+// end; configure, if given, sees the destination before the start;
+// whileRunning, if given, runs on the test's thread once the task has
 // started (before waiting).
 ConversionResult convertSource(ZTTranscodingSource *source, ZTFormatDescription *format, const QString &output,
-                               const std::function<void(ZTTranscodingTask *, RecordingDelegate *)> &whileRunning = {});
+                               const std::function<void(ZTTranscodingTask *, RecordingDelegate *)> &whileRunning = {},
+                               const std::function<void(ZTTranscodingDestination *)> &configure = {});
 // The same from a fixture clip.
-ConversionResult convertFixture(const QString &fixture, ZTFormatDescription *format, const QString &output);
+ConversionResult convertFixture(const QString &fixture, ZTFormatDescription *format, const QString &output,
+                                const std::function<void(ZTTranscodingDestination *)> &configure = {});

@@ -177,31 +177,6 @@ TEST(TranscodingDestination, MpegProgramStreamsUseTheDvdMuxerWithFixedMpeg2Setti
     EXPECT_STREQ(other.destination->outputContext()->oformat->name, "mpegts");
 }
 
-TEST(TranscodingDestination, CoverEncoderExistsExceptForM4aAndM4v)
-{
-    struct Case {
-        int formatID;
-        int video;
-        bool cover;
-    } cases[] = {{0, 101, true}, {4, 101, true}, {1, 0, true}, {108, 101, false}, {109, 0, false}};
-    QTemporaryDir folder;
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.formatID);
-        ZTRef<ZTFormatDescription> format =
-            ZTRef<ZTFormatDescription>::adopt(PresetBuilder{c.formatID, c.video, c.formatID == 1 ? 2 : 1}.build());
-        PreparedDestination prepared("conv_tiny.mp4", format.get(),
-                                     folder.filePath(QString("out.") + format->extension()));
-        ASSERT_TRUE(prepared.prepared);
-        const AVCodecContext *cover = prepared.destination->coverEncoder();
-        ASSERT_EQ(cover != nullptr, c.cover);
-        if (cover) {
-            EXPECT_EQ(cover->codec_id, AV_CODEC_ID_MJPEG);
-            EXPECT_EQ(cover->width, 600);
-            EXPECT_EQ(cover->height, 600);
-        }
-    }
-}
-
 TEST(TranscodingDestination, SourceWithoutVideoGetsNoVideoStream)
 {
     QTemporaryDir folder;
@@ -213,6 +188,6 @@ TEST(TranscodingDestination, SourceWithoutVideoGetsNoVideoStream)
     const AVFormatContext *output = prepared.destination->outputContext();
     ASSERT_EQ(output->nb_streams, 1u);
     EXPECT_EQ(output->streams[0]->codecpar->codec_type, AVMEDIA_TYPE_AUDIO);
-    prepared.destination->finishOutput();
+    prepared.destination->discardOutput();
 }
 }

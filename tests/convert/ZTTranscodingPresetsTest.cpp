@@ -109,10 +109,11 @@ TEST(TranscodingPresets, EveryGeneralPresetConvertsAClipWithSoundAndPicture)
         ZTFormatDescription *preset = catalogue->formatDescription(0, index++);
         ASSERT_TRUE(preset);
         ASSERT_STREQ(preset->name(), expected.name);
-        const QString output = folder.filePath(QString("out.%1").arg(preset->extension()));
+        const QString output = folder.filePath(QString("out%1.%2").arg(index).arg(preset->extension()));
         const ConversionResult result = convertFixture("conv_30fps.mp4", preset, output);
         ASSERT_EQ(result.start, 0);
-        EXPECT_EQ(result.code, 0);
+        EXPECT_EQ(result.code, 0) << result.failure;
+        EXPECT_EQ(QString::fromStdString(result.finalPath), output);
 
         const ProbedOutput probed = probeOutput(output);
         EXPECT_EQ(probed.container, expected.container);

@@ -1,3 +1,4 @@
+#include "FolderFiles.h"
 #include "MediaProbe.h"
 #include "PresetBuilder.h"
 #include "TestFixtures.h"
@@ -153,25 +154,13 @@ TEST(TranscodingTask, ResamplesToARateTheEncoderTakes)
                 1000000, 80000);
 }
 
-// Stops the task from its own progress report, so it is sure to be mid-way.
-class StoppingDelegate : public RecordingDelegate {
-public:
-    ZTTranscodingTask *task = nullptr;
-    void onTranscodingProgress(float fraction) override
-    {
-        RecordingDelegate::onTranscodingProgress(fraction);
-        if (fraction > 0.2f && task)
-            task->stop();
-    }
-};
-
-TEST(TranscodingTask, StopMidWayEndsWithCancelAndAReadableFile)
+TEST(TranscodingTask, StopMidWayEndsWithCancelAndLeavesNoFile)
 {
     QTemporaryDir folder;
     const QString output = folder.filePath("stopped.mkv");
     ZTRef<ZTDemuxerSource> source = ZTRef<ZTDemuxerSource>::adopt(openFixtureSource("conv_30fps.mp4"));
     ZTRef<ZTFormatDescription> preset = ZTRef<ZTFormatDescription>::adopt(mkvPreset());
-    ZTRef<StoppingDelegate> delegate = ZTRef<StoppingDelegate>::adopt(new StoppingDelegate);
+    ZTRef<StoppingDelegate> delegate = ZTRef<StoppingDelegate>::adopt(new StoppingDelegate(0.2f));
     auto *destination = new ZTTranscodingDestination(output.toUtf8().constData(), preset.get(), source.get());
     ZTRef<ZTTranscodingTask> task = ZTRef<ZTTranscodingTask>::adopt(new ZTTranscodingTask(source.get(), destination));
     delegate->task = task.get();
@@ -186,16 +175,14 @@ TEST(TranscodingTask, StopMidWayEndsWithCancelAndAReadableFile)
     EXPECT_EQ(task->startTranscoding(), -1);
     EXPECT_EQ(task->state(), ZTTranscodingState_Finished);
 
+    // Never reported as done, and nothing of it is left.
     const std::vector<float> progress = delegate->progress();
-    ASSERT_GE(progress.size(), 2u);
-    EXPECT_FLOAT_EQ(progress.back(), 1.0f);
-    EXPECT_LT(progress[progress.size() - 2], 0.5f);
+    ASSERT_GE(progress.size(), 1u);
+    EXPECT_LT(progress.back(), 0.5f);
     EXPECT_EQ(delegate->events().back(), "complete");
-    // Closed properly: ffprobe reads the part that was written.
-    const QJsonObject video = streamOfType(output, "video", true);
-    const qint64 frames = probeInteger(video.value("nb_read_frames"));
-    EXPECT_GT(frames, 0);
-    EXPECT_LT(frames, 40);
+    EXPECT_STREQ(task->failureReason(), "");
+    EXPECT_STREQ(task->finalPath(), "");
+    EXPECT_TRUE(folderFiles(folder.path()).isEmpty());
 }
 
 TEST(TranscodingTask, FailedStartsReportNothing)
@@ -205,15 +192,17 @@ TEST(TranscodingTask, FailedStartsReportNothing)
     struct Case {
         QString output;
         int start;
+        const char *reason;
     } cases[] = {
-        {folder.filePath("out.nosuchcontainer"), -1},       // no muxer for the name
-        {folder.filePath("missing/folder/out.mkv"), -2},    // the file cannot be created
+        {folder.filePath("out.nosuchcontainer"), -1, "The output format cannot be written"},
+        {folder.filePath("missing/folder/out.mkv"), -2, "No such file or directory"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.output.toStdString());
         const ConversionResult result = convertFixture("conv_tiny.mp4", preset.get(), c.output);
         EXPECT_EQ(result.start, c.start);
         EXPECT_TRUE(result.events.empty());
+        EXPECT_NE(result.failure.find(c.reason), std::string::npos) << result.failure;
         EXPECT_FALSE(QFileInfo::exists(c.output));
     }
     // An encoder that cannot open (MPEG-1 has no 20 fps) fails the preparation.
@@ -243,8 +232,8 @@ TEST(TranscodingTask, SourceThatNeverEndsIsGivenUpWithFailure)
     const ConversionResult result = convertSource(source.get(), preset.get(), output);
     ASSERT_EQ(result.start, 0);
     EXPECT_EQ(result.code, ZTTranscodingComplete_failure);
-    // The picture was still converted to its end.
-    EXPECT_EQ(probeInteger(streamOfType(output, "video", true).value("nb_read_frames")), 25);
+    EXPECT_EQ(result.failure, "The source could not be read to its end");
+    EXPECT_FALSE(QFileInfo::exists(output));
 }
 }
 

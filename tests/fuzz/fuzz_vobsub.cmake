@@ -4,6 +4,7 @@ file(GLOB TAVREL_FUZZ_VOBSUB_CATALOG ${TAVREL_MEDIA}/convert/ZTCode*.cpp ${TAVRE
 tavrel_fuzz_target(fuzz_vobsub
     ${TAVREL_MEDIA}/input/ZTVOBSubDecoder.cpp
     ${TAVREL_MEDIA}/input/ZTVOBSubBitmap.cpp
+    ${TAVREL_MEDIA}/input/ZTSubtitleTextEncoding.cpp
     ${TAVREL_MEDIA}/core/ZTDVDPacket.cpp
     ${TAVREL_MEDIA}/core/ZTSubtitleFrame.cpp
     ${TAVREL_MEDIA}/core/ZTVideoFrame.cpp
@@ -15,3 +16,4 @@ tavrel_fuzz_target(fuzz_vobsub
     ${TAVREL_MEDIA}/convert/ZTNumberList.cpp
     ${TAVREL_MEDIA}/convert/ZTOptionRows.cpp
     ${TAVREL_FUZZ_VOBSUB_CATALOG})
+target_link_libraries(fuzz_vobsub PRIVATE PkgConfig::UCHARDET)

@@ -1,7 +1,12 @@
-// Feeds arbitrary packet sequences to the DVD subtitle decoder.
+// Feeds arbitrary packet sequences to the DVD subtitle decoder, or arbitrary
+// subtitle files to the conversion of their text to UTF-8.
 // Input layout:
-//   byte 0        bit 0: the decoder has a palette; bits 1-2: the stream's
-//                 time base (1/90000, 1/1000, 1/25, 1001/30000)
+//   byte 0        bit 7: a subtitle file follows (the rest of the input),
+//                 decoded from the encoding detection finds and, by bits
+//                 0-2, from one chosen in the Encoding menu; the text must
+//                 come out as well-formed UTF-8.
+//                 Else bit 0: the decoder has a palette; bits 1-2: the
+//                 stream's time base (1/90000, 1/1000, 1/25, 1001/30000)
 //   then packets  2-byte big-endian payload size, 1 time-stamp byte
 //                 (0: none, 254: negative, 255: close to the int64 limit,
 //                 else that many thousand ticks), the payload (cut short at
@@ -11,12 +16,14 @@
 #include "ZTAVPointers.h"
 #include "ZTRef.h"
 #include "ZTSubtitleFrame.h"
+#include "ZTSubtitleTextEncoding.h"
 #include "ZTVOBSubDecoder.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <string>
 
 namespace {
 const AVRational TimeBases[4] = {{1, 90000}, {1, 1000}, {1, 25}, {1001, 30000}};
@@ -61,10 +68,32 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
+namespace {
+const char *const ChosenEncodings[8] = {"UTF-8", "GB18030", "BIG5", "SHIFT_JIS",
+                                        "WINDOWS-1252", "UTF-16LE", "EUC-KR", "WINDOWS-1251"};
+
+void convertText(uint8_t mode, const uint8_t *data, size_t size)
+{
+    const std::string bytes(reinterpret_cast<const char *>(data), size);
+    for (const char *encoding : {"", ChosenEncodings[mode & 7]}) {
+        std::string text;
+        // Every encoding the menu offers is known.
+        if (!ZTSubtitleTextEncoding::toUtf8(bytes, encoding, &text))
+            __builtin_trap();
+        if (!ZTSubtitleTextEncoding::isValidUtf8(text) || text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            __builtin_trap();
+    }
+}
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
+    if (data[0] & 0x80) {
+        convertText(data[0], data + 1, size - 1);
+        return 0;
+    }
     const bool hasPalette = data[0] & 1;
     auto decoder = ZTRef<ZTVOBSubDecoder>::adopt(new ZTVOBSubDecoder(hasPalette));
     if (hasPalette) {

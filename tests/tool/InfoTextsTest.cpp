@@ -14,8 +14,8 @@ TEST(InfoCommand, ShowsTheMediaItemTextsAndAudioTracks)
         QStringList tracks;
     } cases[] = {
         {"in_multi_audio.mkv", "160 x 120", "29.97", "h264\naac 44.1kHz stereo",
-         {"Audio Stream 1 (eng)", "Audio Stream 2 (fre)", "Audio Stream 3"}},
-        {"audio_only_3s.m4a", "0 x 0", "0.00", "aac 44.1kHz mono", {"Audio Stream 1 (und)"}},
+         {"English", "Français", "Track 3"}},
+        {"audio_only_3s.m4a", "0 x 0", "0.00", "aac 44.1kHz mono", {"Track 1"}},
         {"video_only_2s.mp4", "320 x 240", "25.00", "h264\n", {}},
     };
     for (const auto &c : cases) {

@@ -1,5 +1,7 @@
 #include "UiTestHelper.h"
 
+#include "FolderFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -96,7 +98,23 @@ bool UiTestHelper::exists(const QString &path) const
 
 QStringList UiTestHelper::filesIn(const QString &folder) const
 {
-    return QDir(folder).entryList(QDir::Files, QDir::Name);
+    return folderFiles(folder);
+}
+
+QString UiTestHelper::formatTag(const QString &path, const QString &key) const
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"),
+                                            QStringLiteral("json"), QStringLiteral("-show_format"), path});
+    if (!probe.waitForFinished(-1) || probe.exitCode() != 0)
+        return QString();
+    const QJsonObject tags =
+        QJsonDocument::fromJson(probe.readAllStandardOutput()).object()["format"].toObject()["tags"].toObject();
+    for (auto tag = tags.begin(); tag != tags.end(); ++tag) {
+        if (tag.key().compare(key, Qt::CaseInsensitive) == 0)
+            return tag.value().toString();
+    }
+    return QString();
 }
 
 QString UiTestHelper::videoSize(const QString &path) const

@@ -43,8 +43,10 @@ public:
     Q_INVOKABLE bool writeScript(const QString &path, const QString &body) const;
     Q_INVOKABLE bool removeFile(const QString &path) const;
     Q_INVOKABLE bool exists(const QString &path) const;
-    // Names of the files in folder, sorted.
+    // Names of the files in folder (hidden ones too), sorted.
     Q_INVOKABLE QStringList filesIn(const QString &folder) const;
+    // The container tag key (any case) as ffprobe reads it, "" when none.
+    Q_INVOKABLE QString formatTag(const QString &path, const QString &key) const;
     // "WIDTHxHEIGHT" of the first video stream as ffprobe reads it, "" when
     // it cannot.
     Q_INVOKABLE QString videoSize(const QString &path) const;

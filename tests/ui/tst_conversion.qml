@@ -114,6 +114,42 @@ UiTestCase {
         window.optionWindow.close();
     }
 
+    function test_changedMetadataFieldsAreWritten_data() {
+        return [
+            { tag: "nothing changed", field: -1, value: "", title: "Holiday 2026", artist: "Me", comment: "By the sea" },
+            { tag: "the author", field: 1, value: "Someone", title: "Holiday 2026", artist: "Someone", comment: "By the sea" },
+            { tag: "the title emptied", field: 0, value: "", title: "", artist: "Me", comment: "By the sea" },
+            { tag: "the comments", field: 7, value: "Rainy", title: "Holiday 2026", artist: "Me", comment: "Rainy" }
+        ];
+    }
+
+    function test_changedMetadataFieldsAreWritten(data) {
+        var folder = openOptions("ui_tagged.mp4");
+        mouseClick(window.optionWindow.editMetadataButton);
+        var metadata = window.global.convertMediaInfoWindow;
+        tryVerify(function () { return metadata.visible; }, patience);
+        // The form starts from the file's own tags.
+        compare(metadata.form.inputs[0].text, "Holiday 2026");
+        compare(metadata.form.inputs[1].text, "Me");
+        compare(metadata.form.inputs[7].text, "By the sea");
+        if (data.field >= 0)
+            metadata.form.inputs[data.field].text = data.value;
+        metadata.close();
+        mouseClick(window.optionWindow.convertButton);
+        convertEnded.wait(patience);
+        compare(convertEnded.signalArguments[0][0], 0);
+        var output = folder + "/ui_tagged.mp4";
+        compare(uiTest.formatTag(output, "title"), data.title);
+        compare(uiTest.formatTag(output, "artist"), data.artist);
+        compare(uiTest.formatTag(output, "comment"), data.comment);
+
+        // The next conversion starts from the file's tags again.
+        window.convertTo(0, 0);
+        compare(metadata.form.inputs[1].text, "Me");
+        compare(Object.keys(metadata.changedTags()).length, 0);
+        window.optionWindow.close();
+    }
+
     function test_progressText_data() {
         return [
             { tag: "start", value: 0, text: "0% converted" },
@@ -163,26 +199,96 @@ UiTestCase {
         compare(progress.cancelButton.text, "Cancel");
     }
 
-    // A conversion that runs long enough to be interrupted.
+    // A conversion that runs long enough to be interrupted; its folder.
     function startLongConversion() {
-        openOptions("av_5s.mp4");
+        var folder = openOptions("av_5s.mp4");
         chooseResolution("1920x1080(FHD)");
         mouseClick(window.optionWindow.convertButton);
         convertStarted.wait(patience);
         verify(convertController.isConvertting());
+        return folder;
     }
 
     function test_cancelStopsTheConversion() {
-        startLongConversion();
+        var folder = startLongConversion();
         var progress = window.converttingWindow;
         mouseClick(progress.cancelButton);
         verify(!progress.visible, "the window closes at once");
         verify(!progress.isShow);
-        convertEnded.wait(patience);
+        compare(convertEnded.count, 1, "the cancel is reported at once");
         compare(convertEnded.signalArguments[0][0], 1);
+        verify(!convertController.isConvertting());
         compare(progress.status, "cancel");
         compare(progress.cancelButton.text, "OK");
         verify(!progress.visible);
+        // Never "100 %" for a conversion that did not finish, and nothing of
+        // it on disk.
+        verify(progress.progress.value < 1);
+        verify(!progress.progressText.visible);
+        compare(progress.outcomeText.text, "Cancelled");
+        verify(!progress.showInFinderButton.visible);
+        verify(window.playBar.toolBar.convertButton.iconButton.enabled, "Convert is back");
+        // The stopped worker drops its hidden file once its last step is done.
+        tryVerify(function () { return uiTest.filesIn(folder).length === 0; }, patience);
+    }
+
+    function test_failedStartAfterASuccessShowsOnlyTheFailure() {
+        createMainWindow();
+        var records = addCopies("ui_clip_2s.mp4", ["first.mp4"]);
+        playRecord(records[0]);
+        var folder = uiTest.newFolder();
+        Settings.setConvertSavePath(folder);
+        window.convertTo(0, 0);
+        mouseClick(window.optionWindow.convertButton);
+        convertEnded.wait(patience);
+        var progress = window.converttingWindow;
+        compare(progress.status, "success");
+        compare(progress.progressText.text, "100% converted");
+        verify(progress.showInFinderButton.visible);
+
+        // The file is gone before the next conversion: it cannot start.
+        verify(uiTest.removeFile(records[0].path()));
+        convertStarted.clear();
+        convertEnded.clear();
+        window.convertTo(0, 7);
+        window.optionWindow.nameInput.text = "second";
+        mouseClick(window.optionWindow.convertButton);
+        compare(convertEnded.count, 1, "a failed start ends at once");
+        compare(convertEnded.signalArguments[0][0], 2);
+        verify(progress.visible);
+        compare(progress.fileName, "second");
+        compare(progress.status, "failure");
+        compare(progress.outcomeText.text, "Conversion failed");
+        verify(progress.reasonText.visible);
+        verify(progress.reasonText.text.length > 0);
+        verify(!progress.progressText.visible, "no percentage with a failure");
+        compare(progress.progress.value, 0);
+        verify(!progress.showInFinderButton.visible);
+        compare(progress.cancelButton.text, "OK");
+        wait(0);
+        compare(convertStarted.count, 0);
+        compare(uiTest.filesIn(folder), ["first.mp4"]);
+        verify(window.playBar.toolBar.convertButton.iconButton.enabled);
+        progress.close();
+    }
+
+    function test_convertIsOffWhileAConversionRuns() {
+        startLongConversion();
+        var progress = window.converttingWindow;
+        var fileName = progress.fileName;
+        verify(!window.playBar.toolBar.convertButton.iconButton.enabled, "the play bar's Convert");
+        verify(!window.mainMenu.formatMenu.enabled, "the Convert menu");
+        // A second request (a key or a stale menu) changes nothing.
+        window.convertTo(0, 7);
+        verify(!window.optionWindow.visible);
+        compare(progress.fileName, fileName);
+        compare(progress.status, "convertting");
+        verify(convertController.isConvertting());
+
+        mouseClick(progress.cancelButton);
+        convertEnded.wait(patience);
+        verify(window.playBar.toolBar.convertButton.iconButton.enabled);
+        verify(window.mainMenu.formatMenu.enabled);
     }
 
     function test_closingTheProgressWindowStopsTheConversion() {

@@ -97,7 +97,7 @@ UiTestCase {
         for (var name of ["backButton", "playButton", "forwardButton"])
             verify(!playback()[name].enabled, what + ": " + name);
         verify(!bar.toolBar.snapshotButton.enabled, what + ": snapshot");
-        verify(!bar.toolBar.convertButton.enabled, what + ": convert");
+        verify(!bar.toolBar.convertButton.iconButton.enabled, what + ": convert");
         verify(!bar.progressSlider.enabled, what + ": slider");
         compare(bar.progressSlider.value, 0, what);
         compare(bar.playingTime.text, "00:00:00", what);

@@ -30,19 +30,19 @@ UiTestCase {
         createMainWindow();
         playFile("ui_two_audio.mkv");
         compare(openAndClose(bar().openAudioMenu, bar().audioMenu),
-                [["Audio Stream 1 (eng)", true], ["Audio Stream 2 (fre)", false]]);
+                [["English", true], ["Français", false]]);
 
         // Choosing the second track checks it the next time.
         bar().audioMenu.items[1].triggered();
         compare(openAndClose(bar().openAudioMenu, bar().audioMenu),
-                [["Audio Stream 1 (eng)", false], ["Audio Stream 2 (fre)", true]]);
+                [["English", false], ["Français", true]]);
 
         // Unloaded, the file's tracks are gone from the menus.
         window.playMediaWithMediaInfo(null, false);
         bar().openAudioMenu();
         compare(describe(bar().audioMenu), []);
         compare(openAndClose(bar().openSubtitleMenu, bar().subtitleMenu),
-                [["No Subtitle", true], "-", ["Choose Subtitle...", false]]);
+                [["No Subtitle", true], "-", ["Choose Subtitle...", false], ["Encoding", false]]);
     }
 
     // The check shows the track in use: the file's own, not the previous
@@ -74,26 +74,26 @@ UiTestCase {
         createMainWindow();
         playFile("ui_clip_2s.mp4");
         compare(openAndClose(bar().openSubtitleMenu, bar().subtitleMenu),
-                [["No Subtitle", true], "-", ["Choose Subtitle...", false]]);
+                [["No Subtitle", true], "-", ["Choose Subtitle...", false], ["Encoding", false]]);
 
         window.global.loadSubtitle(uiTest.copyFixture("ui_subtitle.srt", "first.srt"));
         compare(openAndClose(bar().openSubtitleMenu, bar().subtitleMenu),
-                [["No Subtitle", false], "-", ["first.srt", true], ["Choose Subtitle...", false]]);
+                [["No Subtitle", false], "-", ["first.srt", true], ["Choose Subtitle...", false], ["Encoding", false]]);
 
         window.global.loadSubtitle(uiTest.copyFixture("ui_subtitle.srt", "second.srt"));
         compare(openAndClose(bar().openSubtitleMenu, bar().subtitleMenu),
                 [["No Subtitle", false], "-", ["first.srt", false], ["second.srt", true],
-                 ["Choose Subtitle...", false]]);
+                 ["Choose Subtitle...", false], ["Encoding", false]]);
 
         // Back to the first file, then off.
         bar().subtitleMenu.items[2].triggered();
         compare(openAndClose(bar().openSubtitleMenu, bar().subtitleMenu),
                 [["No Subtitle", false], "-", ["first.srt", true], ["second.srt", false],
-                 ["Choose Subtitle...", false]]);
+                 ["Choose Subtitle...", false], ["Encoding", false]]);
         bar().subtitleMenu.items[0].triggered();
         compare(openAndClose(bar().openSubtitleMenu, bar().subtitleMenu),
                 [["No Subtitle", true], "-", ["first.srt", false], ["second.srt", false],
-                 ["Choose Subtitle...", false]]);
+                 ["Choose Subtitle...", false], ["Encoding", false]]);
     }
 
     function test_unusableSubtitleShowsTheError() {
