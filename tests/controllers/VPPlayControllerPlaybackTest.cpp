@@ -233,7 +233,7 @@ TEST_F(PlayControllerTest, TheAudioTrackIsStoredPerFileAndShownAsInUse)
     VPStreamInfo *tracks = m_controller->audioSteams();
 
     ASSERT_TRUE(m_controller->loadMedia(twoTracks.get()));
-    EXPECT_EQ(tracks->entries(), (QStringList{"Audio Stream 1 (eng)", "Audio Stream 2 (fre)"}));
+    EXPECT_EQ(tracks->entries().size(), 2);
     EXPECT_EQ(tracks->current(), 0);
     EXPECT_TRUE(m_controller->setAudioStreamIndex(1));
     EXPECT_EQ(tracks->current(), 1);

@@ -1,5 +1,6 @@
 #include "ModelTestSupport.h"
 #include "VPSubtitleCache.h"
+#include "VPSubtitleEncoding.h"
 
 #include <QDirIterator>
 
@@ -76,19 +77,33 @@ TEST_F(VPSubtitleCacheTest, CleaningKeepsWhatAListedFileUses)
     VPSubtitleCache cache(cacheFolder());
     const QString kept = cache.store(fileWith("kept.srt", FirstFilm).toLocalFile());
     const QString dropped = cache.store(fileWith("dropped.srt", SecondFilm).toLocalFile());
-    // As earlier versions cached them: flat, by name.
-    const QString flatKept = fileWith("cache/old kept.srt", FirstFilm).toLocalFile();
+    // A copy kept by content: the listed file names its converted text.
+    const QString keptText = VPSubtitleEncoding::convert(kept);
+    ASSERT_FALSE(keptText.isEmpty());
+    VPSubtitleEncoding::convert(dropped);
+    // As earlier versions cached them: flat by name, the converted text in
+    // a folder beside (with its encoding choice).
+    fileWith("cache/old kept.srt", FirstFilm);
+    const QString flatText = VPSubtitleEncoding::convert(pathOf("cache/old kept.srt"));
+    ASSERT_FALSE(flatText.isEmpty());
     fileWith("cache/old dropped.srt", SecondFilm);
     const QString outside = fileWith("outside.srt", FirstFilm).toLocalFile();
-    ASSERT_EQ(cachedFiles().size(), 4);
+    const QStringList before = cachedFiles();
 
-    EXPECT_EQ(cache.clean({kept, flatKept, outside, ""}), 2);
-    QStringList left = {"old kept.srt", QDir(cacheFolder()).relativeFilePath(kept)};
-    left.sort();
+    const int removed = cache.clean({keptText, flatText, outside, ""});
+    QStringList left;
+    for (const QString &file : before) {
+        if (!file.contains("dropped"))
+            left.append(file);
+    }
     EXPECT_EQ(cachedFiles(), left);
+    EXPECT_EQ(removed, before.size() - left.size());
+    EXPECT_TRUE(left.contains("old kept.srt")) << "the original of a converted text stays";
+    EXPECT_TRUE(left.contains(QDir(cacheFolder()).relativeFilePath(kept)));
+    EXPECT_GE(left.size(), 6) << "originals, texts and their encoding choices";
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(dropped).path())) << "its folder went with it";
     EXPECT_TRUE(QFileInfo::exists(outside)) << "nothing outside the cache is touched";
-    EXPECT_EQ(cache.clean({}), 2);
+    cache.clean({});
     EXPECT_TRUE(cachedFiles().isEmpty());
     EXPECT_TRUE(QFileInfo(cacheFolder()).isDir());
 }

@@ -126,7 +126,7 @@ unsigned ProgramRun::windowId()
         if (m_process.state() == QProcess::NotRunning)
             return true;
         const QList<QByteArray> ids = runTool("xdotool", {"search", "--onlyvisible", "--pid", pid, "--name",
-                                                          "^Tavrel Video Player$"})
+                                                          "Tavrel Video Player$"})
                                           .split('\n');
         unsigned found = 0;
         for (const QByteArray &id : ids) {
@@ -138,6 +138,11 @@ unsigned ProgramRun::windowId()
         return m_window != 0;
     });
     return m_window;
+}
+
+QString ProgramRun::windowTitle()
+{
+    return QString::fromUtf8(runTool("xdotool", {"getwindowname", QString::number(windowId())})).trimmed();
 }
 
 QImage ProgramRun::screenshot()

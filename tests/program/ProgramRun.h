@@ -28,6 +28,8 @@ public:
     void start(const QStringList &arguments);
     // The program's main window, 0 when it never appeared.
     unsigned windowId();
+    // The main window's title.
+    QString windowTitle();
     // The main window as it is on the screen.
     QImage screenshot();
     // Keys pressed on the main window, for example "Up".

@@ -85,6 +85,23 @@ QStringList storedUrls(const QSettings &store, const char *key)
     return urls;
 }
 
+// The stored position of path in a list, -1 when it is not listed.
+double storedPosition(const QSettings &store, const char *key, const QString &path)
+{
+    for (const QVariant &entry : store.value(key).toList()) {
+        const QJsonObject object = entry.toJsonObject();
+        if (object.value("VideoPlayerKey-url").toString() == path)
+            return object.value("VideoPlayerKey-pos").toDouble();
+    }
+    return -1;
+}
+
+// Waits until the sound device has been given this many seconds of sound.
+bool waitForSeconds(ProgramRun &run, double seconds)
+{
+    return waitWithEvents([&] { return nonZeroBytes(run.sound()) > seconds * 44100 * 4; });
+}
+
 QVariantList storedEntries(const QStringList &paths)
 {
     QVariantList entries;
@@ -122,7 +139,7 @@ TEST(Program, PlaysTheFileNamedOnTheCommandLineAndStoresItsStateWhenClosed)
     EXPECT_EQ(store->value("VideoPlayerKey-playlist-index").toInt(), 0);
     EXPECT_TRUE(store->contains("VideoPlayerKey-playlist-type"));
     EXPECT_EQ(storedUrls(*store, RecentKey), QStringList{clip});
-    EXPECT_NEAR(store->value(VolumeKey).toDouble(), 1.3, 1e-9);
+    EXPECT_NEAR(store->value(VolumeKey).toDouble(), 0.8, 1e-9);
     EXPECT_FALSE(store->value("device_id").toString().isEmpty());
     EXPECT_EQ(store->value("run_times(2.0.1)").toInt(), 1);
 }
@@ -186,7 +203,8 @@ TEST(Program, WithoutAFileShowsTheDropPictureAndPlaysNothing)
     ASSERT_EQ(run.waitForExit(), 0) << run.output().toStdString();
     EXPECT_EQ(nonZeroBytes(run.sound()), 0);
     EXPECT_EQ(storedUrls(*run.store(), PlaylistKey), QStringList());
-    EXPECT_DOUBLE_EQ(run.store()->value(VolumeKey).toDouble(), 1.5);
+    // A new user hears the file's own level.
+    EXPECT_DOUBLE_EQ(run.store()->value(VolumeKey).toDouble(), 1.0);
 }
 
 TEST(Program, MenuItemKeysWorkWithTheMenuBarInTheWindow)
@@ -205,4 +223,56 @@ TEST(Program, MenuItemKeysWorkWithTheMenuBarInTheWindow)
     ASSERT_TRUE(run.pressKey("Escape"));
     ASSERT_TRUE(run.closeWindow());
     ASSERT_EQ(run.waitForExit(), 0) << run.output().toStdString();
+}
+
+// A file left in the middle goes on from there: after a restart without
+// arguments, and when it is chosen from File > Recent Files while another
+// file plays. Both lists keep the one place.
+TEST(Program, AFileResumesAfterARestartAndFromTheRecentFiles)
+{
+    ProgramRun run;
+    const QString longClip = run.folder() + "/long.mp4";
+    ASSERT_TRUE(QFile::copy(fixturePath("wiring_10s.mp4"), longClip));
+    const QString other = copyOfClip(run, "other.mp4");
+    run.store()->setValue(PlaylistKey, storedEntries({longClip, other}));
+    run.store()->setValue("VideoPlayerKey-playlist-index", 0);
+
+    // The playlist's current entry plays for a while.
+    run.start({});
+    ASSERT_NE(run.windowId(), 0u) << run.output().toStdString();
+    ASSERT_TRUE(waitForSeconds(run, 3.5));
+    ASSERT_TRUE(run.closeWindow());
+    ASSERT_EQ(run.waitForExit(), 0) << run.output().toStdString();
+    const double left = storedPosition(*run.store(), PlaylistKey, longClip);
+    EXPECT_GT(left, 2.5e6);
+    EXPECT_LT(left, 9e6);
+    EXPECT_EQ(storedPosition(*run.store(), RecentKey, longClip), left) << "one record in both lists";
+
+    // Started again without arguments, it goes on from there.
+    run.start({});
+    ASSERT_NE(run.windowId(), 0u) << run.output().toStdString();
+    EXPECT_EQ(run.windowTitle(), QString::fromUtf8("long.mp4 \u2014 Tavrel Video Player"));
+    ASSERT_TRUE(waitForSeconds(run, 1.5));
+    ASSERT_TRUE(run.closeWindow());
+    ASSERT_EQ(run.waitForExit(), 0) << run.output().toStdString();
+    const double resumed = storedPosition(*run.store(), PlaylistKey, longClip);
+    EXPECT_GT(resumed, left + 1e6) << "resumed at " << left << ", not from the start";
+
+    // Another file plays; choosing the first one from Recent Files (second
+    // there) takes it up where it was.
+    run.start({other});
+    ASSERT_NE(run.windowId(), 0u) << run.output().toStdString();
+    ASSERT_TRUE(waitWithEvents([&] { return run.windowTitle().startsWith("other.mp4"); }));
+    ASSERT_TRUE(waitForSeconds(run, 0.5));
+    for (const char *key : {"alt+f", "Down", "Down", "Right", "Down", "Return"})
+        ASSERT_TRUE(run.pressKey(key)) << key;
+    EXPECT_TRUE(waitWithEvents([&] { return run.windowTitle().startsWith("long.mp4"); })) << run.windowTitle().toStdString();
+    const int before = nonZeroBytes(run.sound());
+    ASSERT_TRUE(waitWithEvents([&] { return nonZeroBytes(run.sound()) > before + 44100 * 4; }));
+    ASSERT_TRUE(run.closeWindow());
+    ASSERT_EQ(run.waitForExit(), 0) << run.output().toStdString();
+    const double picked = storedPosition(*run.store(), PlaylistKey, longClip);
+    EXPECT_GT(picked, resumed + 0.5e6) << "went on from " << resumed;
+    EXPECT_EQ(storedPosition(*run.store(), RecentKey, longClip), picked);
+    EXPECT_EQ(run.store()->value("VideoPlayerKey-playlist-index").toInt(), 0);
 }

@@ -61,13 +61,13 @@ UiTestCase {
         bar().audioMenu.items[1].triggered();
         bar().audioMenu.close();
         verify(window.notice.shown, "the failed switch is told");
-        verify(/^Audio Stream 2.* cannot be played$/.test(window.notice.text), window.notice.text);
+        compare(window.notice.text, bar().audioMenu.items[1].text + " cannot be played");
         compare(checks(openAndClose(bar().openAudioMenu, bar().audioMenu)), [true, false]);
 
         // Back to the first file: its own choice, remembered.
         playRecord(two);
         compare(openAndClose(bar().openAudioMenu, bar().audioMenu),
-                [["Audio Stream 1 (eng)", false], ["Audio Stream 2 (fre)", true]]);
+                [["English", false], ["Français", true]]);
     }
 
     function test_subtitleMenuChecksNoSubtitleOnlyWithoutOne() {
