@@ -3,14 +3,20 @@
 #include "VPConvertController.h"
 #include "VPDefine.h"
 #include "VPExternalOpener.h"
+#include "VPMediaControls.h"
 #include "VPMediaInfo.h"
 #include "VPModle.h"
 #include "VPPlayController.h"
 #include "VPPlaylistModle.h"
 #include "VPRecentlyModle.h"
+#include "VPOpenProblem.h"
+#include "VPQuitSignals.h"
 #include "VPSettings.h"
+#include "VPStateStore.h"
 #include "VPStreamInfo.h"
 #include "VPSubtitleCache.h"
+#include "VPThumbnailItem.h"
+#include "VPThumbnailSource.h"
 #include "VPUpdateChecker.h"
 #include "VPUtility.h"
 #include "ZTDemuxerSource.h"
@@ -22,6 +28,7 @@
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QWindow>
 #include <QtQml>
 
 namespace {
@@ -58,6 +65,8 @@ void VPApplicationWiring::registerTypes()
     qmlRegisterType<ZTVideoQuickItem>("ZTVideoQuickItem", 1, 0, "ZTVideoQuickItem");
     qmlRegisterType<VPUpdateChecker>("VPUpdateChecker", 1, 0, "VPUpdateChecker");
     qmlRegisterType<VPStreamInfo>("VPStreamInfo", 1, 0, "VPStreamInfo");
+    qmlRegisterType<VPThumbnailSource>("VPThumbnail", 1, 0, "VPThumbnailSource");
+    qmlRegisterType<VPThumbnailItem>("VPThumbnail", 1, 0, "VPThumbnailItem");
     // Imported by the UI without using a type from it.
     qmlRegisterType<VPStreamInfo>("VPMediaInfo", 1, 0, "VPMediaInfo");
     VPModle::registerMetaTypes();
@@ -70,6 +79,8 @@ VPApplicationWiring::VPApplicationWiring()
       m_recentFiles(std::make_unique<VPRecentlyModle>()),
       m_engine(std::make_unique<QQmlApplicationEngine>()),
       m_playController(std::make_unique<VPPlayController>()),
+      m_stateStore(std::make_unique<VPStateStore>(m_playlist.get(), m_recentFiles.get(), m_playController.get())),
+      m_mediaControls(std::make_unique<VPMediaControls>(m_playController.get())),
       m_commandLineMedia(nullptr)
 {
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/AppIcon.png")));
@@ -79,8 +90,12 @@ VPApplicationWiring::VPApplicationWiring()
 
 VPApplicationWiring::~VPApplicationWiring()
 {
-    // The main window stores the lists and the volume when the engine
-    // destroys it.
+    // Everything once more, with the window's geometry, while all the
+    // objects still exist; the main window stores the lists and the volume
+    // again when the engine destroys it.
+    m_stateStore->storeNow();
+    m_stateStore->forget();
+    m_mediaControls.reset();
     m_engine.reset();
     // Stopping the engine's threads and the sound device before the
     // process ends; the record it holds is released to the lists.
@@ -114,11 +129,11 @@ void VPApplicationWiring::openCommandLineFile(const QString &path)
 {
     if (path.isEmpty())
         return;
-    {
-        // Only a probe: the source is closed again at once.
-        auto probe = ZTRef<ZTDemuxerSource>::adopt(new ZTDemuxerSource(path.toUtf8().constData()));
-        if (probe->open(1) != 0)
-            return;
+    // Only a probe: the source is closed again at once.
+    m_commandLineProblem = VPOpenProblem::check(path);
+    if (m_commandLineProblem != VPOpenProblem::None) {
+        m_commandLineProblemPath = path;
+        return;
     }
     VPMediaInfo *entry = m_playlist->addMedia(QUrl::fromLocalFile(path));
     if (!entry)
@@ -138,6 +153,36 @@ void VPApplicationWiring::load(const QUrl &document)
         },
         Qt::QueuedConnection);
     m_engine->load(document);
+    const QList<QObject *> roots = m_engine->rootObjects();
+    if (roots.isEmpty())
+        return;
+    QObject *root = roots.first();
+    auto *window = qobject_cast<QWindow *>(root);
+    m_stateStore->trackWindow(window);
+    connectMediaControls(root);
+}
+
+void VPApplicationWiring::connectMediaControls(QObject *root)
+{
+    VPMediaControls *controls = m_mediaControls.get();
+    // The playlist's order and the window live in the UI document.
+    QObject::connect(controls, &VPMediaControls::nextRequested, root,
+                     [root] { QMetaObject::invokeMethod(root, "playAdjacentEntry", Q_ARG(QVariant, 1)); });
+    QObject::connect(controls, &VPMediaControls::previousRequested, root,
+                     [root] { QMetaObject::invokeMethod(root, "playAdjacentEntry", Q_ARG(QVariant, -1)); });
+    QObject::connect(controls, &VPMediaControls::openRequested, root, [root](const QUrl &file) {
+        QMetaObject::invokeMethod(root, "playMediaWithURL", Q_ARG(QVariant, QVariant::fromValue(file)));
+    });
+    QObject::connect(controls, &VPMediaControls::raiseRequested, root, [root] {
+        if (auto *window = qobject_cast<QWindow *>(root)) {
+            window->show();
+            window->raise();
+            window->requestActivate();
+        }
+    });
+    QObject::connect(controls, &VPMediaControls::quitRequested, root, [this] { quit(); });
+    if (!controls->publish())
+        qInfo("media controls: no session bus, or the name is taken");
 }
 
 void VPApplicationWiring::cleanSubtitleCache()
@@ -153,6 +198,9 @@ void VPApplicationWiring::cleanSubtitleCache()
 
 void VPApplicationWiring::startPlayback()
 {
+    // Said once the main window is there; the stored entry still plays.
+    if (m_commandLineProblem != VPOpenProblem::None)
+        VPOpenProblem::show(m_commandLineProblemPath, static_cast<VPOpenProblem::Kind>(m_commandLineProblem));
     // Before anything plays: the copies no listed file uses any more go.
     cleanSubtitleCache();
     // Either resumes where it stopped (a file played to its end is at 0).
@@ -161,4 +209,15 @@ void VPApplicationWiring::startPlayback()
         return;
     m_playController->loadMedia(media, false);
     m_playController->play();
+}
+
+void VPApplicationWiring::quit()
+{
+    VPQuitSignals::markShuttingDown();
+    // Cancelled, not finished: its worker stops at its next frame and the
+    // controller waits for it when it is destroyed.
+    if (m_convertController->isConvertting())
+        m_convertController->stop();
+    m_stateStore->storeNow();
+    QCoreApplication::exit(0);
 }

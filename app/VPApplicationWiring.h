@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
@@ -8,10 +9,12 @@
 class QQmlApplicationEngine;
 class QQmlContext;
 class VPConvertController;
+class VPMediaControls;
 class VPMediaInfo;
 class VPPlayController;
 class VPPlaylistModle;
 class VPRecentlyModle;
+class VPStateStore;
 class VPUpdateChecker;
 
 // Publishes the application objects to the UI and starts playback. It
@@ -38,15 +41,21 @@ public:
 
     // Probes a local file named on the command line and, when it plays,
     // lists it in the playlist (as the current entry) and first in the
-    // recent files. An empty path or an unplayable file changes nothing.
+    // recent files. An empty path changes nothing; an unplayable file
+    // changes nothing but a message that startPlayback() shows.
     void openCommandLineFile(const QString &path);
     // Loads a UI document; the event loop ends with -1 when it does not
-    // create its root object.
+    // create its root object. The main window's geometry is then restored
+    // and followed, and the media controls go on the session bus.
     void load(const QUrl &document = mainDocument());
     // Resumes the command-line file, else the playlist's current entry, at
     // its stored position; nothing when there is neither. First the
     // subtitle cache lets go of the copies no listed file uses.
     void startPlayback();
+    // Ends the program as closing the main window does, without asking: a
+    // running conversion is cancelled, the state is stored and the event
+    // loop ends with 0. For the session's requests to quit (signals).
+    void quit();
     void cleanSubtitleCache();
 
     VPPlayController *playController() const { return m_playController.get(); }
@@ -54,6 +63,8 @@ public:
     VPRecentlyModle *recentFiles() const { return m_recentFiles.get(); }
     VPConvertController *convertController() const { return m_convertController.get(); }
     QQmlApplicationEngine *engine() const { return m_engine.get(); }
+    VPStateStore *stateStore() const { return m_stateStore.get(); }
+    VPMediaControls *mediaControls() const { return m_mediaControls.get(); }
     // The entry the command line asked for, or null.
     VPMediaInfo *commandLineMedia() const { return m_commandLineMedia; }
 
@@ -62,6 +73,7 @@ private:
     VPApplicationWiring &operator=(const VPApplicationWiring &) = delete;
 
     void publish();
+    void connectMediaControls(QObject *root);
 
     VPUpdateChecker *m_updateChecker;
     std::unique_ptr<VPConvertController> m_convertController;
@@ -69,6 +81,11 @@ private:
     std::unique_ptr<VPRecentlyModle> m_recentFiles;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<VPPlayController> m_playController;
+    std::unique_ptr<VPStateStore> m_stateStore;
+    std::unique_ptr<VPMediaControls> m_mediaControls;
     // Borrowed from the recent-files list.
     VPMediaInfo *m_commandLineMedia;
+    // Why the command line's file does not play (a VPOpenProblem::Kind).
+    int m_commandLineProblem = 0;
+    QString m_commandLineProblemPath;
 };

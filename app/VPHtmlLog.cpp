@@ -16,6 +16,8 @@
 namespace {
 
 constexpr quint32 kReopenAfterCharacters = 512;
+// One text log per run; the runs before the last ones are of no more use.
+constexpr qint32 kKeptTextLogs = 50;
 
 struct HandlerState {
     QMutex lock;
@@ -56,6 +58,15 @@ void removeSurplusFiles(const QString &directory, qint32 maxFiles)
         dir.remove(files.takeFirst());
 }
 
+// The text logs' names do not sort by time (English month names): by age.
+void removeOldestFiles(const QString &directory, qint32 maxFiles)
+{
+    QDir dir(directory);
+    QFileInfoList files = dir.entryInfoList({QStringLiteral("*.log")}, QDir::Files, QDir::Time);
+    while (files.size() > maxFiles && !files.isEmpty())
+        dir.remove(files.takeLast().fileName());
+}
+
 // Caller holds the lock.
 void switchFile(HandlerState &state, const QString &name)
 {
@@ -94,8 +105,10 @@ void VPHtmlLog::startLogging()
 {
     const QString runStamp = VPDefine::timeStamp(QDateTime::currentDateTime());
     installLogHandler(VPSettings::logPath(), 100);
+    const QString textFolder = VPSettings::textLogPath();
+    removeOldestFiles(textFolder, kKeptTextLogs - 1);
     ZTLogConfig *config = new ZTLogConfig;
-    config->redirectOutput((VPSettings::tempPath() + runStamp + QStringLiteral(".log")).toLocal8Bit().constData());
+    config->redirectOutput(QFile::encodeName(textFolder + runStamp + QStringLiteral(".log")).constData());
     config->release();
 }
 

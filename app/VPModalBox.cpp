@@ -18,15 +18,31 @@ void VPModalBox::setAnswerHook(Answer answer)
     answerHook() = std::move(answer);
 }
 
-QMessageBox::StandardButton VPModalBox::exec(QMessageBox &box)
+namespace {
+
+void answerSoon(QMessageBox *box)
 {
-    if (const Answer answer = answerHook()) {
-        QTimer::singleShot(0, &box, [&box, answer] {
-            if (QAbstractButton *button = box.button(answer(box)))
+    if (const VPModalBox::Answer answer = answerHook()) {
+        QTimer::singleShot(0, box, [box, answer] {
+            if (QAbstractButton *button = box->button(answer(*box)))
                 button->click();
             else
-                box.reject();
+                box->reject();
         });
     }
+}
+
+} // namespace
+
+QMessageBox::StandardButton VPModalBox::exec(QMessageBox &box)
+{
+    answerSoon(&box);
     return QMessageBox::StandardButton(box.exec());
+}
+
+void VPModalBox::show(QMessageBox *box)
+{
+    box->setModal(false);
+    box->show();
+    answerSoon(box);
 }

@@ -13,4 +13,6 @@ public:
 
     static void setAnswerHook(Answer answer);
     static QMessageBox::StandardButton exec(QMessageBox &box);
+    // Shows a box without waiting for the answer (the hook still answers it).
+    static void show(QMessageBox *box);
 };

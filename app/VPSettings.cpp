@@ -4,10 +4,13 @@
 #include "VPDefine.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <climits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +43,15 @@ void storeFolder(const QString &key, const QString &path)
         return;
     VPSettings::settings().setValue(key, path);
     VPSettings::settings().sync();
+}
+
+// A folder this user owns: a program folder of the system or of another user
+// is never written to.
+bool isUsersOwnFolder(const QString &folder)
+{
+    struct stat status {};
+    return !folder.isEmpty() && stat(QFile::encodeName(folder).constData(), &status) == 0
+           && S_ISDIR(status.st_mode) && status.st_uid == geteuid();
 }
 
 } // namespace
@@ -103,14 +115,18 @@ QString VPSettings::logPath()
     return folderBesideExecutable(exePath(), QStringLiteral("log"));
 }
 
-QString VPSettings::tempPath()
+QString VPSettings::textLogPath()
 {
-    return createdFolder(QDir::tempPath() + QLatin1Char('/') + VPDefine::productName() + QStringLiteral("/log/"));
+    const QString folder = userStateHome() + QLatin1Char('/') + VPDefine::organization() + QLatin1Char('/')
+                           + VPDefine::productName() + QStringLiteral("/log/");
+    makePrivateFolder(folder);
+    return folder;
 }
 
 QString VPSettings::subtitlePath()
 {
-    return folderBesideExecutable(exePath(), QStringLiteral("subtitles"));
+    // Copies of files the user has elsewhere: a cache.
+    return folderBesideExecutable(exePath(), QStringLiteral("subtitles"), userCachePath());
 }
 
 QString VPSettings::subtitleRelativePath()
@@ -142,14 +158,40 @@ void VPSettings::setRuntimes(int times)
     settings().setValue(runTimesKey(), times);
 }
 
-QString VPSettings::folderBesideExecutable(const QString &exeFolder, const QString &name)
+QString VPSettings::folderBesideExecutable(const QString &exeFolder, const QString &name,
+                                          const QString &userBase)
 {
-    if (!exeFolder.isEmpty()) {
+    if (isUsersOwnFolder(exeFolder) && !isInstalledLayout(exeFolder)) {
         const QString beside = exeFolder + name + QLatin1Char('/');
         if (QDir().mkpath(beside) && QFileInfo(beside).isWritable())
             return beside;
     }
-    return createdFolder(userDataPath() + name + QLatin1Char('/'));
+    const QString folder = (userBase.isEmpty() ? userDataPath() : userBase) + name + QLatin1Char('/');
+    makePrivateFolder(folder);
+    return folder;
+}
+
+bool VPSettings::isInstalledLayout(const QString &exeFolder)
+{
+    return !exeFolder.isEmpty() && QFileInfo(exeFolder + QStringLiteral("../share/tavrel-video-player")).isDir();
+}
+
+bool VPSettings::makePrivateFolder(const QString &path)
+{
+    const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
+    // Each missing folder is made for the user alone; folders that exist
+    // (the home, ~/.local) are left as the user has them.
+    qsizetype from = 1;
+    while (from > 0 && from <= absolute.size()) {
+        const qsizetype slash = absolute.indexOf(QLatin1Char('/'), from);
+        const QString part = slash < 0 ? absolute : absolute.left(slash);
+        if (mkdir(QFile::encodeName(part).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+        from = slash < 0 ? -1 : slash + 1;
+    }
+    struct stat status {};
+    return lstat(QFile::encodeName(absolute).constData(), &status) == 0 && S_ISDIR(status.st_mode)
+           && status.st_uid == geteuid();
 }
 
 QString VPSettings::userDataPath()
@@ -158,4 +200,20 @@ QString VPSettings::userDataPath()
     // by hand because the log folder is needed before that.
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/')
            + VPDefine::organization() + QLatin1Char('/') + VPDefine::productName() + QLatin1Char('/');
+}
+
+QString VPSettings::userCachePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1Char('/')
+           + VPDefine::organization() + QLatin1Char('/') + VPDefine::productName() + QLatin1Char('/');
+}
+
+QString VPSettings::userStateHome()
+{
+    // Qt 6.4 knows no state location; the XDG rule: a relative value is
+    // invalid and ignored.
+    const QString configured = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!configured.isEmpty() && QDir::isAbsolutePath(configured))
+        return QDir::cleanPath(configured);
+    return QDir::homePath() + QStringLiteral("/.local/state");
 }

@@ -29,8 +29,12 @@ public:
     Q_INVOKABLE static void setLastFolder(const QString &path);
 
     Q_INVOKABLE static QString exePath();
+    // HTML logs and crash dumps.
     Q_INVOKABLE static QString logPath();
-    Q_INVOKABLE static QString tempPath();
+    // This user's text logs (standard output and error of each run), in the
+    // user's state folder: $XDG_STATE_HOME or ~/.local/state, then
+    // "Tavrel/Tavrel Video Player/log/". Created for the user alone.
+    Q_INVOKABLE static QString textLogPath();
     Q_INVOKABLE static QString subtitlePath();
     Q_INVOKABLE static QString subtitleRelativePath();
 
@@ -43,11 +47,26 @@ public:
     Q_INVOKABLE static int runtimes();
     Q_INVOKABLE static void setRuntimes(int times);
 
-    // The folder `name` beside the executable in `exeFolder`, created; when
-    // it cannot be made or written there (an installed program, or an
-    // unknown executable folder) the same folder under the per-user
-    // application data folder. Both paths end with a separator.
-    static QString folderBesideExecutable(const QString &exeFolder, const QString &name);
-    // Per-user data folder of the program; needs no application object.
+    // The folder `name` beside the executable in `exeFolder`, created, when
+    // that folder is the user's own build or unpacked copy: not installed,
+    // owned by the user and writable. Otherwise (an installed program, a
+    // folder of another user or of the system, an unknown executable folder)
+    // the same folder under `userBase` (the per-user data folder when
+    // empty), created for the user alone. Both paths end with a separator.
+    static QString folderBesideExecutable(const QString &exeFolder, const QString &name,
+                                          const QString &userBase = QString());
+    // Whether exeFolder is the program folder of an installed layout: the
+    // installed data folder "../share/tavrel-video-player" lies beside it.
+    static bool isInstalledLayout(const QString &exeFolder);
+    // Per-user data and cache folders of the program; they need no
+    // application object. Both end with a separator.
     static QString userDataPath();
+    static QString userCachePath();
+    // The user's state folder by the XDG rules: $XDG_STATE_HOME when it is
+    // an absolute path, else ~/.local/state.
+    static QString userStateHome();
+    // Creates the missing folders of `path` readable by the user alone.
+    // False when the path is not a folder of this user afterwards (for
+    // example a symbolic link or another user's folder in its place).
+    static bool makePrivateFolder(const QString &path);
 };

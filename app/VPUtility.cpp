@@ -1,5 +1,6 @@
 #include "VPUtility.h"
 
+#include "VPOpenProblem.h"
 #include "VPSettings.h"
 #include "VPSubtitleCache.h"
 #include "VPSubtitleEncoding.h"
@@ -119,4 +120,30 @@ bool VPUtility::hasGlobalMenuBar()
         return registry && registry->isServiceRegistered(QStringLiteral("com.canonical.AppMenu.Registrar"));
     }();
     return available;
+}
+
+QString VPUtility::localPath(const QString &location)
+{
+    if (location.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(location);
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return location;
+}
+
+int VPUtility::openProblem(const QString &location)
+{
+    return VPOpenProblem::check(localPath(location));
+}
+
+void VPUtility::showOpenProblem(const QString &location, int kind)
+{
+    const QString path = localPath(location);
+    VPOpenProblem::Kind problem = static_cast<VPOpenProblem::Kind>(kind);
+    if (problem == VPOpenProblem::None)
+        problem = VPOpenProblem::check(path);
+    // Asked to tell of a failure that the file no longer shows: the reader
+    // still could not use it.
+    VPOpenProblem::show(path, problem == VPOpenProblem::None ? VPOpenProblem::NotMedia : problem);
 }

@@ -34,4 +34,12 @@ public:
     // service on the session bus), as Qt's native menu bar needs; without
     // one the main window draws its menu bar. Asked once per process.
     Q_INVOKABLE static bool hasGlobalMenuBar();
+    // Why a file cannot be played (a VPOpenProblem::Kind), 0 when it can.
+    // `location` is a local path or a file URL (the UI has both).
+    Q_INVOKABLE static int openProblem(const QString &location);
+    // Tells the user, in a box that does not block, that the file cannot be
+    // played and why (`kind` from openProblem; looked at again when 0).
+    Q_INVOKABLE static void showOpenProblem(const QString &location, int kind);
+    // The local path of a file URL; any other text is taken as a path.
+    static QString localPath(const QString &location);
 };

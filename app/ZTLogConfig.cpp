@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -14,9 +15,17 @@ char g_errorBuffer[10];
 
 bool appendStreamTo(FILE *stream, const char *path)
 {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // The log names the files played: for the user's eyes only. A link put
+    // in its place is not followed, and only a plain file of this user is
+    // written to.
+    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
     if (fd < 0)
         return false;
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid()) {
+        close(fd);
+        return false;
+    }
     fflush(stream);
     const bool moved = dup2(fd, fileno(stream)) >= 0;
     close(fd);

@@ -10,8 +10,10 @@ class ZTLogConfig : public ZTObject {
 public:
     ZTLogConfig();
 
-    // Appends both streams to `path`. A stream that cannot be redirected
-    // stays where it was and "error redirecting stdout" is printed.
+    // Appends both streams to `path`, a plain file of this user (created
+    // readable by the user alone; a symbolic link is not followed). A stream
+    // that cannot be redirected stays where it was and "error redirecting
+    // stdout" is printed.
     void redirectOutput(const char *path);
 
     const char *redirectionPath() const { return m_path; }

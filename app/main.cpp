@@ -2,13 +2,18 @@
 #include "VPApplicationWiring.h"
 #include "VPCommandLine.h"
 #include "VPCrashReport.h"
+#include "TavrelBuildConfig.h"
 #include "VPDefine.h"
 #include "VPHtmlLog.h"
+#include "VPQuitSignals.h"
+#include "VPSingleInstance.h"
 
 #include <QApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTextCodec>
+
+#include <SDL.h>
 
 static void setLocaleCodec()
 {
@@ -36,15 +41,27 @@ int main(int argc, char **argv)
     setLocaleCodec();
     MiniDumper miniDumper;
     selectOpenGL();
+    // SDL's own handlers would take SIGINT and SIGTERM from the program and
+    // post them as events that nobody reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(VPDefine::productName());
     QApplication::setOrganizationName(VPDefine::organization());
     QApplication::setApplicationVersion(VPDefine::version());
+    // Matches the window to its desktop entry (icon, name, taskbar group).
+    QGuiApplication::setDesktopFileName(QStringLiteral(TAVREL_APPLICATION_ID));
+    // A file opened while the player runs goes to that player.
+    const QString file = VPCommandLine::fileArgument(argc, argv);
+    if (!file.isEmpty() && VPSingleInstance::isEnabled() && VPSingleInstance::handOff(file))
+        return 0;
+    VPQuitSignals quitSignals;
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [] { VPQuitSignals::markShuttingDown(); });
 
     VPApplicationWiring::registerTypes();
     VPApplicationWiring wiring;
-    wiring.openCommandLineFile(VPCommandLine::fileArgument(argc, argv));
+    QObject::connect(&quitSignals, &VPQuitSignals::quitRequested, &application, [&wiring] { wiring.quit(); });
+    wiring.openCommandLineFile(file);
     wiring.load();
     wiring.startPlayback();
 

@@ -7,8 +7,11 @@
 //   draw      TItemRender::render (drawing commands; with --finish the
 //             OpenGL work itself, since the driver otherwise defers it)
 //   frame     Qt Quick's whole frame on the render thread, swap included
-// usage: tavrel-render-bench CLIP SECONDS [--finish] [--size WxH]
+// With --hover, a pointer sweeps the seek bar meanwhile and the preview
+// pictures are made as the player's seek bar makes them.
+// usage: tavrel-render-bench CLIP SECONDS [--finish] [--size WxH] [--hover]
 
+#include "HoverSweep.h"
 #include "TItemRender.h"
 #include "ZTDemuxerPlayerSource.h"
 #include "ZTVideoPlanes.h"
@@ -28,6 +31,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <sys/resource.h>
 
 namespace {
@@ -131,14 +135,17 @@ int main(int argc, char **argv)
     QGuiApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() < 3) {
-        fprintf(stderr, "usage: tavrel-render-bench CLIP SECONDS [--finish] [--size WxH]\n");
+        fprintf(stderr, "usage: tavrel-render-bench CLIP SECONDS [--finish] [--size WxH] [--hover]\n");
         return 2;
     }
     const double seconds = arguments.at(2).toDouble();
     QSize size(1280, 720);
+    std::unique_ptr<HoverSweep> hover;
     for (int i = 3; i < arguments.size(); ++i) {
         if (arguments.at(i) == QLatin1String("--finish"))
             timings.finish = true;
+        if (arguments.at(i) == QLatin1String("--hover"))
+            hover = std::make_unique<HoverSweep>(arguments.at(1).toStdString(), 4.0);
         if (arguments.at(i) == QLatin1String("--size") && i + 1 < arguments.size()) {
             const QStringList parts = arguments.at(++i).split('x');
             if (parts.size() == 2)
@@ -184,11 +191,15 @@ int main(int argc, char **argv)
             timings.frame.count = timings.frame.totalNs = 0;
             timings.take.count = timings.take.totalNs = 0;
             player->play();
+            if (hover)
+                hover->start();
             QTimer::singleShot(static_cast<int>(seconds * 1000), [&, fetchedBefore, newBefore, swapsBefore,
                                                                   cpuBefore, startNs] {
                 const double wall = (nowNs() - startNs) / 1e9;
                 const double cpu = cpuSeconds() - cpuBefore;
                 player->pause();
+                if (hover)
+                    hover->stop();
                 const int64_t fetched = source.picturesHandedOut() - fetchedBefore;
                 const int64_t delivered = timings.take.count;
                 const int64_t drawn = timings.newPictures - newBefore;
@@ -202,6 +213,8 @@ int main(int argc, char **argv)
                 printf("window frames: %lld (%.1f per second)\n", static_cast<long long>(swaps - swapsBefore),
                        (swaps - swapsBefore) / wall);
                 printf("cpu: %.2f s in %.2f s (%.0f%% of one core)\n", cpu, wall, 100.0 * cpu / wall);
+                if (hover)
+                    printf("hover: %d pointer moves, %d previews made\n", hover->requests(), hover->previews());
                 printf("step   calls   mean ms   total s   share of the time\n");
                 for (const auto &[name, step] : {std::pair<const char *, const Step *>{"take", &timings.take},
                                                  {"sync", &timings.sync},

@@ -1,19 +1,25 @@
 # Shared pieces of the benchmark scripts; source it after setting "build".
 
-# The 30 s 1080p30 H.264 clip with AAC audio the benchmarks run on, made once
-# under $build/bench/. Prints its path.
-bench_clip() {
-    local clip=$build/bench/decode_1080p30_30s.mp4
+# A 1080p30 H.264/AAC clip of SECONDS, made once under $build/bench/ as NAME
+# with the extra encoder options given after SECONDS. Prints its path.
+bench_clip_of() {
+    local clip=$build/bench/$1 seconds=$2
+    shift 2
     mkdir -p "$build/bench"
     if [ ! -e "$clip" ]; then
         echo "generating $clip" >&2
         ffmpeg -nostdin -y -loglevel error \
-            -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=30 \
-            -f lavfi -i sine=frequency=440:sample_rate=48000:duration=30 \
-            -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 128k "$clip.tmp.mp4"
+            -f lavfi -i testsrc2=size=1920x1080:rate=30:duration="$seconds" \
+            -f lavfi -i sine=frequency=440:sample_rate=48000:duration="$seconds" \
+            -c:v libx264 -preset veryfast "$@" -pix_fmt yuv420p -c:a aac -b:a 128k "$clip.tmp.mp4"
         mv "$clip.tmp.mp4" "$clip"
     fi
     echo "$clip"
+}
+
+# The 30 s clip the benchmarks run on.
+bench_clip() {
+    bench_clip_of decode_1080p30_30s.mp4 30
 }
 
 # Wall and CPU (user + system) seconds of one command: "WALL CPU".

@@ -1,5 +1,8 @@
 # Product constants that are build settings rather than code.
 set(TAVREL_ORGANIZATION_ID "invalid.tavrel" CACHE STRING "Reverse-domain id of the settings store")
+# The desktop's id of the program: the .desktop entry, the icons, the
+# AppStream metainfo and the window's desktop file name.
+set(TAVREL_APPLICATION_ID "${TAVREL_ORGANIZATION_ID}.VideoPlayer" CACHE STRING "Desktop application id (reverse-domain)")
 set(TAVREL_PRODUCT_NUMBER 75 CACHE STRING "Product number at the update service")
 set(TAVREL_GUID "{6b1f3c2e-58a4-4b7d-9e0a-2d4c7f81a953}" CACHE STRING "Product GUID text")
 # A host under the reserved .invalid domain never resolves, so no build talks

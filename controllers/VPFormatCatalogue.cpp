@@ -12,6 +12,10 @@ QString VPFormatCatalogue::path(const QString &executableFolder)
     QString folder = executableFolder;
     if (!folder.isEmpty() && !folder.endsWith('/'))
         folder += '/';
+    // An installed program keeps its data apart from its executables.
+    const QString installed = folder + QStringLiteral("../share/tavrel-video-player/") + local;
+    if (!QFileInfo(folder + local).isFile() && QFileInfo(installed).isFile())
+        return QFileInfo(installed).absoluteFilePath();
     return folder + local;
 }
 

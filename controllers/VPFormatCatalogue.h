@@ -6,7 +6,8 @@ class ZTFormatDescriptionMgr;
 
 // Where the preset catalogue "format.fcfg" is found and how it is loaded:
 // a file of that name in the working directory wins, else the one shipped in
-// the executable's folder.
+// the executable's folder, else the installed one in
+// "../share/tavrel-video-player/" beside that folder.
 class VPFormatCatalogue {
 public:
     static const char *fileName() { return "format.fcfg"; }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <atomic>
+
 // One media file as the lists and the UI see it: its URL, the stored
 // playback state and five display texts filled when a VPMedia opens the
 // file. Its file (key()) is its identity: there is one living record per
@@ -34,6 +36,12 @@ public:
     Q_INVOKABLE bool isExist() const;
     // Played to its end (cleared by the next play).
     Q_INVOKABLE bool isEnded() const { return ended() != 0; }
+    // The file was tried and could not be played (not stored; a later
+    // successful open clears it). Lists grey such entries and skip them.
+    Q_INVOKABLE bool openFailed() const { return m_openFailed; }
+    Q_INVOKABLE void setOpenFailed(bool failed) { m_openFailed = failed; }
+    // Exists and has not failed to open.
+    Q_INVOKABLE bool isPlayable() const { return !m_openFailed && isExist(); }
     Q_INVOKABLE QString fileName() const;
     Q_INVOKABLE QString baseName() const;
     Q_INVOKABLE QString path() const;
@@ -45,11 +53,12 @@ public:
 
     QUrl url() const { return m_url; }
     void setUrl(const QUrl &url);
-    // Playback position in microseconds.
-    float position() const { return m_position; }
-    void setPosition(float position) { m_position = position; }
-    int ended() const { return m_ended; }
-    void setEnded(int ended) { m_ended = ended; }
+    // Playback position in microseconds. The player's threads write it while
+    // the settings store reads it on the main thread.
+    float position() const { return m_position.load(std::memory_order_relaxed); }
+    void setPosition(float position) { m_position.store(position, std::memory_order_relaxed); }
+    int ended() const { return m_ended.load(std::memory_order_relaxed); }
+    void setEnded(int ended) { m_ended.store(ended, std::memory_order_relaxed); }
     // The audio track chosen for the file (n-th audio stream), -1 for the
     // file's own default.
     int audioIndex() const { return m_audioIndex; }
@@ -91,12 +100,13 @@ private:
 
     QUrl m_url;
     QString m_key;
-    float m_position = 0;
-    int m_ended = 0;
+    std::atomic<float> m_position{0};
+    std::atomic<int> m_ended{0};
     int m_audioIndex = -1;
     int m_subtitleIndex = 0;
     int m_subtitleTrack = -1;
     QStringList m_subtitleFiles;
+    bool m_openFailed = false;
     QString m_resolution;
     QString m_fps;
     QString m_dataRate;

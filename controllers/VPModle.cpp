@@ -82,7 +82,8 @@ QVariant VPModle::data(const QModelIndex &index, int role) const
     case IndexRole:
         return row;
     case IsExistRole:
-        return media->isExist();
+        // Shown grey: gone from disk, or tried and not playable.
+        return media->isPlayable();
     default:
         return QString();
     }
@@ -130,6 +131,7 @@ VPMediaInfo *VPModle::addMediaInfo(VPMediaInfo *mediaInfo)
         VPMediaInfo *replaced = std::exchange(m_medias.last(), mediaInfo);
         letGo(replaced);
     }
+    emit contentChanged();
     return mediaInfo;
 }
 
@@ -171,6 +173,7 @@ bool VPModle::deleteAtIndex(int index)
         return false;
     }
     letGo(m_medias.takeAt(index));
+    emit contentChanged();
     return true;
 }
 
@@ -204,6 +207,7 @@ bool VPModle::deleteAtIndexes(const QList<int> &indexes)
     }
     if (hadCurrent)
         m_currentIndex = static_cast<int>(m_medias.indexOf(current));
+    emit contentChanged();
     return true;
 }
 
@@ -228,6 +232,8 @@ int VPModle::undoRemove()
     }
     if (current)
         m_currentIndex = static_cast<int>(m_medias.indexOf(current));
+    if (restored > 0)
+        emit contentChanged();
     return restored;
 }
 
@@ -235,6 +241,7 @@ void VPModle::clear()
 {
     m_removed.clear();
     releaseRecords();
+    emit contentChanged();
 }
 
 void VPModle::letGo(VPMediaInfo *record)
@@ -291,6 +298,7 @@ void VPModle::mediaToFront(int index)
     if (index < 1 || index >= m_medias.size())
         return;
     m_medias.move(index, 0);
+    emit contentChanged();
 }
 
 void VPModle::mediaToFront(VPMediaInfo *mediaInfo)
@@ -300,12 +308,15 @@ void VPModle::mediaToFront(VPMediaInfo *mediaInfo)
 
 void VPModle::setCurrentIndex(int index)
 {
+    if (index == m_currentIndex)
+        return;
     m_currentIndex = index;
+    emit contentChanged();
 }
 
 void VPModle::setCurrentMedia(VPMediaInfo *mediaInfo)
 {
-    m_currentIndex = indexOfMedia(mediaInfo);
+    setCurrentIndex(indexOfMedia(mediaInfo));
 }
 
 VPMediaInfo *VPModle::currentMedia() const

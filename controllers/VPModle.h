@@ -87,6 +87,12 @@ public:
 
     VPRowSelection *selection() { return &m_selection; }
 
+signals:
+    // The list, its order, its current entry or an entry's stored fields
+    // changed: what serialize() writes is no longer what is stored. Not a
+    // view notification (the UI still reloads its views itself).
+    void contentChanged();
+
 protected:
     virtual QString settingsKey() const = 0;
     virtual int capacity() const = 0;

@@ -213,6 +213,7 @@ bool VPPlayController::loadSubtitle(const QString &file)
     m_subtitleStreams.appendEntry(file);
     m_subtitleStreams.setCurrent(index);
     m_media->setSubtitleIndex(index);
+    emit storedStateChanged();
     return true;
 }
 
@@ -323,7 +324,7 @@ bool VPPlayController::setAudioStreamIndex(int index)
         if (m_mediaInfo)
             m_mediaInfo->setAudioIndex(index);
     }
-    emit choicesChanged();
+    emit storedStateChanged();
     return true;
 }
 
@@ -345,6 +346,7 @@ void VPPlayController::setSubtitleStreamIndex(int index)
         record->setSubtitleTrack(index);
     else
         record->setSubtitleIndex(index - tracks);
+    emit storedStateChanged();
 }
 
 void VPPlayController::setExtSubtitleStreamIndex(int index)
@@ -406,7 +408,7 @@ void VPPlayController::setVolume(double volume)
     if (clampedVolume(volume) == m_volume)
         return;
     applyVolume(volume);
-    emit volumeChanged();
+    emit storedStateChanged();
 }
 
 void VPPlayController::increaseVolume(double step)

@@ -91,7 +91,7 @@ public:
     Q_INVOKABLE bool canChooseSubtitleEncoding() const;
     Q_INVOKABLE QString subtitleEncoding() const;
     Q_INVOKABLE bool setSubtitleEncoding(const QString &encoding);
-    // Clamped to 0..maxVolume; volumeChanged when it changes.
+    // Clamped to 0..maxVolume; storedStateChanged when it changes.
     Q_INVOKABLE void setVolume(double volume);
     Q_INVOKABLE void increaseVolume(double step);
     Q_INVOKABLE void increaseVolume();
@@ -116,6 +116,8 @@ public:
     Q_INVOKABLE QString playingTime() const;
     Q_INVOKABLE QString asplayingTime() const;
     Q_INVOKABLE QString totalTime() const;
+    // Length of the loaded media in microseconds; 0 without media.
+    int64_t duration() const { return mediaDuration(); }
     Q_INVOKABLE QString fileName() const;
     Q_INVOKABLE QString baseName() const;
     Q_INVOKABLE QString convertSavePath() const;
@@ -155,12 +157,14 @@ signals:
     void playEnded();
     // A load or an unload finished: hasMedia() and the file's facts are new.
     void mediaChanged();
-    // The loaded record's audio track or subtitle choice changed.
-    void choicesChanged();
     void snapshotSaved(const QString &path);
     // A seek was asked for, to the time given as "hh:mm:ss".
     void seeking(const QString &time);
     void snapshotFailed();
+    // What the settings store keeps changed without a signal of its own:
+    // the volume set directly (the slider; volumeChanged is for the steps),
+    // or the loaded record's audio track or subtitle choice.
+    void storedStateChanged();
 
 private:
     VPPlayController(const VPPlayController &) = delete;

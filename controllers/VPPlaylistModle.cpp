@@ -23,7 +23,10 @@ VPPlaylistModle::VPPlaylistModle(QObject *parent) : VPModle(parent)
 
 void VPPlaylistModle::setPlayType(VPPlayType type)
 {
+    if (type == m_playType)
+        return;
     m_playType = type;
+    emit contentChanged();
 }
 
 VPPlaylistModle::VPPlayType VPPlaylistModle::playType() const
@@ -42,16 +45,33 @@ int VPPlaylistModle::nextPlayMediaIndex() const
     if (count == 0)
         return -1;
     const int current = currentIndex();
+    const QList<VPMediaInfo *> entries = medias();
+    // Entries that are gone or failed to open are never chosen: a list of
+    // them must not be cycled through for ever.
+    const auto playable = [&entries](int index) { return entries.at(index)->isPlayable(); };
     switch (m_playType) {
     case ListLoop:
-        return (current + 1) % count;
+        for (int step = 1; step <= count; ++step) {
+            const int index = (qMax(current, -1) + step + count) % count;
+            if (playable(index))
+                return index;
+        }
+        return -1;
     case SingleLoop:
-        return current;
-    case Random:
+        return isValidIndex(current) && playable(current) ? current : -1;
+    case Random: {
+        QList<int> candidates;
+        for (int index = 0; index < count; ++index) {
+            if (playable(index))
+                candidates.append(index);
+        }
+        if (candidates.isEmpty())
+            return -1;
         // Seeded by the wall clock on every call: two calls within one
         // second pick the same entry.
         std::srand(static_cast<unsigned>(QTime::currentTime().msecsSinceStartOfDay() / 1000));
-        return std::rand() % count;
+        return candidates.at(std::rand() % candidates.size());
+    }
     case Sequence:
     default:
         return nextExistingIndex();
@@ -61,9 +81,10 @@ int VPPlaylistModle::nextPlayMediaIndex() const
 int VPPlaylistModle::nextExistingIndex() const
 {
     const QList<VPMediaInfo *> entries = medias();
-    // Files deleted from disk since they were listed are passed over.
+    // Files deleted from disk since they were listed, or that failed to
+    // open, are passed over.
     for (int i = qMax(currentIndex() + 1, 0); i < entries.size(); ++i) {
-        if (entries.at(i)->isExist())
+        if (entries.at(i)->isPlayable())
             return i;
     }
     return -1;

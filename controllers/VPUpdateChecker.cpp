@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QSslSocket>
 #include <QUuid>
 
@@ -40,12 +41,7 @@ VPUpdateChecker::VPUpdateChecker(QObject *parent)
 
     m_network = new QNetworkAccessManager(this);
 
-    if (!VPSettings::settings().contains(QStringLiteral("device_id"))) {
-        m_deviceId = deriveDeviceId(systemInterfaces());
-        VPSettings::setDeviceID(m_deviceId);
-    } else {
-        m_deviceId = VPSettings::deviceID();
-    }
+    m_deviceId = storedOrNewDeviceId();
 
     const QString runTimesKey = QStringLiteral("run_times(%1)").arg(VPDefine::version());
     if (!VPSettings::settings().contains(runTimesKey)) {
@@ -183,23 +179,24 @@ void VPUpdateChecker::offerDownload(const QString &downloadUrl, const QString &o
     }
 }
 
-QList<VPUpdateChecker::InterfaceSummary> VPUpdateChecker::systemInterfaces()
+QString VPUpdateChecker::newDeviceId()
 {
-    QList<InterfaceSummary> summaries;
-    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &networkInterface : interfaces)
-        summaries.append({networkInterface.flags(), networkInterface.hardwareAddress(),
-                          int(networkInterface.addressEntries().size())});
-    return summaries;
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-QString VPUpdateChecker::deriveDeviceId(const QList<InterfaceSummary> &interfaces)
+bool VPUpdateChecker::isHardwareAddress(const QString &id)
 {
-    for (const InterfaceSummary &summary : interfaces) {
-        if (summary.flags.testFlag(QNetworkInterface::IsUp) && summary.flags.testFlag(QNetworkInterface::IsRunning)
-            && !summary.flags.testFlag(QNetworkInterface::IsLoopBack) && summary.addressCount > 0)
-            return summary.hardwareAddress;
-    }
-    qDebug("get_device_id() is failed!");
-    return QUuid::createUuid().toString(QUuid::WithBraces);
+    static const QRegularExpression address(QStringLiteral("^[0-9A-Fa-f]{2}([:-][0-9A-Fa-f]{2}){5,7}$"));
+    return address.match(id.trimmed()).hasMatch();
+}
+
+QString VPUpdateChecker::storedOrNewDeviceId()
+{
+    const QString stored = VPSettings::deviceID();
+    if (VPSettings::settings().contains(QStringLiteral("device_id")) && !stored.isEmpty()
+        && !isHardwareAddress(stored))
+        return stored;
+    const QString id = newDeviceId();
+    VPSettings::setDeviceID(id);
+    return id;
 }

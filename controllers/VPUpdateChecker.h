@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QList>
-#include <QNetworkInterface>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -27,16 +25,16 @@ public:
     Q_INVOKABLE void installSuccess();
     bool dealWithUpdate(const QString &result);
 
-    // What the device identifier is derived from, per network interface.
-    struct InterfaceSummary {
-        QNetworkInterface::InterfaceFlags flags;
-        QString hardwareAddress;
-        int addressCount = 0;
-    };
-    static QList<InterfaceSummary> systemInterfaces();
-    // The hardware address of the first interface that is up, running, not
-    // loop-back and has an address; else a new braced UUID.
-    static QString deriveDeviceId(const QList<InterfaceSummary> &interfaces);
+    // A new random identifier for this user's installation (a UUID without
+    // braces): it lets the service count installations without learning
+    // anything about the machine.
+    static QString newDeviceId();
+    // Whether a stored identifier is a network hardware address, as earlier
+    // versions stored; such an identifier is replaced.
+    static bool isHardwareAddress(const QString &id);
+    // The stored identifier, or a new one stored first when there is none
+    // or it is a hardware address.
+    static QString storedOrNewDeviceId();
 
 private slots:
     void finishedConnected(QNetworkReply *reply);

@@ -72,6 +72,19 @@ QJsonValue jsonTime(int64_t microseconds, bool known)
     return known ? QJsonValue(static_cast<qint64>(microseconds)) : QJsonValue(QJsonValue::Null);
 }
 
+bool parseFileAndOptions(const QStringList &arguments, QString *file,
+                         const std::function<bool(const QString &name, const QString &value)> &take)
+{
+    if (arguments.isEmpty())
+        return false;
+    *file = arguments.first();
+    for (int i = 1; i < arguments.size(); i += 2) {
+        if (i + 1 >= arguments.size() || !take(arguments.at(i), arguments.at(i + 1)))
+            return false;
+    }
+    return true;
+}
+
 int printCommandUsage(const char *usage)
 {
     fprintf(stderr, "usage: tavrel-tool %s\n", usage);

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class ZTDemuxerSource;
 
@@ -39,5 +40,10 @@ private:
 int64_t ticksToMicroseconds(int64_t ticks, int num, int den);
 // A time as JSON: null for FFmpeg's no-time value.
 QJsonValue jsonTime(int64_t microseconds, bool known = true);
+// Reads "FILE [--NAME VALUE]...": the file into *file, each option through
+// take(name, value), which answers whether it knows the option and its value
+// is good. False for a missing file or value, or an option take refuses.
+bool parseFileAndOptions(const QStringList &arguments, QString *file,
+                         const std::function<bool(const QString &name, const QString &value)> &take);
 // Prints "usage: tavrel-tool USAGE" on standard error and returns 2.
 int printCommandUsage(const char *usage);

@@ -29,14 +29,7 @@ struct PlayOptions {
 
 bool parseOptions(const QStringList &arguments, PlayOptions *options)
 {
-    if (arguments.isEmpty())
-        return false;
-    options->path = arguments.first();
-    for (int i = 1; i < arguments.size(); i += 2) {
-        if (i + 1 >= arguments.size())
-            return false;
-        const QString &name = arguments.at(i);
-        const QString &value = arguments.at(i + 1);
+    const bool parsed = parseFileAndOptions(arguments, &options->path, [&](const QString &name, const QString &value) {
         bool ok = false;
         if (name == QLatin1String("--seconds"))
             options->seconds = value.toDouble(&ok);
@@ -44,10 +37,9 @@ bool parseOptions(const QStringList &arguments, PlayOptions *options)
             options->seekUs = value.toLongLong(&ok);
         else if (name == QLatin1String("--volume"))
             options->volume = value.toFloat(&ok);
-        if (!ok)
-            return false;
-    }
-    return std::isfinite(options->seconds) && std::isfinite(options->volume) && options->volume >= 0;
+        return ok;
+    });
+    return parsed && std::isfinite(options->seconds) && std::isfinite(options->volume) && options->volume >= 0;
 }
 
 // Waits until the media ended or the time is up, whichever comes first.

@@ -29,6 +29,13 @@ Native.MenuBar {
 
     function openRecent(index) {
         var record = recentlyModle.mediaAtIndex(index);
+        // A file that went away or broke says so and changes nothing.
+        var problem = Utility.openProblem(record.path());
+        if (problem !== 0) {
+            record.setOpenFailed(true);
+            Utility.showOpenProblem(record.path(), problem);
+            return;
+        }
         var entry = playlistModle.addMediaInfo(record);
         playlistModle.setCurrentMedia(entry);
         playlist.reloadPlaylist();

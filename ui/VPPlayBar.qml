@@ -16,6 +16,7 @@ Frame {
     property alias progressSlider: progressSlider
     property alias playingTime: playingTime
     property alias mediaLength: mediaLength
+    property alias seekPreview: seekPreview
 
     padding: 0
     topPadding: 10
@@ -94,6 +95,24 @@ Frame {
         }
     }
 
+    // The window's pointer, at point in the play bar's coordinates; the
+    // preview shows while it is over the seek slider.
+    function pointerMoved(point) {
+        var inSlider = progressSlider.mapFromItem(playBar, point.x, point.y);
+        seekPreview.pointerX = inSlider.x;
+        seekPreview.hovered = visible && progressSlider.contains(inSlider);
+    }
+
+    function pointerLeft() {
+        seekPreview.hovered = false;
+    }
+
+    VPSeekPreview {
+        id: seekPreview
+
+        slider: progressSlider
+    }
+
     TextMetrics {
         id: timeMetrics
 
@@ -135,6 +154,11 @@ Frame {
         function onPlayStarted() {
             mediaLength.text = playController.totalTime();
             playback.status = "Playing";
+        }
+        function onPlayPaused() {
+            // Paused from elsewhere too (the desktop's media controls).
+            if (playback.status === "Playing")
+                playback.status = "Pause";
         }
         function onPlayEnded() {
             playback.status = "None";

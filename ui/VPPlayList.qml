@@ -34,15 +34,20 @@ Item {
     }
 
     // Plays the entry that follows by the play order, when playback ended.
+    // An entry that cannot be played is greyed and passed over; the play
+    // order never offers it again, so no entry is tried twice.
     function playNext() {
         if (!shouldPlayNext)
             return;
-        var index = playlistModle.nextPlayMediaIndex();
-        if (index === -1)
-            return;
-        list.currentIndex = index;
-        playlistModle.setCurrentIndex(index);
-        playMediaInfo(playlistModle.mediaAtIndex(index));
+        for (var tries = playlistModle.mediasCount(); tries > 0; --tries) {
+            var index = playlistModle.nextPlayMediaIndex();
+            if (index === -1)
+                return;
+            list.currentIndex = index;
+            playlistModle.setCurrentIndex(index);
+            if (mainWindow.playMediaWithMediaInfo(playlistModle.mediaAtIndex(index), false, true))
+                return;
+        }
     }
 
     // Removes the playing row and plays the one that follows by the play order.
@@ -153,20 +158,20 @@ Item {
 
     function rowDoubleClicked(row) {
         var media = playlistModle.mediaAtIndex(row);
+        if (!media)
+            return;
         // The current row plays on; only a finished or stopped one starts
         // again.
         if (row === list.currentIndex && playController.hasMedia()
                 && playController.playingMediaInfo() === media && playController.isPlaying())
             return;
         shouldPlayNext = false;
-        if (media && media.isExist()) {
+        // A row that cannot be played says why and leaves what plays.
+        if (mainWindow.playMediaWithMediaInfo(media, false)) {
             list.currentIndex = row;
             playlistModle.setCurrentIndex(row);
-            playMediaInfo(media);
         } else {
-            list.currentIndex = -1;
-            playlistModle.setCurrentIndex(-1);
-            playMediaInfo(null);
+            shouldPlayNext = true;
         }
     }
 

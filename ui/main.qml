@@ -123,9 +123,12 @@ ApplicationWindow {
     function playMediaWithURL(url) {
         shouldPlayNext = true;
         var media = playlistModle.addMedia(url);
-        // A file that does not play changes nothing; what plays goes on.
-        if (!media)
+        // A file that does not play changes nothing but the message saying
+        // why; what plays goes on.
+        if (!media) {
+            Utility.showOpenProblem(url, 0);
             return;
+        }
         playlistModle.setCurrentIndex(playlistModle.indexOfMedia(media));
         media = recentlyModle.addMediaInfo(media);
         recentlyModle.mediaToFront(media);
@@ -138,10 +141,23 @@ ApplicationWindow {
         mainMenu.hasMedia = playController.hasMedia();
     }
 
-    function playMediaWithMediaInfo(info, restart) {
+    // Plays the record (null unloads). A record whose file cannot be played
+    // is marked (greyed in the lists) and, unless quiet, a message says why;
+    // what plays goes on and false is returned.
+    function playMediaWithMediaInfo(info, restart, quiet) {
+        if (info) {
+            var problem = Utility.openProblem(info.path());
+            info.setOpenFailed(problem !== 0);
+            if (problem !== 0) {
+                if (!quiet)
+                    Utility.showOpenProblem(info.path(), problem);
+                playlist.reloadPlaylist();
+                return false;
+            }
+        }
         shouldPlayNext = true;
         playController.loadMedia(info, restart);
-        if (info && info.isExist()) {
+        if (info && playController.hasMedia()) {
             var recent = recentlyModle.addMediaInfo(info);
             recentlyModle.mediaToFront(recent);
             playController.play();
@@ -152,6 +168,7 @@ ApplicationWindow {
         }
         // Nothing to play, convert or rotate once the file is unloaded.
         mainMenu.hasMedia = playController.hasMedia();
+        return true;
     }
 
     function fullScreenSlot() {
@@ -189,11 +206,33 @@ ApplicationWindow {
     // Adds the media files among urls to the playlist and plays the first.
     function playDroppedFiles(urls) {
         var media = playlistModle.addFiles(urls);
-        if (!media)
+        if (!media) {
+            if (urls.length > 0)
+                Utility.showOpenProblem(urls[0], 0);
             return;
+        }
         playlistModle.setCurrentIndex(playlistModle.indexOfMedia(media));
         playlist.reloadPlaylist();
         playMediaWithMediaInfo(media, false);
+    }
+
+    // The playlist entry step rows away from the current one (wrapping),
+    // for the desktop's next and previous media keys; entries that cannot
+    // be played are greyed and passed over.
+    function playAdjacentEntry(step) {
+        var count = playlistModle.mediasCount();
+        var index = playlistModle.currentIndex();
+        for (var tries = 0; tries < count; ++tries) {
+            index = ((index + step) % count + count) % count;
+            var media = playlistModle.mediaAtIndex(index);
+            if (!media.isPlayable())
+                continue;
+            if (playMediaWithMediaInfo(media, false, true)) {
+                playlistModle.setCurrentIndex(index);
+                playlist.list.currentIndex = index;
+                return;
+            }
+        }
     }
 
     function playMediaIndex() {
@@ -325,8 +364,14 @@ ApplicationWindow {
             onExited: {
                 mainWindow.pointerIdle = false;
                 mainWindow.hidePlayControls();
+                playBar.pointerLeft();
             }
-            onPositionChanged: (mouse) => mainWindow.pointerMoved(mouse.x, mouse.y)
+            // Hover stops here, so the play bar below follows the pointer
+            // through this area.
+            onPositionChanged: (mouse) => {
+                mainWindow.pointerMoved(mouse.x, mouse.y);
+                playBar.pointerMoved(mapToItem(playBar, mouse.x, mouse.y));
+            }
             // Presses belong to the items below.
             onPressed: (mouse) => mouse.accepted = false
             onReleased: (mouse) => mouse.accepted = false

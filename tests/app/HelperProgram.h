@@ -46,10 +46,17 @@ public:
     QString program() const { return m_program; }
     QString logFolder() const { return m_root.filePath("bin/log"); }
     void setEnvironment(const QString &name, const QString &value) { m_environment.insert(name, value); }
+    void removeEnvironment(const QString &name) { m_environment.remove(name); }
+    // A program that starts the helper (for example setpriv as another
+    // user): its path and arguments, before the helper's path.
+    void setLauncher(const QStringList &launcher) { m_launcher = launcher; }
 
     Result run(const QStringList &arguments) const
     {
-        std::vector<QByteArray> argumentBytes{m_program.toLocal8Bit()};
+        std::vector<QByteArray> argumentBytes;
+        for (const QString &part : m_launcher)
+            argumentBytes.push_back(part.toLocal8Bit());
+        argumentBytes.push_back(m_program.toLocal8Bit());
         for (const QString &argument : arguments)
             argumentBytes.push_back(argument.toLocal8Bit());
         std::vector<QByteArray> environmentBytes;
@@ -102,5 +109,6 @@ public:
 private:
     QTemporaryDir m_root;
     QString m_program;
+    QStringList m_launcher;
     QProcessEnvironment m_environment;
 };

@@ -10,6 +10,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,9 +102,6 @@ TEST(VPSettingsPaths, FoldersBesideTheExecutableAreCreated)
     EXPECT_TRUE(QFileInfo(exeFolder + "subtitles").isDir());
     EXPECT_EQ(VPSettings::subtitleRelativePath(), "./subtitles/");
 
-    const QString temporary = QDir::tempPath() + "/Tavrel Video Player/log/";
-    EXPECT_EQ(VPSettings::tempPath(), temporary);
-    EXPECT_TRUE(QFileInfo(temporary).isDir());
 }
 
 TEST(VPSettingsPaths, UnusableExecutableFolderFallsBackToUserData)
@@ -152,4 +152,71 @@ TEST(VPDefineTest, TimeStampReadsTheSameInEveryLocale)
             EXPECT_EQ(VPDefine::timeStamp(c.when), c.text) << locale.name().toStdString();
     }
     QLocale::setDefault(saved);
+}
+
+TEST(VPSettingsPaths, AnInstalledProgramNeverWritesBesideItsExecutable)
+{
+    // prefix/bin with prefix/share/tavrel-video-player: the installed layout,
+    // even where the user could write into it.
+    QTemporaryDir prefix;
+    ASSERT_TRUE(QDir(prefix.path()).mkpath("bin"));
+    ASSERT_TRUE(QDir(prefix.path()).mkpath("share/tavrel-video-player"));
+    const QString bin = prefix.path() + "/bin/";
+    EXPECT_TRUE(VPSettings::isInstalledLayout(bin));
+    EXPECT_EQ(VPSettings::folderBesideExecutable(bin, "log"), VPSettings::userDataPath() + "log/");
+    EXPECT_EQ(VPSettings::folderBesideExecutable(bin, "subtitles", VPSettings::userCachePath()),
+              VPSettings::userCachePath() + "subtitles/");
+    EXPECT_EQ(QDir(bin).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    // The subtitle cache is a cache.
+    EXPECT_TRUE(VPSettings::userCachePath().startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/"));
+
+    // A program folder of another user is not this user's to write into.
+    if (geteuid() == 0) {
+        QTemporaryDir foreign;
+        ASSERT_EQ(chown(QFile::encodeName(foreign.path()).constData(), 65534, 65534), 0);
+        EXPECT_EQ(VPSettings::folderBesideExecutable(foreign.path() + "/", "log"), VPSettings::userDataPath() + "log/");
+        EXPECT_FALSE(QFileInfo::exists(foreign.path() + "/log"));
+    }
+}
+
+TEST(VPSettingsPaths, TextLogsGoToTheUsersStateFolder)
+{
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedState = qgetenv("XDG_STATE_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const struct {
+        const char *name;
+        const char *stateHome;  // null: unset
+        QString expected;
+    } cases[] = {
+        {"unset", nullptr, home.path() + "/.local/state/Tavrel/Tavrel Video Player/log/"},
+        {"absolute", "/ABS", home.path() + "/state/Tavrel/Tavrel Video Player/log/"},
+        {"relative is ignored", "state", home.path() + "/.local/state/Tavrel/Tavrel Video Player/log/"},
+        {"empty", "", home.path() + "/.local/state/Tavrel/Tavrel Video Player/log/"},
+    };
+    for (const auto &c : cases) {
+        if (!c.stateHome)
+            qunsetenv("XDG_STATE_HOME");
+        else if (QByteArray(c.stateHome) == "/ABS")
+            qputenv("XDG_STATE_HOME", QFile::encodeName(home.path() + "/state"));
+        else
+            qputenv("XDG_STATE_HOME", c.stateHome);
+        EXPECT_EQ(VPSettings::textLogPath(), c.expected) << c.name;
+        struct stat status {};
+        ASSERT_EQ(lstat(QFile::encodeName(c.expected).constData(), &status), 0) << c.name;
+        EXPECT_EQ(status.st_mode & 0777, 0700u) << c.name;
+    }
+    // A link planted where the folder belongs is not taken for it.
+    QTemporaryDir elsewhere;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(home.path() + "/linked"));
+    ASSERT_TRUE(QDir().mkpath(home.path() + "/linked/Tavrel/Tavrel Video Player"));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), home.path() + "/linked/Tavrel/Tavrel Video Player/log"));
+    EXPECT_FALSE(VPSettings::makePrivateFolder(home.path() + "/linked/Tavrel/Tavrel Video Player/log/"));
+
+    qputenv("HOME", savedHome);
+    if (savedState.isNull())
+        qunsetenv("XDG_STATE_HOME");
+    else
+        qputenv("XDG_STATE_HOME", savedState);
 }

@@ -260,24 +260,37 @@ TEST_F(VPUpdateCheckerTest, NetworkFailureIsToldOnlyWhenAskedFor)
     }
 }
 
-TEST(VPUpdateCheckerDeviceId, FirstUsableInterfaceElseABracedUuid)
+TEST(VPUpdateCheckerDeviceId, RandomPerUserAndAStoredHardwareAddressIsReplaced)
 {
-    using Flags = QNetworkInterface::InterfaceFlags;
-    const Flags usable = QNetworkInterface::IsUp | QNetworkInterface::IsRunning;
-    const VPUpdateChecker::InterfaceSummary loopBack{usable | QNetworkInterface::IsLoopBack, "00:00:00:00:00:00", 1};
-    const VPUpdateChecker::InterfaceSummary down{QNetworkInterface::IsRunning, "11:11:11:11:11:11", 1};
-    const VPUpdateChecker::InterfaceSummary notRunning{QNetworkInterface::IsUp, "22:22:22:22:22:22", 1};
-    const VPUpdateChecker::InterfaceSummary noAddress{usable, "33:33:33:33:33:33", 0};
-    const VPUpdateChecker::InterfaceSummary first{usable, "44:44:44:44:44:44", 2};
-    const VPUpdateChecker::InterfaceSummary second{usable, "55:55:55:55:55:55", 1};
-
-    EXPECT_EQ(VPUpdateChecker::deriveDeviceId({loopBack, down, notRunning, noAddress, first, second}),
-              "44:44:44:44:44:44");
-
-    MessageCapture messages;
-    const QRegularExpression bracedUuid("^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$");
-    const QString fallback = VPUpdateChecker::deriveDeviceId({loopBack, down, notRunning, noAddress});
-    EXPECT_TRUE(bracedUuid.match(fallback).hasMatch()) << fallback.toStdString();
-    EXPECT_NE(VPUpdateChecker::deriveDeviceId({}), fallback);
-    EXPECT_EQ(messages.messages(QtDebugMsg).count("get_device_id() is failed!"), 2);
+    const QRegularExpression uuid("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+    const struct {
+        const char *name;
+        QVariant stored;  // invalid: nothing stored
+        bool kept;
+    } cases[] = {
+        {"nothing stored", QVariant(), false},
+        {"empty", QString(), false},
+        {"MAC address", QString("52:54:00:12:34:56"), false},
+        {"MAC address, upper case with dashes", QString("52-54-00-AB-CD-EF"), false},
+        {"an earlier random id", QString("{6b1f3c2e-58a4-4b7d-9e0a-2d4c7f81a953}"), true},
+        {"this version's random id", QString("0f8e2a4c-1b3d-4e5f-8a9b-0c1d2e3f4a5b"), true},
+    };
+    for (const auto &c : cases) {
+        VPSettings::settings().clear();
+        if (c.stored.isValid())
+            VPSettings::setDeviceID(c.stored.toString());
+        const QString id = VPUpdateChecker::storedOrNewDeviceId();
+        if (c.kept) {
+            EXPECT_EQ(id, c.stored.toString()) << c.name;
+        } else {
+            EXPECT_TRUE(uuid.match(id).hasMatch()) << c.name << ": " << id.toStdString();
+            EXPECT_FALSE(VPUpdateChecker::isHardwareAddress(id)) << c.name;
+        }
+        EXPECT_EQ(VPSettings::deviceID(), id) << c.name << ": stored under its key";
+        // The next run keeps it.
+        EXPECT_EQ(VPUpdateChecker::storedOrNewDeviceId(), id) << c.name;
+    }
+    // Two users (two stores) get different identifiers.
+    EXPECT_NE(VPUpdateChecker::newDeviceId(), VPUpdateChecker::newDeviceId());
+    VPSettings::settings().clear();
 }

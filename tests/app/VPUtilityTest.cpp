@@ -1,4 +1,6 @@
 #include "OpenedUrls.h"
+#include "TestFixtures.h"
+#include "VPOpenProblem.h"
 #include "VPSettings.h"
 #include "VPUtility.h"
 
@@ -124,4 +126,29 @@ TEST(VPUtilityTest, SubtitleCacheReportsAFailedCopy)
     // Nothing names a file: the existing cache folder is no answer.
     for (const QUrl &url : {QUrl(), QUrl("https://example.invalid/a.srt"), QUrl::fromLocalFile(sources.path() + "/")})
         EXPECT_EQ(VPUtility::saveSubtitleFileToCache(url), "") << url.toString().toStdString();
+}
+
+TEST(VPUtilityTest, OpenProblemsFromPathsAndFileUrls)
+{
+    QTemporaryDir folder;
+    const QString clip = folder.filePath("a #clip%.mp4");
+    ASSERT_TRUE(QFile::copy(fixturePath("wiring_2s.mp4"), clip));
+    QFile text(folder.filePath("notes.mp4"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a video\n");
+    text.close();
+    const struct {
+        QString location;
+        int problem;
+    } cases[] = {
+        {clip, VPOpenProblem::None},
+        {QUrl::fromLocalFile(clip).toString(), VPOpenProblem::None},
+        {QUrl::fromLocalFile(clip).toString(QUrl::FullyEncoded), VPOpenProblem::None},
+        {text.fileName(), VPOpenProblem::NotMedia},
+        {QUrl::fromLocalFile(text.fileName()).toString(), VPOpenProblem::NotMedia},
+        {folder.filePath("missing.mp4"), VPOpenProblem::Missing},
+        {folder.path(), VPOpenProblem::NotAFile},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(VPUtility::openProblem(c.location), c.problem) << c.location.toStdString();
 }

@@ -226,7 +226,7 @@ TEST_F(PlayControllerTest, SubtitleFilesAreCheckedBeforeTheyAreShown)
 TEST_F(PlayControllerTest, TheAudioTrackIsStoredPerFileAndShownAsInUse)
 {
     int choices = 0;
-    QObject::connect(m_controller.get(), &VPPlayController::choicesChanged, m_log.get(), [&choices] { ++choices; });
+    QObject::connect(m_controller.get(), &VPPlayController::storedStateChanged, m_log.get(), [&choices] { ++choices; });
     auto twoTracks = recordOf(clip("ui_two_audio.mkv", "two.mkv"));
     auto oneTrack = recordOf(clip("wiring_2s.mp4", "one.mp4"));
     auto broken = recordOf(clip("ui_broken_second_audio.mkv", "broken.mkv"));

@@ -235,9 +235,11 @@ TEST_F(VPPlaylistModleTest, NextEntryFollowsThePlayOrder)
         int current;
         int expected;
     } cases[] = {
+        // Entries that cannot be played (e2, e3 are gone) are passed over
+        // under every order; one is never repeated.
         {P::Sequence, 0, 1},  {P::Sequence, 1, 4},  {P::Sequence, 4, -1},  {P::Sequence, -1, 0},
-        {P::Sequence, 9, -1}, {P::ListLoop, 4, 0},  {P::ListLoop, 1, 2},   {P::ListLoop, -1, 0},
-        {P::SingleLoop, 3, 3}, {P::SingleLoop, 0, 0},
+        {P::Sequence, 9, -1}, {P::ListLoop, 4, 0},  {P::ListLoop, 1, 4},   {P::ListLoop, -1, 0},
+        {P::SingleLoop, 3, -1}, {P::SingleLoop, 0, 0},
     };
     for (const auto &c : cases) {
         playlist.setPlayType(c.type);
@@ -253,9 +255,18 @@ TEST_F(VPPlaylistModleTest, NextEntryFollowsThePlayOrder)
     playlist.setPlayType(P::Random);
     for (int i = 0; i < 20; ++i) {
         const int next = playlist.nextPlayMediaIndex();
-        EXPECT_GE(next, 0);
-        EXPECT_LT(next, 5);
+        // e0 and e1 are all that still play.
+        EXPECT_TRUE(next == 0 || next == 1) << next;
     }
+    // A file that is there but failed to open counts as gone.
+    playlist.mediaAtIndex(1)->setOpenFailed(true);
+    for (P::VPPlayType type : {P::Sequence, P::ListLoop, P::Random}) {
+        playlist.setPlayType(type);
+        playlist.setCurrentIndex(0);
+        EXPECT_EQ(playlist.nextPlayMediaIndex(), type == P::Sequence ? -1 : 0) << type;
+    }
+    playlist.mediaAtIndex(1)->setOpenFailed(false);
+    playlist.setPlayType(P::Random);
     while (playlist.mediasCount() > 1)
         playlist.deleteAtIndex(1);
     EXPECT_EQ(playlist.nextPlayMediaIndex(), 0);

@@ -11,6 +11,7 @@
 
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <cstring>
@@ -222,4 +223,32 @@ QByteArray ProgramRun::sound() const
 {
     QFile file(m_environment.value("SDL_DISKAUDIOFILE"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int ProgramRun::waitForEnd(int guardMs)
+{
+    const bool ended = waitWithEvents([&] { return m_process.state() == QProcess::NotRunning; }, guardMs);
+    m_output += m_process.readAll();
+    for (const QFileInfo &report : QDir(m_home.path()).entryInfoList({"sanitizer.*"}, QDir::Files)) {
+        QFile file(report.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            m_output += file.readAll();
+    }
+    if (!ended)
+        return -2;
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -3;
+}
+
+bool ProgramRun::sendSignal(int signalNumber)
+{
+    const qint64 pid = m_process.processId();
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), signalNumber) == 0;
+}
+
+bool ProgramRun::hasWindowNamed(const QString &title)
+{
+    const QString pid = QString::number(m_process.processId());
+    return !runTool("xdotool", {"search", "--onlyvisible", "--pid", pid, "--name", "^" + title + "$"})
+                .trimmed()
+                .isEmpty();
 }

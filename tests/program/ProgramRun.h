@@ -41,6 +41,14 @@ public:
     bool closeWindow();
     // The exit code; -2 when it did not end.
     int waitForExit();
+    // Waits for the end without asking the window to close: the exit code,
+    // -2 when it did not end within guardMs, -3 when a signal ended it.
+    int waitForEnd(int guardMs = 60000);
+    // Sends a signal to the program.
+    bool sendSignal(int signalNumber);
+    qint64 processId() const { return m_process.processId(); }
+    // Whether a window named `title` of the program is on the screen.
+    bool hasWindowNamed(const QString &title);
     // The bytes the sound device was given so far.
     QByteArray sound() const;
     QByteArray output() const { return m_output; }

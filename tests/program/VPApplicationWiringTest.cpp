@@ -3,11 +3,15 @@
 // document ends the event loop.
 #include "TestFixtures.h"
 #include "VPApplicationWiring.h"
+#include "VPConvertController.h"
 #include "VPMediaInfo.h"
 #include "VPPlayController.h"
 #include "VPPlaylistModle.h"
 #include "VPRecentlyModle.h"
+#include "VPModalBox.h"
 #include "VPSettings.h"
+#include "VPStateStore.h"
+#include "EventLoopWait.h"
 #include "ZTVideoPlayerControl.h"
 
 #include <QCoreApplication>
@@ -17,6 +21,11 @@
 #include <QQmlApplicationEngine>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -154,7 +163,27 @@ TEST_F(WiringTest, AnUnplayableCommandLineFileChangesNothingAndTheCurrentEntryRe
     text.write("not a video");
     text.close();
 
-    for (const QString &argument : {text.fileName(), m_folder.filePath("missing.mp4"), QString()}) {
+    QStringList boxes;
+    VPModalBox::setAnswerHook([&boxes](const QMessageBox &box) {
+        boxes.append(box.windowTitle() + "|" + box.text() + "|" + box.informativeText().section('\n', 0, 0));
+        return QMessageBox::Ok;
+    });
+    const struct {
+        QString argument;
+        QStringList boxes;
+    } cases[] = {
+        {text.fileName(),
+         {"Cannot Play File|\u201Cnotes.mp4\u201D cannot be played.|It is not a video or audio file, or it is damaged."}},
+        {m_folder.filePath("missing.mp4"),
+         {"Cannot Play File|\u201Cmissing.mp4\u201D cannot be played.|The file does not exist. It may have been "
+          "moved, renamed or deleted."}},
+        {m_folder.path(), {"Cannot Play File|\u201C" + QFileInfo(m_folder.path()).fileName()
+                               + "\u201D cannot be played.|It is a folder, not a file."}},
+        {QString(), {}},
+    };
+    for (const auto &c : cases) {
+        const QString &argument = c.argument;
+        boxes.clear();
         VPApplicationWiring wiring;
         wiring.openCommandLineFile(argument);
         EXPECT_EQ(wiring.commandLineMedia(), nullptr);
@@ -167,7 +196,52 @@ TEST_F(WiringTest, AnUnplayableCommandLineFileChangesNothingAndTheCurrentEntryRe
         EXPECT_EQ(playing->path(), stored);
         // The adapter went to the stored place before the engine started.
         EXPECT_GE(playing->position(), 500000);
+        // The box is answered once the event loop turns.
+        waitWithEvents([&] { return boxes.size() >= c.boxes.size(); }, 10000);
+        EXPECT_EQ(boxes, c.boxes) << argument.toStdString();
     }
+    VPModalBox::setAnswerHook(nullptr);
+}
+
+TEST_F(WiringTest, ChangesAreStoredSoonAfterwardsByReplacingTheStoreFile)
+{
+    const QString first = clip("first.mp4");
+    const QString second = clip("second.mp4");
+    VPApplicationWiring wiring;
+    VPStateStore *store = wiring.stateStore();
+    VPSettings::settings().setValue("marker", 1);
+    VPSettings::settings().sync();
+    const QString file = VPSettings::settings().fileName();
+    const auto identity = [&file] {
+        struct stat status {};
+        return stat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_ino : ino_t(0);
+    };
+    const ino_t before = identity();
+    ASSERT_NE(before, ino_t(0));
+    const int storesBefore = store->storeCount();
+
+    // A burst of changes: one store, soon after.
+    VPMediaInfo *added = wiring.playlist()->addMedia(QUrl::fromLocalFile(first));
+    ASSERT_NE(added, nullptr);
+    wiring.playlist()->addMedia(QUrl::fromLocalFile(second));
+    wiring.playlist()->setCurrentIndex(1);
+    wiring.playController()->setVolume(0.25);
+    EXPECT_TRUE(store->isPending());
+    EXPECT_EQ(store->storeCount(), storesBefore) << "not written at every change";
+    ASSERT_TRUE(waitWithEvents([&] { return store->storeCount() > storesBefore; }, 30000));
+    EXPECT_EQ(store->storeCount(), storesBefore + 1);
+
+    QSettings reader(file, QSettings::IniFormat);
+    QStringList urls;
+    for (const QVariant &entry : reader.value("VideoPlayerKey-playlist").toList())
+        urls.append(entry.toJsonObject().value("VideoPlayerKey-url").toString());
+    EXPECT_EQ(urls, (QStringList{first, second}));
+    EXPECT_EQ(reader.value("VideoPlayerKey-playlist-index").toInt(), 1);
+    EXPECT_DOUBLE_EQ(reader.value("VPPlayerVolumeKey").toDouble(), 0.25);
+    // Written to a new file that replaced the old one: a reader (or a kill)
+    // never meets a half-written store.
+    EXPECT_NE(identity(), before);
+    EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
 }
 
 TEST_F(WiringTest, NothingPlaysWithoutAFileOrAStoredEntry)
@@ -177,4 +251,30 @@ TEST_F(WiringTest, NothingPlaysWithoutAFileOrAStoredEntry)
     wiring.startPlayback();
     EXPECT_FALSE(wiring.playController()->hasMedia());
     EXPECT_EQ(wiring.playController()->asPlayer()->state(), 0);
+}
+
+TEST_F(WiringTest, QuitCancelsARunningConversionAndEndsWithZero)
+{
+    const QString source = m_folder.filePath("long.mp4");
+    ASSERT_TRUE(QFile::copy(fixturePath("desktop_30s.mp4"), source));
+    QTemporaryDir output;
+    auto wiring = std::make_unique<VPApplicationWiring>();
+    VPConvertController *converter = wiring->convertController();
+    converter->setOutputFolder(output.path());
+    QList<int> ends;
+    QObject::connect(converter, &VPConvertController::convertEnded, [&ends](int code) { ends.append(code); });
+    QObject::connect(converter, &VPConvertController::convertStarted, [&wiring] { wiring->quit(); });
+    converter->convertMedia(QUrl::fromLocalFile(source));
+    ASSERT_TRUE(converter->isConvertting());
+    // Only a guard against a hang.
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    // The conversion's end report, sent as the worker stopped.
+    ASSERT_TRUE(waitWithEvents([&] { return !ends.isEmpty(); }, 30000));
+    EXPECT_EQ(ends, QList<int>{1}) << "cancelled, not finished";
+    EXPECT_FALSE(converter->isConvertting());
+    // Once the program has ended, nothing of the conversion is left: no
+    // output and no temporary file.
+    wiring.reset();
+    EXPECT_EQ(QDir(output.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }

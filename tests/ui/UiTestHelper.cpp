@@ -1,6 +1,7 @@
 #include "UiTestHelper.h"
 
 #include "FolderFiles.h"
+#include "VPModalBox.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,10 @@
 UiTestHelper::UiTestHelper(bool globalMenu, QObject *parent)
     : QObject(parent), m_scratch(std::make_unique<QTemporaryDir>(QStringLiteral(TAVREL_BINARY_DIR "/ui-test-XXXXXX")))
 {
+    VPModalBox::setAnswerHook([this](const QMessageBox &box) {
+        m_boxes.append(box.windowTitle() + QLatin1Char('|') + box.text() + QLatin1Char('|') + box.informativeText());
+        return QMessageBox::Ok;
+    });
     if (!globalMenu)
         return;
     m_registrar = std::make_unique<GlobalMenuRegistrar>();
@@ -130,4 +135,15 @@ QString UiTestHelper::videoSize(const QString &path) const
         return QString();
     const QJsonObject stream = streams.first().toObject();
     return QStringLiteral("%1x%2").arg(stream["width"].toInt()).arg(stream["height"].toInt());
+}
+
+QStringList UiTestHelper::takeMessageBoxes()
+{
+    return std::exchange(m_boxes, {});
+}
+
+bool UiTestHelper::breakFile(const QString &path) const
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write("not a video any more\n") > 0;
 }

@@ -42,6 +42,9 @@ public:
     // Writes an executable shell script.
     Q_INVOKABLE bool writeScript(const QString &path, const QString &body) const;
     Q_INVOKABLE bool removeFile(const QString &path) const;
+    // Replaces the file's content with a line of text: it exists but no
+    // longer plays.
+    Q_INVOKABLE bool breakFile(const QString &path) const;
     Q_INVOKABLE bool exists(const QString &path) const;
     // Names of the files in folder (hidden ones too), sorted.
     Q_INVOKABLE QStringList filesIn(const QString &folder) const;
@@ -50,9 +53,15 @@ public:
     // "WIDTHxHEIGHT" of the first video stream as ffprobe reads it, "" when
     // it cannot.
     Q_INVOKABLE QString videoSize(const QString &path) const;
+    // The message boxes the program showed since the last call, each as
+    // "title|text|informative text"; the boxes are closed as soon as shown.
+    Q_INVOKABLE QStringList takeMessageBoxes();
+    // How many are waiting to be taken (a box is seen once the event loop turns).
+    Q_INVOKABLE int messageBoxCount() const { return static_cast<int>(m_boxes.size()); }
 
 private:
     std::unique_ptr<GlobalMenuRegistrar> m_registrar;
     std::unique_ptr<QTemporaryDir> m_scratch;
     int m_folders = 0;
+    QStringList m_boxes;
 };

@@ -54,22 +54,46 @@ UiTestCase {
         verify(!window.playBar.visible);
     }
 
-    function test_missingFileShowsThePictureAndLeavesTheRecentList() {
+    function test_missingFileIsNamedAndWhatPlaysGoesOn() {
         createMainWindow();
         var records = addCopies("ui_clip_2s.mp4", ["kept.mp4", "gone.mp4"]);
         playRecord(records[0]);
         compare(recentlyModle.mediasCount(), 1);
+        uiTest.takeMessageBoxes();
         verify(uiTest.removeFile(records[1].path()));
-        window.playMediaWithMediaInfo(records[1], false);
-        verify(window.dragToPlayImage.visible);
-        verify(!playController.hasMedia());
+        verify(!window.playMediaWithMediaInfo(records[1], false));
+        tryVerify(function () { return uiTest.messageBoxCount() > 0; }, patience);
+        compare(uiTest.takeMessageBoxes(), ["Cannot Play File|\u201Cgone.mp4\u201D cannot be played.|"
+            + "The file does not exist. It may have been moved, renamed or deleted.\n\n" + records[1].path()]);
+        verify(!window.dragToPlayImage.visible);
+        compare(playController.playingMediaInfo().fileName(), "kept.mp4");
+        verify(playController.hasMedia());
         compare(recentlyModle.mediasCount(), 1);
+        verify(records[1].openFailed(), "greyed in the lists");
     }
 
-    function test_openingAFileThatDoesNotPlayChangesNothing() {
+    function test_openingAFileThatDoesNotPlay_data() {
+        return [
+            { tag: "text named like a video", fixture: "ui_not_media.txt", name: "notes.mp4",
+              reason: "It is not a video or audio file, or it is damaged." },
+            { tag: "missing", fixture: "", name: "no such file.mp4",
+              reason: "The file does not exist. It may have been moved, renamed or deleted." }
+        ];
+    }
+
+    function test_openingAFileThatDoesNotPlay(data) {
         createMainWindow();
         playFile("ui_clip_2s.mp4");
-        window.playMediaWithURL(uiTest.fixtureUrl("ui_not_media.txt"));
+        uiTest.takeMessageBoxes();
+        var url = data.fixture ? uiTest.copyFixture(data.fixture, data.name) : uiTest.fixtureUrl(data.name);
+        window.playMediaWithURL(url);
+        tryVerify(function () { return uiTest.messageBoxCount() > 0; }, patience);
+        var boxes = uiTest.takeMessageBoxes();
+        compare(boxes.length, 1);
+        var parts = boxes[0].split("|");
+        compare(parts[0], "Cannot Play File");
+        compare(parts[1], "\u201C" + data.name + "\u201D cannot be played.");
+        verify(parts[2].indexOf(data.reason) === 0, parts[2]);
         compare(playlistModle.mediasCount(), 1);
         compare(playlistModle.currentIndex(), 0);
         compare(recentlyModle.mediasCount(), 1);

@@ -323,7 +323,7 @@ UiTestCase {
     function test_doubleClick_data() {
         return [
             { tag: "a file that exists plays", missing: false },
-            { tag: "a missing file unloads", missing: true }
+            { tag: "a missing file is named, greyed and what plays goes on", missing: true }
         ];
     }
 
@@ -337,10 +337,14 @@ UiTestCase {
         started.clear();
         mouseDoubleClickSequence(row(2), 40, row(2).height / 2);
         if (data.missing) {
-            compare(panel().list.currentIndex, -1);
-            compare(playlistModle.currentIndex(), -1);
-            verify(!playController.hasMedia());
-            verify(window.dragToPlayImage.visible);
+            compare(panel().list.currentIndex, 0);
+            compare(playlistModle.currentIndex(), 0);
+            compare(playingName(), "a.mp4");
+            verify(playController.hasMedia());
+            verify(!window.dragToPlayImage.visible);
+            tryVerify(function () { return uiTest.messageBoxCount() > 0; }, patience);
+            compare(uiTest.takeMessageBoxes().length, 1);
+            verify(!row(2).isExist, "greyed");
         } else {
             compare(panel().list.currentIndex, 2);
             compare(playlistModle.currentIndex(), 2);
@@ -371,5 +375,46 @@ UiTestCase {
         wait(50);
         compare(playlistModle.currentIndex(), 0);
         compare(playingName(), "a.mp4");
+    }
+
+    // Rows that exist but no longer play are greyed and passed over under
+    // every play order; a list of them is never cycled through.
+    function test_endOfPlaybackSkipsRowsThatDoNotPlay_data() {
+        return [
+            { tag: "in order", type: VPPlaylistModle.Sequence, broken: [1], next: "c.mp4", greyed: [1] },
+            { tag: "repeat all wraps past them", type: VPPlaylistModle.ListLoop, broken: [1, 2], next: "a.mp4",
+              greyed: [1, 2] },
+            // Only the rows it drew were tried.
+            { tag: "shuffle ends on what plays", type: VPPlaylistModle.Random, broken: [1, 2], next: "a.mp4",
+              greyed: [] },
+            { tag: "repeat all with nothing left to play", type: VPPlaylistModle.ListLoop, broken: [0, 1, 2], next: "",
+              greyed: [0, 1, 2] }
+        ];
+    }
+
+    function test_endOfPlaybackSkipsRowsThatDoNotPlay(data) {
+        createMainWindow();
+        var records = addCopies("ui_clip_2s.mp4", ["a.mp4", "b.mp4", "c.mp4"]);
+        playlistModle.setPlayType(data.type);
+        playRecord(records[0]);
+        showPanel();
+        for (var i = 0; i < data.broken.length; ++i)
+            verify(uiTest.breakFile(records[data.broken[i]].path()));
+        uiTest.takeMessageBoxes();
+        started.clear();
+        ended.wait(patience);
+        if (data.next !== "") {
+            started.wait(patience);
+            compare(playingName(), data.next);
+            compare(playlistModle.mediaAtIndex(playlistModle.currentIndex()).fileName(), data.next);
+        } else {
+            // Every row was tried once; nothing starts.
+            wait(500);
+            compare(started.count, 0);
+        }
+        for (var j = 0; j < data.greyed.length; ++j)
+            verify(!row(data.greyed[j]).isExist, "row " + data.greyed[j] + " greyed");
+        // Passed over quietly: the end of playback is no one's request.
+        compare(uiTest.takeMessageBoxes(), []);
     }
 }

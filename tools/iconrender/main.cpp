@@ -3,6 +3,9 @@
 //       writes OUTDIR/NAME.png (WIDTH x HEIGHT) and OUTDIR/NAME@2x.png
 //   tavrel-icon-render sheet TABLE SVGDIR OUT.png
 //       writes a review picture of every icon listed in TABLE
+//   tavrel-icon-render theme SOURCE.svg OUT.png SIZE
+//       writes the application icon scaled to SIZE x SIZE for the desktop's
+//       icon theme (any size, not only the drawing's grid)
 #include "ContactSheet.h"
 #include "IconRenderer.h"
 #include "IconSizeTable.h"
@@ -10,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QSvgRenderer>
 
 #include <cstdio>
 
@@ -23,7 +28,8 @@ int fail(const QString &message)
 
 int usage()
 {
-    return fail(QStringLiteral("usage: render SOURCE.svg OUTDIR WIDTH HEIGHT | sheet TABLE SVGDIR OUT.png"));
+    return fail(QStringLiteral("usage: render SOURCE.svg OUTDIR WIDTH HEIGHT | sheet TABLE SVGDIR OUT.png"
+                               " | theme SOURCE.svg OUT.png SIZE"));
 }
 
 bool parseSize(const char *width, const char *height, QSize *size)
@@ -65,6 +71,25 @@ int renderCommand(const QString &svgPath, const QString &outDir, const QSize &si
     return 0;
 }
 
+int themeCommand(const QString &svgPath, const QString &outPath, int size)
+{
+    QSvgRenderer renderer(svgPath);
+    if (!renderer.isValid())
+        return fail(QStringLiteral("%1: not a readable SVG").arg(svgPath));
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        renderer.render(&painter);
+    }
+    QString error;
+    if (!QDir().mkpath(QFileInfo(outPath).path()) || !saveAtomically(image, outPath, &error))
+        return fail(error.isEmpty() ? QStringLiteral("cannot write %1").arg(outPath) : error);
+    return 0;
+}
+
 int sheetCommand(const QString &tablePath, const QString &svgDir, const QString &outPath)
 {
     QList<IconSpec> icons;
@@ -90,6 +115,13 @@ int main(int argc, char **argv)
             return usage();
         // Rendering shapes needs neither a display nor fonts.
         return renderCommand(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), size);
+    }
+    if (command == QLatin1String("theme") && argc == 5) {
+        bool ok = false;
+        const int size = QString::fromLocal8Bit(argv[4]).toInt(&ok);
+        if (!ok || size <= 0 || size > 4096)
+            return usage();
+        return themeCommand(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), size);
     }
     if (command == QLatin1String("sheet") && argc == 5) {
         // The sheet labels need fonts, which need an application object.

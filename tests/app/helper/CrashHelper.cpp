@@ -5,10 +5,12 @@
 #include "VPCrashReport.h"
 #include "VPHtmlLog.h"
 #include "VPModalBox.h"
+#include "VPQuitSignals.h"
 #include "VPSettings.h"
 #include "ZTLogConfig.h"
 #include "ZTThread.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -122,6 +125,28 @@ int main(int argc, char **argv)
         fprintf(stderr, "note on standard error\n");
         fflush(stderr);
         return 0;
+    }
+    if (!strcmp(argv[1], "quit-signals")) {
+        // "quit-signals [slow]": ends with 0 on the first quit signal, or
+        // with "slow" takes a minute to end, as a hung shutdown would.
+        const bool slow = argc > 2 && !strcmp(argv[2], "slow");
+        QCoreApplication application(argc, argv);
+        VPQuitSignals quitSignals;
+        QObject::connect(&quitSignals, &VPQuitSignals::quitRequested, &application, [&application, slow](int number) {
+            printf("quit requested %d\n", number);
+            fflush(stdout);
+            VPQuitSignals::markShuttingDown();
+            if (slow) {
+                printf("shutting down\n");
+                fflush(stdout);
+                for (int second = 0; second < 60; ++second)
+                    sleep(1);
+            }
+            application.exit(0);
+        });
+        printf("ready\n");
+        fflush(stdout);
+        return application.exec();
     }
     if (!strcmp(argv[1], "start-logging")) {
         VPHtmlLog::startLogging();
