@@ -408,7 +408,9 @@ void VPPlayController::setVolume(double volume)
     if (clampedVolume(volume) == m_volume)
         return;
     applyVolume(volume);
-    emit storedStateChanged();
+    // The slider, the speaker icon, the settings store and the desktop's
+    // media controls all follow the property.
+    emit volumeChanged();
 }
 
 void VPPlayController::increaseVolume(double step)

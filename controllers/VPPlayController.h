@@ -91,7 +91,7 @@ public:
     Q_INVOKABLE bool canChooseSubtitleEncoding() const;
     Q_INVOKABLE QString subtitleEncoding() const;
     Q_INVOKABLE bool setSubtitleEncoding(const QString &encoding);
-    // Clamped to 0..maxVolume; storedStateChanged when it changes.
+    // Clamped to 0..maxVolume; volumeChanged when it changes.
     Q_INVOKABLE void setVolume(double volume);
     Q_INVOKABLE void increaseVolume(double step);
     Q_INVOKABLE void increaseVolume();
@@ -162,8 +162,7 @@ signals:
     void seeking(const QString &time);
     void snapshotFailed();
     // What the settings store keeps changed without a signal of its own:
-    // the volume set directly (the slider; volumeChanged is for the steps),
-    // or the loaded record's audio track or subtitle choice.
+    // the loaded record's audio track or subtitle choice.
     void storedStateChanged();
 
 private:

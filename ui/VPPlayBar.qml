@@ -142,6 +142,7 @@ Frame {
             playingTime.text = playController.playingTime();
         }
         function onPlayPaused() {
+            // Paused from elsewhere too (the desktop's media controls).
             if (playback.status === "Playing" && !playController.isPlaying())
                 playback.status = "Pause";
         }
@@ -154,11 +155,6 @@ Frame {
         function onPlayStarted() {
             mediaLength.text = playController.totalTime();
             playback.status = "Playing";
-        }
-        function onPlayPaused() {
-            // Paused from elsewhere too (the desktop's media controls).
-            if (playback.status === "Playing")
-                playback.status = "Pause";
         }
         function onPlayEnded() {
             playback.status = "None";

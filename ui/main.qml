@@ -429,7 +429,7 @@ ApplicationWindow {
             convertController.setOutputTags(global.convertMediaInfoWindow.changedTags());
             convertController.convertMediaFromPlayList(mainWindow.shouldConvertMediaIndex);
             mainWindow.converting = convertController.isConvertting();
-            converttingWindow.fileName = convertController.saveFileName();
+            converttingWindow.fileName = convertController.outputFileName();
             converttingWindow.isShow = true;
             converttingWindow.show();
             converttingWindow.raise();

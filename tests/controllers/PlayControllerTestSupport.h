@@ -28,7 +28,6 @@ public:
         connect(controller, &VPPlayController::progressChanged, this, [this](int s) { seconds.append(s); });
         connect(controller, &VPPlayController::playing, this, [this](double p) { fractions.append(p); });
         connect(controller, &VPPlayController::volumeChanged, this, [this] { ++volumeChanges; });
-        connect(controller, &VPPlayController::storedStateChanged, this, [this] { ++storedChanges; });
         connect(controller, &VPPlayController::playStarted, this, [this] { ++starts; });
         connect(controller, &VPPlayController::playPaused, this, [this] { ++pauses; });
         connect(controller, &VPPlayController::playEnded, this, [this] { ++ends; });
@@ -37,7 +36,6 @@ public:
     QList<int> seconds;
     QList<double> fractions;
     int volumeChanges = 0;
-    int storedChanges = 0;
     int starts = 0;
     int pauses = 0;
     int ends = 0;

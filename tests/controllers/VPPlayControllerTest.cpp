@@ -39,8 +39,8 @@ TEST_F(PlayControllerTest, VolumeStaysWithinItsRangeAndSignalsEachChange)
         EXPECT_EQ(m_log->volumeChanges, std::abs(c.steps));
     }
 
-    // Set directly (the slider): clamped, and reported for storing only when
-    // it changes; the step signal stays silent.
+    // Set directly (the slider, the desktop's controls): clamped, and heard
+    // of (the speaker icon, the store) only when it changes.
     const struct {
         double set;
         double expected;
@@ -48,12 +48,10 @@ TEST_F(PlayControllerTest, VolumeStaysWithinItsRangeAndSignalsEachChange)
     } sets[] = {{0.7, 0.7, 1}, {0.7, 0.7, 0}, {40, 1.5, 1}, {-3, 0.0, 1}, {std::nan(""), 1.0, 1}, {1.0, 1.0, 0}};
     for (const auto &set : sets) {
         m_log->volumeChanges = 0;
-        m_log->storedChanges = 0;
         m_controller->setVolume(set.set);
         QCoreApplication::processEvents();
         EXPECT_DOUBLE_EQ(m_controller->getVolume(), set.expected) << set.set;
-        EXPECT_EQ(m_log->storedChanges, set.notices) << set.set;
-        EXPECT_EQ(m_log->volumeChanges, 0) << set.set;
+        EXPECT_EQ(m_log->volumeChanges, set.notices) << set.set;
     }
 }
 

@@ -247,8 +247,21 @@ bool ProgramRun::sendSignal(int signalNumber)
 
 bool ProgramRun::hasWindowNamed(const QString &title)
 {
+    return !windowNamed(title).isEmpty();
+}
+
+QString ProgramRun::windowNamed(const QString &title)
+{
     const QString pid = QString::number(m_process.processId());
-    return !runTool("xdotool", {"search", "--onlyvisible", "--pid", pid, "--name", "^" + title + "$"})
-                .trimmed()
-                .isEmpty();
+    const QByteArray ids = runTool("xdotool", {"search", "--onlyvisible", "--pid", pid, "--name", "^" + title + "$"});
+    return QString::fromLatin1(ids.split('\n').value(0)).trimmed();
+}
+
+bool ProgramRun::pressKeyOn(const QString &title, const QString &key)
+{
+    const QString window = windowNamed(title);
+    if (window.isEmpty())
+        return false;
+    runTool("xdotool", {"windowfocus", "--sync", window});
+    return toolSucceeds("xdotool", {"key", "--window", window, key});
 }

@@ -106,11 +106,13 @@ UiTestCase {
 
     function test_emptyAfterEveryUnload_data() {
         return [
-            { tag: "clear all" },
-            { tag: "delete of the last row" },
-            { tag: "a missing file" },
-            { tag: "a file that does not open" },
-            { tag: "an unload by the player" }
+            { tag: "clear all", unloads: true },
+            { tag: "delete of the last row", unloads: true },
+            // Found out before anything is unloaded: what plays goes on,
+            // and the bar keeps saying so.
+            { tag: "a missing file", unloads: false },
+            { tag: "a file that does not open", unloads: false },
+            { tag: "an unload by the player", unloads: true }
         ];
     }
 
@@ -139,6 +141,16 @@ UiTestCase {
             window.playMediaWithMediaInfo(records[1], false);
         } else {
             playController.loadMedia(null, false);
+        }
+        if (!data.unloads) {
+            verify(records[1].openFailed(), "the row is greyed");
+            compare(playController.playingMediaInfo(), records[0]);
+            compare(playback().status, "Playing");
+            compare(String(playback().playButton.image.source), "qrc:/icon/pause.png");
+            verify(playback().backButton.enabled);
+            verify(bar.progressSlider.enabled);
+            compare(bar.mediaLength.text, "00:00:05");
+            return;
         }
         verify(!playController.hasMedia());
         verifyEmpty(data.tag);
