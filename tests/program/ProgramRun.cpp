@@ -253,8 +253,16 @@ bool ProgramRun::hasWindowNamed(const QString &title)
 QString ProgramRun::windowNamed(const QString &title)
 {
     const QString pid = QString::number(m_process.processId());
-    const QByteArray ids = runTool("xdotool", {"search", "--onlyvisible", "--pid", pid, "--name", "^" + title + "$"});
-    return QString::fromLatin1(ids.split('\n').value(0)).trimmed();
+    const QList<QByteArray> ids =
+        runTool("xdotool", {"search", "--onlyvisible", "--pid", pid, "--name", "^" + title + "$"}).split('\n');
+    // While a dialog is up the search also lists the main window, whatever
+    // its title: the dialog is another window.
+    for (const QByteArray &id : ids) {
+        const QString window = QString::fromLatin1(id).trimmed();
+        if (!window.isEmpty() && window.toUInt() != m_window)
+            return window;
+    }
+    return QString();
 }
 
 bool ProgramRun::pressKeyOn(const QString &title, const QString &key)

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -259,7 +260,8 @@ TEST(Program, AFileResumesAfterARestartAndFromTheRecentFiles)
     // Started again without arguments, it goes on from there.
     run.start({});
     ASSERT_NE(run.windowId(), 0u) << run.output().toStdString();
-    EXPECT_EQ(run.windowTitle(), QString::fromUtf8("long.mp4 \u2014 Tavrel Video Player"));
+    EXPECT_TRUE(waitWithEvents([&] { return run.windowTitle() == QString::fromUtf8("long.mp4 \u2014 Tavrel Video Player"); }))
+        << run.windowTitle().toStdString();
     ASSERT_TRUE(waitForSeconds(run, 1.5));
     ASSERT_TRUE(run.closeWindow());
     ASSERT_EQ(run.waitForExit(), 0) << run.output().toStdString();
@@ -272,8 +274,11 @@ TEST(Program, AFileResumesAfterARestartAndFromTheRecentFiles)
     ASSERT_NE(run.windowId(), 0u) << run.output().toStdString();
     ASSERT_TRUE(waitWithEvents([&] { return run.windowTitle().startsWith("other.mp4"); }));
     ASSERT_TRUE(waitForSeconds(run, 0.5));
-    for (const char *key : {"alt+f", "Down", "Down", "Right", "Down", "Return"})
+    // One key at a time, as a person presses them: each menu opens first.
+    for (const char *key : {"alt+f", "Down", "Down", "Right", "Down", "Return"}) {
         ASSERT_TRUE(run.pressKey(key)) << key;
+        QThread::msleep(400);
+    }
     EXPECT_TRUE(waitWithEvents([&] { return run.windowTitle().startsWith("long.mp4"); })) << run.windowTitle().toStdString();
     const int before = nonZeroBytes(run.sound());
     ASSERT_TRUE(waitWithEvents([&] { return nonZeroBytes(run.sound()) > before + 44100 * 4; }));
