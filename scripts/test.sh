@@ -18,21 +18,28 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export QT_QPA_PLATFORM=xcb
 
-# A test that fails is run once more before the run counts as failed: under
-# Xvfb without a window manager, input and close requests now and then go
-# unanswered. A test that fails twice fails the run.
+# Xvfb resets whenever its last client leaves, and a test that connects
+# during the reset finds no display: -noreset keeps the server up between
+# tests.
 run_ctest() {
     build=$1; shift
-    xvfb-run -a -s "-screen 0 1280x800x24" \
-        ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs" --repeat until-pass:2 "$@"
+    xvfb-run -a -s "-screen 0 1280x800x24 -noreset" \
+        ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs" "$@"
 }
+
+# Only the tests that drive the whole program or the UI documents through
+# the X display get a second run: under Xvfb without a window manager,
+# synthetic input and close requests now and then go unanswered. Every
+# other test must pass the first time.
+display_labels='^(program|ui)$'
 
 for phase in $phases; do
     case "$phase" in
     build)
         echo "== regular build and tests"
         "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-        run_ctest "$root/build"
+        run_ctest "$root/build" -LE "$display_labels"
+        run_ctest "$root/build" -L "$display_labels" --repeat until-pass:2
         ;;
     asan)
         echo "== sanitizer build and tests"

@@ -55,41 +55,73 @@ struct IconvCloser {
 };
 }
 
+namespace {
+// Length of the well-formed UTF-8 sequence at p[i], or 0 if there is none:
+// overlong forms, surrogates and code points past U+10FFFF are not text.
+size_t utf8SequenceLength(const unsigned char *p, size_t i, size_t n)
+{
+    const unsigned char c = p[i];
+    if (c < 0x80)
+        return 1;
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0)
+            low = 0xA0; // overlong
+        else if (c == 0xED)
+            high = 0x9F; // surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0)
+            low = 0x90; // overlong
+        else if (c == 0xF4)
+            high = 0x8F; // past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (i + length > n || p[i + 1] < low || p[i + 1] > high)
+        return 0;
+    for (size_t k = 2; k < length; ++k)
+        if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+            return 0;
+    return length;
+}
+
+// The system converter passes some malformed "UTF-8" through unchanged (lead
+// bytes F5-F7, five- and six-byte forms); the renderer must never see them.
+std::string replaceMalformedUtf8(const std::string &bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const size_t n = bytes.size();
+    std::string out;
+    out.reserve(n);
+    size_t i = 0;
+    while (i < n) {
+        const size_t length = utf8SequenceLength(p, i, n);
+        if (length == 0) {
+            out += Replacement;
+            ++i;
+            continue;
+        }
+        out.append(bytes, i, length);
+        i += length;
+    }
+    return out;
+}
+}
+
 bool ZTSubtitleTextEncoding::isValidUtf8(const std::string &bytes)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const size_t n = bytes.size();
     size_t i = 0;
     while (i < n) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0)
-                low = 0xA0; // overlong
-            else if (c == 0xED)
-                high = 0x9F; // surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0)
-                low = 0x90; // overlong
-            else if (c == 0xF4)
-                high = 0x8F; // past U+10FFFF
-        } else {
+        const size_t length = utf8SequenceLength(p, i, n);
+        if (length == 0)
             return false;
-        }
-        if (i + length > n || p[i + 1] < low || p[i + 1] > high)
-            return false;
-        for (size_t k = 2; k < length; ++k)
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
-                return false;
         i += length;
     }
     return true;
@@ -157,6 +189,8 @@ bool ZTSubtitleTextEncoding::toUtf8(const std::string &bytes, const std::string 
     size_t toLeft = sizeof buffer;
     iconv(converter.get(), nullptr, nullptr, &to, &toLeft);
     out.append(buffer, static_cast<size_t>(to - buffer));
+    if (!isValidUtf8(out))
+        out = replaceMalformedUtf8(out);
     // Marks that the converter passed on would show as characters.
     while (out.compare(0, 3, "\xEF\xBB\xBF") == 0)
         out.erase(0, 3);

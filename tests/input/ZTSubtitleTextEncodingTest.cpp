@@ -88,3 +88,29 @@ TEST(ZTSubtitleTextEncoding, TellsWellFormedUtf8)
     for (const Case &c : cases)
         EXPECT_EQ(ZTSubtitleTextEncoding::isValidUtf8(c.bytes), c.valid) << c.bytes;
 }
+
+// Read as UTF-8, forms that are not UTF-8 but that the system converter lets
+// through unchanged still come out as U+FFFD, one per byte, around the text.
+TEST(ZTSubtitleTextEncoding, MalformedUtf8BecomesReplacementCharacters)
+{
+    const std::string R = "\xEF\xBF\xBD";
+    struct Case {
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"a\xF5\x81\x81\x81z", "a" + R + R + R + R + "z"}, // lead byte past U+10FFFF
+        {"\xF8\x88\x80\x80\x80", R + R + R + R + R},       // five-byte form
+        {"\xC0\xAF!", R + R + "!"},                        // overlong '/'
+        {"ok \xE4\xB8\xAD", "ok \xE4\xB8\xAD"},            // well formed stays
+    };
+    for (const Case &c : cases) {
+        for (const char *encoding : {"UTF-8", ""}) {
+            std::string text;
+            ASSERT_TRUE(ZTSubtitleTextEncoding::toUtf8(c.bytes, encoding, &text)) << c.bytes;
+            EXPECT_TRUE(ZTSubtitleTextEncoding::isValidUtf8(text)) << c.bytes << " as '" << encoding << "'";
+            if (*encoding) {
+                EXPECT_EQ(text, c.text) << c.bytes;
+            }
+        }
+    }
+}

@@ -209,6 +209,12 @@ int ProgramRun::waitForExit()
     }
     waitWithEvents(ended, 10000);
     m_output += m_process.readAll();
+    // A program that will not end is a fault to find: where each of its
+    // threads waits goes into the failure's output.
+    if (!ended())
+        m_output += "\nthe program did not end; its threads:\n" +
+                    runTool("gdb", {"-p", QString::number(m_process.processId()), "-batch", "-ex",
+                                    "thread apply all bt 25"});
     for (const QFileInfo &report : QDir(m_home.path()).entryInfoList({"sanitizer.*"}, QDir::Files)) {
         QFile file(report.filePath());
         if (file.open(QIODevice::ReadOnly))
