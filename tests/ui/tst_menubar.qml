@@ -39,6 +39,9 @@ UiTestCase {
 
     function test_fullScreenPutsTheMenuBarAway() {
         createMainWindow();
+        // The window's keys are the active window's.
+        window.requestActivate();
+        tryVerify(function () { return window.active; }, patience);
         keyClick(Qt.Key_Escape);
         compare(window.visibility, Window.Windowed, "esc in a window does nothing");
 

@@ -335,6 +335,8 @@ UiTestCase {
         if (data.missing)
             verify(uiTest.removeFile(records[2].path()));
         started.clear();
+        // Only the boxes this double click brings count.
+        uiTest.takeMessageBoxes();
         mouseDoubleClickSequence(row(2), 40, row(2).height / 2);
         if (data.missing) {
             compare(panel().list.currentIndex, 0);
