@@ -219,12 +219,15 @@ TEST(Program, MenuItemKeysWorkWithTheMenuBarInTheWindow)
     ASSERT_GT(litShare(drop), 0.02);
     ASSERT_LT(litShare(drop), 0.5) << "the drop picture on black";
     ASSERT_TRUE(run.typeKey("ctrl+o"));
-    // The file dialog covers the middle of the window.
-    EXPECT_GT(litShare(waitForLitShare(run, 0.9, "program-open-key")), 0.9);
-    // The file dialog is a window of its own (it takes a typed path).
+    // The file dialog opens, a window of its own (it takes a typed path);
+    // without a window manager nothing places it over the main window.
     ASSERT_TRUE(waitWithEvents([&] { return run.hasWindowNamed("Please choose a file"); }));
-    ASSERT_TRUE(run.pressKeyOn("Please choose a file", "Escape"));
-    EXPECT_TRUE(waitWithEvents([&] { return !run.hasWindowNamed("Please choose a file"); }));
+    // Escape on it closes it (pressed again should the first one come
+    // before the dialog takes keys).
+    EXPECT_TRUE(waitWithEvents([&] {
+        run.pressKeyOn("Please choose a file", "Escape");
+        return !run.hasWindowNamed("Please choose a file");
+    }));
     ASSERT_TRUE(run.closeWindow());
     ASSERT_EQ(run.waitForExit(), 0) << run.output().toStdString();
 }
