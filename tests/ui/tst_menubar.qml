@@ -55,6 +55,10 @@ UiTestCase {
         else
             tryVerify(function () { return !window.windowMenuBar.visible; }, patience);
 
+        // Without a window manager nothing gives the full-screen window
+        // the keyboard back.
+        window.requestActivate();
+        tryVerify(function () { return window.active; }, patience);
         keyClick(Qt.Key_Escape);
         compare(window.visibility, Window.Windowed);
         verify(!window.playBar.toolBar.isFullScreen);
