@@ -2,10 +2,10 @@
 // pictures reached the screen, how many were lost on the way, the CPU time
 // used, and the time spent in each step of a picture's way:
 //   take      drawFrame on the GUI thread (holding, converting other layouts)
-//   sync      TItemRender::synchronize (plane copy and texture upload; the
-//             copy alone is timed apart once playing has stopped)
-//   draw      TItemRender::render (drawing commands; with --finish the
-//             OpenGL work itself, since the driver otherwise defers it)
+//   sync      TItemRender::synchronize (taking the new picture)
+//   draw      TItemRender::render (texture upload of a new picture and the
+//             drawing commands; with --finish the OpenGL work itself, since
+//             the driver otherwise defers it)
 //   frame     Qt Quick's whole frame on the render thread, swap included
 // With --hover, a pointer sweeps the seek bar meanwhile and the preview
 // pictures are made as the player's seek bar makes them.
@@ -14,7 +14,6 @@
 #include "HoverSweep.h"
 #include "TItemRender.h"
 #include "ZTDemuxerPlayerSource.h"
-#include "ZTVideoPlanes.h"
 #include "ZTVideoFrame.h"
 #include "ZTVideoPlayerControl.h"
 #include "ZTVideoQuickItem.h"
@@ -103,21 +102,6 @@ public:
         return handled;
     }
 };
-
-// The plane copy of one picture, fastest of a few rounds (the machine may be
-// busy with other work).
-double planeCopyMs(const ZTVideoFrame *frame)
-{
-    if (!frame)
-        return 0.0;
-    int64_t best = INT64_MAX;
-    for (int round = 0; round < 20; ++round) {
-        const int64_t start = nowNs();
-        ZTVideoPlanes::copyOf(frame);
-        best = std::min(best, nowNs() - start);
-    }
-    return best / 1e6;
-}
 
 double cpuSeconds()
 {
@@ -223,9 +207,8 @@ int main(int argc, char **argv)
                     printf("%-6s %6lld %9.2f %9.2f %8.0f%%\n", name, static_cast<long long>(step->count.load()),
                            step->meanMs(), step->totalS(), 100.0 * step->totalS() / wall);
                 }
-                const double copyMs = planeCopyMs(item->picture().frame());
-                printf("sync split: plane copy %.2f ms (timed apart), the rest %.2f ms per picture\n", copyMs,
-                       timings.sync.meanMs() - copyMs);
+                printf("uploads: %d pictures, textures made %d times\n", item->uploads(),
+                       item->textureAllocations());
                 QCoreApplication::quit();
             });
         });

@@ -28,7 +28,7 @@ export LIBGL_ALWAYS_SOFTWARE=1
 xvfb() { xvfb-run -a -s "-screen 0 1920x1200x24" "$@"; }
 # The framework's notes (late pictures, state changes) go to standard output
 # as well; keep the report only.
-report() { grep -E '^(clip |pictures:|dropped:|window frames:|cpu:|step |take |sync |draw |frame |sync split:)' || true; }
+report() { grep -E '^(clip |pictures:|dropped:|window frames:|cpu:|step |take |sync |draw |frame |uploads:)' || true; }
 
 echo "== as the program runs"
 out=$(xvfb "$bench" "$clip" "$seconds" 2>/dev/null)

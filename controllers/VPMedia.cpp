@@ -9,6 +9,7 @@
 #include "ZTAutoLock.h"
 #include "ZTBufferSrcParameter.h"
 #include "ZTCriticalSection.h"
+#include "ZTDeinterlacer.h"
 #include "ZTDemuxerSource.h"
 #include "ZTFilterGraph.h"
 #include "ZTFilterParameter.h"
@@ -16,15 +17,20 @@
 #include "ZTRef.h"
 #include "ZTSubtitleOverlay.h"
 #include "ZTSubtitleParameter.h"
+#include "ZTUprightParameter.h"
 #include "ZTVideoDescription.h"
 #include "ZTVideoFrame.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 
+#include <utility>
+
 extern "C" {
+#include <libavcodec/codec_par.h>
 #include <libavutil/frame.h>
 #include <libavutil/mathematics.h>
 }
@@ -103,6 +109,8 @@ VPMedia::VPMedia(VPMediaInfo *mediaInfo)
       m_appliedShift(0),
       m_appliedGeneration(0),
       m_transformGraph(nullptr),
+      m_uprightGraph(nullptr),
+      m_deinterlacer(new ZTDeinterlacer(true)),
       m_currentSubtitle(NoSubtitle),
       m_appliedSubtitle(NoSubtitle),
       m_subtitleGeneration(0),
@@ -125,6 +133,8 @@ VPMedia::~VPMedia()
 {
     dropSubtitleDrawing();
     releaseGraph(m_transformGraph);
+    releaseGraph(m_uprightGraph);
+    m_deinterlacer->release();
     if (ZTVideoFrame *first = m_firstFrame.exchange(nullptr))
         first->release();
     if (m_decoderVideoDescription)
@@ -152,6 +162,10 @@ bool VPMedia::open()
     m_demuxer = demuxer.take();
     m_opened = true;
     m_decoderVideoDescription = m_demuxer->videoDescription();
+    ZTIOSource *input = m_demuxer->ioSource();
+    m_orientation = input->streamOrientation(input->videoStream());
+    if (const AVCodecParameters *video = input->videoParameters())
+        m_deinterlacer->setFieldOrder(video->field_order);
     m_subtitleTracks = ZTSubtitleTrack::tracksOf(m_demuxer->ioSource());
     return true;
 }
@@ -164,8 +178,12 @@ void VPMedia::fillDisplayTexts()
     texts.hasVideo = static_cast<bool>(video);
     texts.hasAudio = static_cast<bool>(audio);
     if (video) {
+        // The size the picture is shown at: a phone clip stored sideways is
+        // as tall as it is shown.
         texts.width = video->width();
         texts.height = video->height();
+        if (m_orientation.rotation() % 180 != 0)
+            std::swap(texts.width, texts.height);
         texts.bitRateSum += video->bitRate();
         texts.videoCodec = m_demuxer->videoCodec();
     }
@@ -364,11 +382,11 @@ void VPMedia::setVideoFilter(ZTFilterGraph *graph)
 
 bool VPMedia::isBeyondDuration(const ZTFrame *frame)
 {
-    // Measured from where the container's time line begins (a transport
-    // stream starts well after 0, and its last second would be cut
-    // otherwise). Unsigned, so that a time before the start counts as beyond.
-    const int64_t start = m_demuxer ? m_demuxer->ioSource()->containerStartTime() : 0;
-    return static_cast<uint64_t>(frame->presentationTime() - start) > static_cast<uint64_t>(duration());
+    // Frames and the duration count from the file's start. Unsigned, so that
+    // a time before the start counts as beyond. A file that does not know
+    // its length (raw elementary video) plays all it has.
+    const int64_t length = duration();
+    return length > 0 && static_cast<uint64_t>(frame->presentationTime()) > static_cast<uint64_t>(length);
 }
 
 void VPMedia::keepFirstFrame(ZTVideoFrame *frame)
@@ -391,17 +409,16 @@ ZTVideoFrame *VPMedia::readVideoFrame(bool endAtDuration)
 
 int64_t VPMedia::pictureTimeOrigin() const
 {
-    // The demuxer stamps pictures with the container's own times.
-    return 0;
+    // The demuxer stamps pictures on the file's time line: from its start,
+    // which lies here on the container's.
+    return m_demuxer ? m_demuxer->ioSource()->timeOrigin() : 0;
 }
 
 int64_t VPMedia::subtitleTimeShift(bool ownStream) const
 {
-    if (ownStream)
-        return pictureTimeOrigin();
-    // A subtitle file counts from the moment the file starts, which is not
-    // 0 on the container's time line of, say, a transport stream.
-    return pictureTimeOrigin() - (m_demuxer ? m_demuxer->ioSource()->containerStartTime() : 0);
+    // The file's own subtitle streams keep the container's times; a subtitle
+    // file counts from the file's start, as the pictures do.
+    return ownStream ? pictureTimeOrigin() : 0;
 }
 
 void VPMedia::dropSubtitleDrawing()
@@ -498,22 +515,53 @@ ZTVideoFrame *VPMedia::applyTransform(ZTVideoFrame *frame)
     return filterPicture(graph.get(), frame);
 }
 
-ZTVideoFrame *VPMedia::nextVideoFrame()
+bool VPMedia::subtitleRequested() const
 {
-    return videoFrame(false);
+    ZTAutoLock lock(m_subtitleLock);
+    return m_currentSubtitle != NoSubtitle;
 }
 
-ZTVideoFrame *VPMedia::videoFrame(bool endAtDuration)
+ZTVideoFrame *VPMedia::turnUpright(ZTVideoFrame *frame)
 {
-    if (!m_demuxer)
-        return nullptr;
-    ZTVideoFrame *frame = readVideoFrame(endAtDuration);
+    if (!m_uprightGraph || !graphTakes(m_uprightGraph, frame)) {
+        releaseGraph(m_uprightGraph);
+        auto upright = ZTRef<ZTUprightParameter>::adopt(new ZTUprightParameter(m_orientation));
+        m_uprightGraph = buildGraph(frame, nullptr, upright.get());
+        if (!m_uprightGraph)
+            return frame;
+    }
+    return filterPicture(m_uprightGraph, frame);
+}
+
+ZTVideoFrame *VPMedia::runVideoFilters(ZTVideoFrame *frame, bool forPlayer)
+{
+    // The output turns the player's pictures upright as it draws them, which
+    // costs nothing. A subtitle or the user's rotation must see the picture
+    // upright, though, so then it is turned here first.
+    bool turnFirst = false;
+    if (frame && forPlayer && (m_orientation.rotation() != 0 || m_orientation.horizontalFlip())) {
+        ZTAutoLock lock(m_transformLock);
+        turnFirst = m_transformGraph != nullptr;
+    }
+    if (frame && forPlayer && !turnFirst && (m_orientation.rotation() != 0 || m_orientation.horizontalFlip()))
+        turnFirst = subtitleRequested();
+    if (frame && turnFirst)
+        frame = turnUpright(frame);
     updateSubtitleGraph(frame);
     if (frame)
         frame = drawSubtitle(frame);
     if (frame)
         frame = applyTransform(frame);
+    if (frame && forPlayer)
+        frame->setOrientation(turnFirst ? ZTDisplayOrientation() : m_orientation);
     return frame;
+}
+
+ZTVideoFrame *VPMedia::nextVideoFrame()
+{
+    if (!m_demuxer)
+        return nullptr;
+    return runVideoFilters(readVideoFrame(false), false);
 }
 
 // ---- the player's interface -------------------------------------------------
@@ -525,7 +573,8 @@ ZTAudioDescription *VPMedia::audioDescription()
 
 int64_t VPMedia::duration()
 {
-    return m_demuxer ? m_demuxer->duration() : 0;
+    // 0 for a length the file does not know.
+    return m_demuxer ? std::max<int64_t>(m_demuxer->duration(), 0) : 0;
 }
 
 float VPMedia::frameRate()
@@ -555,7 +604,11 @@ int VPMedia::nextAudioFrame(ZTAudioFrame **frame)
 
 int VPMedia::nextVideoFrame(ZTVideoFrame **frame)
 {
-    ZTVideoFrame *next = videoFrame(true);
+    ZTVideoFrame *next = nullptr;
+    if (m_demuxer) {
+        next = m_deinterlacer->next([this] { return readVideoFrame(true); }, [this] { return isEndOfStream(VideoKind); });
+        next = runVideoFilters(next, true);
+    }
     if (next) {
         *frame = next;
         return FrameStored;
@@ -565,17 +618,31 @@ int VPMedia::nextVideoFrame(ZTVideoFrame **frame)
 
 int VPMedia::seekForPlayer(int64_t timeUs)
 {
+    // Pictures held back for deinterlacing belong to the old place.
+    m_deinterlacer->reset();
     return seekForTranscoding(timeUs) ? SeekDone : SeekFailed;
 }
 
+void VPMedia::setDeinterlaceMode(int mode)
+{
+    m_deinterlacer->setMode(mode);
+}
+
+int VPMedia::deinterlaceMode() const
+{
+    return m_deinterlacer->mode();
+}
+
+// A stream that cannot be decoded counts as absent, so that the other kind
+// plays and the end is reached.
 bool VPMedia::hasAudio()
 {
-    return m_demuxer && m_demuxer->ioSource()->audioStreamCount() != 0;
+    return m_demuxer && m_demuxer->hasAudioDecoder();
 }
 
 bool VPMedia::hasVideo()
 {
-    return m_demuxer && m_demuxer->ioSource()->videoStreamCount() != 0;
+    return m_demuxer && m_demuxer->hasVideoDecoder();
 }
 
 ZTVideoDescription *VPMedia::playerVideoDescription()

@@ -3,6 +3,7 @@
 #include "VPPlayerSourceSide.h"
 #include "VPStreamInfo.h"
 #include "VPTranscodingSourceSide.h"
+#include "ZTDisplayOrientation.h"
 #include "ZTSubtitleTrack.h"
 
 #include <QObject>
@@ -13,6 +14,7 @@
 
 class VPMediaInfo;
 class ZTCriticalSection;
+class ZTDeinterlacer;
 class ZTSubtitleOverlay;
 class ZTDemuxerSource;
 class ZTFilterGraph;
@@ -24,8 +26,10 @@ Q_DECLARE_INTERFACE(ZTTranscodingSource, "ZTTranscodingSource")
 // Opens the file of a media record with a demuxer source and serves it to the
 // player (ZTVideoPlayerDataSource) and to the converter (ZTTranscodingSource).
 // On its video path it burns in the selected subtitle and applies the play
-// controller's rotation/flip graph. It fills the record's display texts when
-// it opens the file and never owns the record.
+// controller's rotation/flip graph. Pictures for the player are also
+// deinterlaced and carry the file's display orientation, which the video
+// output applies; the converter gets the stored pictures. It fills the
+// record's display texts when it opens the file and never owns the record.
 //
 // Reference counted (ZTObject through ZTTranscodingSource): release(), never
 // delete. An adapter whose file is missing or does not open answers every
@@ -65,6 +69,12 @@ public:
     // The rotation/flip graph applied to every delivered picture (a new
     // reference is kept and the graph is configured here); null for none.
     void setVideoFilter(ZTFilterGraph *graph);
+
+    // Deinterlacing of the player's pictures (ZTDeinterlacer::Mode); any thread.
+    void setDeinterlaceMode(int mode);
+    int deinterlaceMode() const;
+    // How the file's pictures are turned to be shown upright.
+    ZTDisplayOrientation displayOrientation() const { return m_orientation; }
 
     // The requested subtitle index (-1 after a subtitle failed to load).
     int subtitleIndex() const;
@@ -138,9 +148,6 @@ private:
     // Reads one picture under frameLock and keeps the first one; with
     // endAtDuration, a picture beyond the duration ends the stream.
     ZTVideoFrame *readVideoFrame(bool endAtDuration);
-    // The video path: the player's ends at the duration, the converter's at
-    // the file's real end.
-    ZTVideoFrame *videoFrame(bool endAtDuration);
     void keepFirstFrame(ZTVideoFrame *frame);
     void updateSubtitleGraph(ZTVideoFrame *frame);
     ZTVideoFrame *drawSubtitle(ZTVideoFrame *frame);
@@ -152,6 +159,11 @@ private:
     // start for a subtitle file.
     int64_t subtitleTimeShift(bool ownStream) const;
     ZTVideoFrame *applyTransform(ZTVideoFrame *frame);
+    bool subtitleRequested() const;
+    // The filters of both paths; for the player the picture is first turned
+    // upright when filters follow that must see it upright.
+    ZTVideoFrame *runVideoFilters(ZTVideoFrame *frame, bool forPlayer);
+    ZTVideoFrame *turnUpright(ZTVideoFrame *frame);
 
     VPMediaInfo *m_mediaInfo;
     // Null unless the file opened.
@@ -164,6 +176,11 @@ private:
     int64_t m_appliedShift;
     int m_appliedGeneration;
     ZTFilterGraph *m_transformGraph;
+    ZTFilterGraph *m_uprightGraph;
+    // The player's pictures come through it (it keeps its own mode safe).
+    ZTDeinterlacer *m_deinterlacer;
+    // Set at open.
+    ZTDisplayOrientation m_orientation;
     int m_currentSubtitle;
     int m_appliedSubtitle;
     // Counts reloadSubtitle() calls; guarded by m_subtitleLock.

@@ -10,9 +10,11 @@
 
 #include "ZTAutoLock.h"
 #include "ZTCriticalSection.h"
+#include "ZTDeinterlacer.h"
 #include "ZTFilterGraph.h"
 #include "ZTPlayerState.h"
 #include "ZTRef.h"
+#include "ZTVideoDescription.h"
 #include "ZTVideoPlayerControl.h"
 
 #include <QDateTime>
@@ -20,14 +22,16 @@
 #include <QFileInfo>
 #include <QJSEngine>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
 namespace {
 
-qint64 systemClockMs()
+qint64 monotonicClockMs()
 {
-    return QDateTime::currentMSecsSinceEpoch();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 ZTVideoPlayerDataSource *playerSide(VPMedia *media)
@@ -62,10 +66,17 @@ VPPlayController::VPPlayController(QObject *parent)
       m_mediaInfo(nullptr),
       m_media(nullptr),
       m_lastProgressSignal(0),
+      m_progressHeldBack(false),
+      m_heldBackPosition(0),
+      m_heldBackFraction(0.0),
+      m_trailingProgress(new QTimer(this)),
+      m_deinterlaceMode(ZTDeinterlacer::Auto),
       m_lock(new ZTCriticalSection),
       m_duration(0),
-      m_clock(&systemClockMs)
+      m_clock(&monotonicClockMs)
 {
+    m_trailingProgress->setSingleShot(true);
+    connect(m_trailingProgress, &QTimer::timeout, this, &VPPlayController::emitTrailingProgress);
     m_subtitleStreams.setCurrent(-1);
     // Members handed to the UI; its engine must never collect them.
     QJSEngine::setObjectOwnership(&m_audioStreams, QJSEngine::CppOwnership);
@@ -143,6 +154,7 @@ VPMedia *VPPlayController::openMedia(VPMediaInfo *record, bool restart)
     auto media = ZTRef<VPMedia>::adopt(new VPMedia(record));
     if (!media->isOpen())
         return nullptr;
+    media->setDeinterlaceMode(m_deinterlaceMode);
     media->chooseStoredSubtitle();
     // The file's track, before the engine pulls its first sound.
     if (record->audioIndex() >= 0 && record->audioIndex() != media->audioTrack())
@@ -167,6 +179,7 @@ void VPPlayController::replaceRecord(VPMediaInfo *record)
         previous = m_mediaInfo;
         m_mediaInfo = record;
         m_lastProgressSignal = 0;
+        m_progressHeldBack = false;
     }
     if (previous)
         previous->release();
@@ -213,6 +226,7 @@ bool VPPlayController::loadSubtitle(const QString &file)
     m_subtitleStreams.appendEntry(file);
     m_subtitleStreams.setCurrent(index);
     m_media->setSubtitleIndex(index);
+    m_player->showAgain();
     emit storedStateChanged();
     return true;
 }
@@ -336,6 +350,8 @@ void VPPlayController::setSubtitleStreamIndex(int index)
     if (!m_media)
         return;
     m_media->setSubtitleIndex(index);
+    // A paused picture shows the chosen text (or none) at once.
+    m_player->showAgain();
     VPMediaInfo *record = playingMediaInfo();
     if (!record)
         return;
@@ -390,8 +406,7 @@ bool VPPlayController::setSubtitleEncoding(const QString &encoding)
         return false;
     m_media->reloadSubtitle();
     // A paused picture shows the text anew at once.
-    if (m_player->state() == static_cast<int>(ZTPlayerState::Paused))
-        m_player->step();
+    m_player->showAgain();
     return true;
 }
 
@@ -485,7 +500,8 @@ void VPPlayController::forward(double seconds)
     if (!m_media)
         return;
     const int64_t target = m_position.load() + static_cast<int64_t>(seconds * 1000000);
-    if (target < mediaDuration())
+    // Not past the end, where one is known.
+    if (mediaDuration() <= 0 || target < mediaDuration())
         seekTo(target);
 }
 
@@ -505,6 +521,28 @@ void VPPlayController::backward(double seconds)
 void VPPlayController::backward()
 {
     backward(VPSettings::backwardSeconds());
+}
+
+void VPPlayController::nextFrame()
+{
+    stepFrame(true);
+}
+
+void VPPlayController::previousFrame()
+{
+    stepFrame(false);
+}
+
+void VPPlayController::stepFrame(bool forward)
+{
+    if (!m_media)
+        return;
+    if (isPlaying())
+        m_player->pause();
+    if (forward)
+        m_player->step();
+    else
+        m_player->stepBackward();
 }
 
 double VPPlayController::progress() const
@@ -612,15 +650,35 @@ void VPPlayController::addTransform(int kind, int angle)
     applyTransforms();
 }
 
+void VPPlayController::setDeinterlaceMode(int mode)
+{
+    if (mode == m_deinterlaceMode || mode < ZTDeinterlacer::Auto || mode > ZTDeinterlacer::Off)
+        return;
+    m_deinterlaceMode = mode;
+    if (m_media)
+        m_media->setDeinterlaceMode(mode);
+    emit deinterlaceModeChanged();
+}
+
 void VPPlayController::applyTransforms()
 {
     if (!m_media)
         return;
-    auto graph = ZTRef<ZTFilterGraph>::adopt(m_transforms.newGraph(playerSide(m_media)->videoDescription()));
+    // The user turns the upright picture: a file shown turned by a quarter
+    // has its sides swapped before the user's steps.
+    const ZTVideoDescription *stored = playerSide(m_media)->videoDescription();
+    ZTRef<ZTVideoDescription> upright;
+    if (stored) {
+        upright = ZTRef<ZTVideoDescription>::adopt(new ZTVideoDescription(*stored));
+        if (m_media->displayOrientation().rotation() % 180 != 0) {
+            upright->setWidth(stored->height());
+            upright->setHeight(stored->width());
+        }
+    }
+    auto graph = ZTRef<ZTFilterGraph>::adopt(m_transforms.newGraph(upright.get()));
     m_media->setVideoFilter(graph.get());
     // A paused picture would otherwise keep its old orientation until play.
-    if (m_player->state() == static_cast<int>(ZTPlayerState::Paused))
-        m_player->step();
+    m_player->showAgain();
 }
 
 // ---- engine events (worker and audio threads) -----------------------------------------
@@ -664,15 +722,46 @@ void VPPlayController::onPlayProgress(ZTVideoPlayerControl *, int64_t positionUs
         fraction = duration > 0 ? static_cast<double>(positionUs) / static_cast<double>(duration) : 0.0;
         m_progress.store(fraction);
         const qint64 now = m_clock.load()();
-        if (now - m_lastProgressSignal > ProgressIntervalMs) {
+        const qint64 since = now - m_lastProgressSignal;
+        if (since > ProgressIntervalMs) {
             m_lastProgressSignal = now;
+            m_progressHeldBack = false;
             signal = true;
+        } else {
+            // The last word must reach the UI: it follows once the spacing
+            // has passed (two quick steps while paused, the last pictures).
+            const bool schedule = !m_progressHeldBack;
+            m_progressHeldBack = true;
+            m_heldBackPosition = positionUs;
+            m_heldBackFraction = fraction;
+            if (schedule) {
+                const int delay = static_cast<int>(qBound<qint64>(1, ProgressIntervalMs + 1 - since, ProgressIntervalMs + 1));
+                QMetaObject::invokeMethod(m_trailingProgress, [this, delay] { m_trailingProgress->start(delay); },
+                                          Qt::QueuedConnection);
+            }
         }
     }
     if (signal) {
         emit progressChanged(static_cast<int>(positionUs / 1000000));
         emit playing(fraction);
     }
+}
+
+void VPPlayController::emitTrailingProgress()
+{
+    int64_t position = 0;
+    double fraction = 0.0;
+    {
+        ZTAutoLock lock(m_lock);
+        if (!m_progressHeldBack || !m_mediaInfo)
+            return;
+        m_progressHeldBack = false;
+        m_lastProgressSignal = m_clock.load()();
+        position = m_heldBackPosition;
+        fraction = m_heldBackFraction;
+    }
+    emit progressChanged(static_cast<int>(position / 1000000));
+    emit playing(fraction);
 }
 
 int VPPlayController::onVideoFrame(ZTVideoPlayerControl *, const ZTVideoFrame *, ZTVideoFrame **, int)

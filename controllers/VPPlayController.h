@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 #include <atomic>
@@ -37,6 +38,9 @@ class VPPlayController : public QObject, public ZTPlayerDelegate {
     Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged)
     // Whether a file is loaded (hasMedia()), for bindings.
     Q_PROPERTY(bool mediaLoaded READ hasMedia NOTIFY mediaChanged)
+    // Deinterlacing of the pictures shown: 0 automatic (when the file says
+    // its pictures are interlaced), 1 always, 2 never. Kept for the session.
+    Q_PROPERTY(int deinterlaceMode READ deinterlaceMode WRITE setDeinterlaceMode NOTIFY deinterlaceModeChanged)
 public:
     static constexpr const char *VolumeKey = "VPPlayerVolumeKey";
     // The file's own level; gains above it go through the output's limiter.
@@ -103,6 +107,10 @@ public:
     Q_INVOKABLE void forward();
     Q_INVOKABLE void backward(double seconds);
     Q_INVOKABLE void backward();
+    // Frame steps: pause (when playing) and show the next picture, or the
+    // one before the picture on show.
+    Q_INVOKABLE void nextFrame();
+    Q_INVOKABLE void previousFrame();
     Q_INVOKABLE double progress() const;
     Q_INVOKABLE double asPlayerProgress() const;
     // Saves the picture shown into the snapshot folder: snapshotSaved with
@@ -113,6 +121,8 @@ public:
     Q_INVOKABLE void flipHorizontal();
     Q_INVOKABLE void flipVertical();
     Q_INVOKABLE void rotateReset();
+    int deinterlaceMode() const { return m_deinterlaceMode; }
+    void setDeinterlaceMode(int mode);
     Q_INVOKABLE QString playingTime() const;
     Q_INVOKABLE QString asplayingTime() const;
     Q_INVOKABLE QString totalTime() const;
@@ -129,7 +139,7 @@ public:
     // The chain of rotations and flips the picture goes through.
     const VPTransformChain &transforms() const { return m_transforms; }
 
-    // The millisecond clock that spaces progress signals (the system clock
+    // The millisecond clock that spaces progress signals (a monotonic clock
     // unless replaced).
     using MillisecondClock = qint64 (*)();
     void setProgressClock(MillisecondClock clock) { m_clock.store(clock); }
@@ -151,6 +161,7 @@ public slots:
 signals:
     void progressChanged(int seconds);
     void volumeChanged();
+    void deinterlaceModeChanged();
     void playStarted();
     void playPaused();
     void playing(double progress);
@@ -180,6 +191,9 @@ private:
     void applyTransforms();
     void seekTo(int64_t target);
     int64_t mediaDuration() const;
+    void stepFrame(bool forward);
+    // Emits the progress held back by the spacing, once its time has come.
+    void emitTrailingProgress();
 
     double m_volume;
     std::atomic<double> m_progress;
@@ -188,8 +202,15 @@ private:
     // Retained. Guarded by m_lock, as are its position and ended flag.
     VPMediaInfo *m_mediaInfo;
     VPMedia *m_media;
+    // Guarded by m_lock, as is the held-back progress below.
     qint64 m_lastProgressSignal;
+    bool m_progressHeldBack;
+    int64_t m_heldBackPosition;
+    double m_heldBackFraction;
+    // Fires the held-back progress; lives on the controller's thread.
+    QTimer *m_trailingProgress;
     VPTransformChain m_transforms;
+    int m_deinterlaceMode;
     VPStreamInfo m_audioStreams;
     VPStreamInfo m_subtitleStreams;
     ZTCriticalSection *m_lock;

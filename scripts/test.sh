@@ -63,6 +63,9 @@ for phase in $phases; do
             mkdir -p "$corpus"
             seeds="$root/tests/fuzz/corpus/${name#fuzz_}"
             [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
+            # Seeds made by fixture recipes (media clips) are made once.
+            recipes="$root/tests/fuzz/seeds/${name#fuzz_}"
+            [ -d "$recipes" ] && sh "$root/tests/fixtures/make_fixtures.sh" "$recipes" "$corpus"
             echo "-- $name"
             "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 \
                 -artifact_prefix="$root/build-fuzz/$name-" "$corpus" 2>"$root/build-fuzz/$name.log" \

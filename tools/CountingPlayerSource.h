@@ -17,6 +17,7 @@ public:
     }
 
     int picturesHandedOut() const { return m_pictures.load(); }
+    // Seeks the source refused (a stream without usable time stamps).
     int refusedSeeks() const { return m_refusedSeeks.load(); }
 
     ZTAudioDescription *audioDescription() override { return m_source->audioDescription(); }

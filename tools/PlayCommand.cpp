@@ -10,15 +10,19 @@
 #include "ZTVideoPlayerControl.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 const char PlayUsage[] = "play FILE [--seconds S] [--seek US] [--volume V]";
+// A source that never shows its picture would otherwise hold the command.
+const int PictureWaitMs = 30000;
 
 struct PlayOptions {
     QString path;
@@ -40,6 +44,20 @@ bool parseOptions(const QStringList &arguments, PlayOptions *options)
         return ok;
     });
     return parsed && std::isfinite(options->seconds) && std::isfinite(options->volume) && options->volume >= 0;
+}
+
+// Waits until the output has more than `before` pictures; false when none
+// will come (giveUp holds) or none came in time.
+bool waitForPicture(const PlayVideoOutput &pictures, int before, const std::function<bool()> &giveUp)
+{
+    QElapsedTimer guard;
+    guard.start();
+    while (pictures.pictureCount() <= before) {
+        if (giveUp() || guard.elapsed() > PictureWaitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
 }
 
 // Waits until the media ended or the time is up, whichever comes first.
@@ -70,8 +88,17 @@ int runPlay(const QStringList &arguments)
     player->setDelegate(&monitor);
     player->setVolume(options.volume);
     player->setDataSource(&source);
-    if (options.seekUs >= 0)
+    // Playing starts from the picture on show: the first one, or the one at
+    // the seek target.
+    bool pictureShown = source.hasVideo() && waitForPicture(pictures, 0, [] { return false; });
+    if (options.seekUs >= 0) {
+        const int before = pictures.pictureCount();
         player->seek(options.seekUs);
+        if (pictureShown)
+            pictureShown = waitForPicture(pictures, before, [&] { return source.refusedSeeks() > 0; });
+    }
+    const int64_t firstPicture = pictureShown ? pictures.lastPictureUs() : -1;
+    pictures.startMeasuring();
     player->play();
 
     runFor(options.seconds, &monitor);
@@ -92,6 +119,7 @@ int runPlay(const QStringList &arguments)
     object.insert("dropped", monitor.droppedPictures());
     object.insert("end_reports", monitor.endReports());
     object.insert("position_us", static_cast<qint64>(position));
+    object.insert("first_picture_us", jsonTime(firstPicture, firstPicture >= 0));
     object.insert("max_late_us", static_cast<qint64>(pictures.largestGapUs()));
     return output.finish(media->isOpen() ? 0 : 1);
 }

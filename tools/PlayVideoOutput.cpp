@@ -28,9 +28,12 @@ void PlayVideoOutput::takeFrame(const ZTVideoFrame *frame, int index)
     if (index != m_index || !frame)
         return;
     const int64_t time = frame->presentationTime();
-    const int64_t gap = std::llabs(clockUs(time) - time);
-    if (gap > m_largestGapUs)
-        m_largestGapUs = gap;
+    if (m_measuring) {
+        const int64_t gap = std::llabs(clockUs(time) - time);
+        if (gap > m_largestGapUs)
+            m_largestGapUs = gap;
+    }
+    m_lastPictureUs = time;
     ++m_pictures;
     // The emission's reference is this output's.
     const_cast<ZTVideoFrame *>(frame)->release();

@@ -22,8 +22,14 @@ public:
     PlayVideoOutput(ZTVideoPlayerControl *player, ZTVideoPlayerDataSource *source, QObject *parent = nullptr);
 
     int pictureCount() const { return m_pictures; }
-    // The largest distance between a picture's time and the clock, in µs.
+    // The time of the last picture that arrived; -1 before any.
+    int64_t lastPictureUs() const { return m_lastPictureUs; }
+    // The largest distance between a picture's time and the clock, in µs,
+    // over the pictures that arrived since the last startMeasuring().
     int64_t largestGapUs() const { return m_largestGapUs; }
+    // Pictures shown while paused (the first one, a seek's) have no clock
+    // to be measured against: measure from here on.
+    void startMeasuring() { m_measuring = true; }
 
 public slots:
     void takeFrame(const ZTVideoFrame *frame, int index);
@@ -35,6 +41,8 @@ private:
     ZTVideoPlayerDataSource *m_source;
     int m_index;
     int m_pictures = 0;
+    int64_t m_lastPictureUs = -1;
+    bool m_measuring = false;
     int64_t m_largestGapUs = 0;
     QElapsedTimer m_wallClock;
     int64_t m_wallAnchorUs = 0;

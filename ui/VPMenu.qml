@@ -143,6 +143,18 @@ Native.MenuBar {
             onTriggered: playController.backward()
         }
         Command {
+            text: qsTr("Next Frame")
+            keyHint: "."
+            enabled: menuBar.hasMedia
+            onTriggered: mainWindow.stepFrame(true)
+        }
+        Command {
+            text: qsTr("Previous Frame")
+            keyHint: ","
+            enabled: menuBar.hasMedia
+            onTriggered: mainWindow.stepFrame(false)
+        }
+        Command {
             text: qsTr("Volume+")
             keyHint: "up"
             onTriggered: playController.increaseVolume()
@@ -176,6 +188,25 @@ Native.MenuBar {
             Command {
                 text: qsTr("Reset")
                 onTriggered: playController.rotateReset()
+            }
+        }
+
+        // The title tells the mode in use; it holds for every file played.
+        Native.Menu {
+            title: [qsTr("Deinterlace: Auto"), qsTr("Deinterlace: On"),
+                    qsTr("Deinterlace: Off")][playController.deinterlaceMode]
+
+            Command {
+                text: qsTr("Auto")
+                onTriggered: playController.deinterlaceMode = 0
+            }
+            Command {
+                text: qsTr("On")
+                onTriggered: playController.deinterlaceMode = 1
+            }
+            Command {
+                text: qsTr("Off")
+                onTriggered: playController.deinterlaceMode = 2
             }
         }
 

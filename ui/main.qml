@@ -111,8 +111,10 @@ ApplicationWindow {
             playController.backward();
         else if (plain && event.key === Qt.Key_Right)
             playController.forward();
-        else if (plain && event.key === Qt.Key_Escape && isFullScreen)
-            fullScreenSlot();
+        else if (plain && event.key === Qt.Key_Period)
+            stepFrame(true);
+        else if (plain && event.key === Qt.Key_Comma)
+            stepFrame(false);
         else if (event.matches(StandardKey.Undo))
             playlist.undoRemove();
         else
@@ -169,6 +171,18 @@ ApplicationWindow {
         // Nothing to play, convert or rotate once the file is unloaded.
         mainMenu.hasMedia = playController.hasMedia();
         return true;
+    }
+
+    // One picture on (forward) or back; playing pauses first.
+    function stepFrame(forward) {
+        if (!playController.hasMedia())
+            return;
+        if (playController.isPlaying())
+            playBar.playbackBar.status = "Pause";
+        if (forward)
+            playController.nextFrame();
+        else
+            playController.previousFrame();
     }
 
     function fullScreenSlot() {
@@ -288,6 +302,17 @@ ApplicationWindow {
         converting: mainWindow.converting
         window: mainWindow.nativeMenuBar ? mainWindow : null
         onClosePlayer: mainWindow.close()
+    }
+
+    // Escape leaves full screen wherever the key lands in this window: with
+    // the desktop's own menu bar, detached in full screen, the key does not
+    // always reach the window-key handler below. Only in full screen, so
+    // that a focused field or list keeps its Escape otherwise.
+    Shortcut {
+        context: Qt.ApplicationShortcut
+        enabled: mainWindow.isFullScreen && mainWindow.windowKeysEnabled && mainWindow.active
+        sequence: "esc"
+        onActivated: mainWindow.fullScreenSlot()
     }
 
     // Everything in the window, under one scope that takes the window's

@@ -413,7 +413,9 @@ int ZTTranscodingDestination::openOutput()
     ZTRef<ZTVideoDescription> sourceVideo = ZTRef<ZTVideoDescription>::adopt(m_source->videoDescription());
     if (m_format->videoDescription() && sourceVideo && formatID != FormatDpg && isOpen(m_videoEncoder))
         m_videoStream = addStream(m_videoEncoder);
-    if (m_format->audioDescription() && formatID != FormatDpg && isOpen(m_audioEncoder))
+    // A silent source gets no audio stream: it would stay empty and the
+    // output would not read back as converted.
+    if (m_format->audioDescription() && formatID != FormatDpg && isOpen(m_audioEncoder) && m_source->hasAudioDecoder())
         m_audioStream = addStream(m_audioEncoder);
     if (m_cover && !addCoverStream())
         m_coverStream = nullptr;

@@ -2,7 +2,9 @@
 
 #include "ZTAVPointers.h"
 #include "ZTAudioFrame.h"
+#include "ZTDeinterlacer.h"
 #include "ZTFrameDescription.h"
+#include "ZTIOSource.h"
 #include "ZTRef.h"
 #include "ZTTime.h"
 #include "ZTTranscodingDestination.h"
@@ -13,6 +15,7 @@
 #include <algorithm>
 
 extern "C" {
+#include <libavcodec/codec_par.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
 #include <libavutil/mathematics.h>
@@ -81,6 +84,9 @@ struct ZTTranscodingTask::Progress {
     int64_t videoSlots = 0;
     int64_t videoPosition = 0;
     ZTRef<ZTVideoFrame> current;
+    // No preset encodes interlaced pictures: interlaced sources are
+    // deinterlaced on their way in, one picture per frame.
+    ZTRef<ZTDeinterlacer> deinterlacer = ZTRef<ZTDeinterlacer>::adopt(new ZTDeinterlacer(false));
     int64_t currentTime = 0;
     bool audioDone = false;
     bool videoDone = false;
@@ -161,6 +167,9 @@ void ZTTranscodingTask::run(void *)
     progress.duration = m_source->duration();
     progress.origin = m_destination->origin();
     m_destination->setStopFlag(&m_stop);
+    ZTIOSource *input = m_source->ioSource();
+    if (const AVCodecParameters *video = input ? input->videoParameters() : nullptr)
+        progress.deinterlacer->setFieldOrder(video->field_order);
 
     while (!(progress.audioDone && progress.videoDone) && progress.result == ZTTranscodingComplete_success) {
         if (m_stop) {
@@ -291,7 +300,8 @@ void ZTTranscodingTask::videoTurn(Progress &progress)
     if (progress.current && static_cast<double>(progress.currentTime - progress.origin) < slotStart)
         progress.current.reset();
     if (!progress.current) {
-        progress.current = ZTRef<ZTVideoFrame>::adopt(m_source->nextVideoFrame());
+        progress.current = ZTRef<ZTVideoFrame>::adopt(progress.deinterlacer->next(
+            [this] { return m_source->nextVideoFrame(); }, [this] { return m_source->isEndOfStream(VideoKind); }));
         if (!progress.current) {
             noteEmptyTurn(VideoKind, &progress.emptyVideoTurns, &progress.videoDone, progress);
             return;

@@ -1,18 +1,13 @@
 #include "ZTUprightSteps.h"
 
 #include "ZTBufferSrcParameter.h"
+#include "ZTDisplayOrientation.h"
 #include "ZTFilterGraph.h"
 #include "ZTFlipHFilterParameter.h"
 #include "ZTFlipVFilterParameter.h"
 #include "ZTRef.h"
 #include "ZTRotateFilterParameter.h"
 #include "ZTVideoDescription.h"
-
-#include <cmath>
-
-extern "C" {
-#include <libavutil/display.h>
-}
 
 namespace {
 void append(ZTFilterGraph *graph, ZTFilterParameter *parameter)
@@ -24,33 +19,15 @@ void append(ZTFilterGraph *graph, ZTFilterParameter *parameter)
 
 ZTUprightSteps::ZTUprightSteps(const int32_t *matrix) : m_rotation(0), m_flipH(false), m_flipV(false)
 {
-    if (!matrix)
+    const ZTDisplayOrientation orientation = ZTDisplayOrientation::fromDisplayMatrix(matrix);
+    // A half turn is done as two mirrors, which need no new picture size.
+    if (orientation.rotation() == 180) {
+        m_flipV = true;
+        m_flipH = !orientation.horizontalFlip();
         return;
-    const double counterClockwise = av_display_rotation_get(matrix);
-    if (std::isnan(counterClockwise))
-        return;
-    // Clockwise quarter turns; a mirrored matrix reads as a turn plus the
-    // sign of its first column or second row, as FFmpeg's own tools read it.
-    const int quarters = static_cast<int>(std::lround(-counterClockwise / 90.0));
-    const int clockwise = ((quarters % 4) + 4) % 4 * 90;
-    switch (clockwise) {
-    case 90:
-        m_rotation = matrix[3] > 0 ? 270 : 90;
-        m_flipV = matrix[3] > 0;
-        break;
-    case 180:
-        m_rotation = 0;
-        m_flipH = matrix[0] < 0;
-        m_flipV = matrix[4] < 0;
-        break;
-    case 270:
-        m_rotation = matrix[3] < 0 ? 90 : 270;
-        m_flipV = matrix[3] < 0;
-        break;
-    default:
-        m_flipV = matrix[4] < 0;
-        break;
     }
+    m_rotation = orientation.rotation();
+    m_flipH = orientation.horizontalFlip();
 }
 
 ZTFilterGraph *ZTUprightSteps::newGraph(const ZTVideoDescription *input) const

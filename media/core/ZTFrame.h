@@ -4,8 +4,11 @@
 
 #include <cstdint>
 
+extern "C" {
+#include <libavutil/rational.h>
+}
+
 struct AVFrame;
-struct AVRational;
 class ZTFrameDescription;
 
 // One decoded FFmpeg frame with a description of its format; the
@@ -19,9 +22,10 @@ public:
     AVFrame *avFrame() const { return m_frame; }
     // Borrowed; lives as long as the frame.
     ZTFrameDescription *description() const { return m_description; }
-    // The stream's time base this frame came from (it lives in the opened
-    // container); null for frames built from parameters or filter output.
-    const AVRational *streamTimeBase() const { return m_timeBase; }
+    // The stream's time base this frame came from, copied: the frame may
+    // outlive the container. Null for frames built from parameters or
+    // filter output.
+    const AVRational *streamTimeBase() const { return m_hasTimeBase ? &m_timeBase : nullptr; }
 
     // Time stamp in the frame's time base; 0 without a wrapped frame.
     int64_t pts() const;
@@ -43,6 +47,7 @@ private:
     ZTFrame &operator=(const ZTFrame &) = delete;
 
     AVFrame *m_frame;
-    const AVRational *m_timeBase;
+    AVRational m_timeBase;
+    bool m_hasTimeBase;
     ZTFrameDescription *m_description;
 };

@@ -18,7 +18,8 @@ ZTVideoFrame::ZTVideoFrame(AVFrame *frame, const AVRational *timeBase)
 ZTVideoFrame::ZTVideoFrame(const ZTVideoFrame &other)
     // A new reference to the same buffers; the picture is never written
     // through either frame, so no data copy is needed.
-    : ZTFrame(av_frame_clone(other.avFrame()), nullptr, new ZTVideoDescription(*other.videoDescription()))
+    : ZTFrame(av_frame_clone(other.avFrame()), nullptr, new ZTVideoDescription(*other.videoDescription())),
+      m_orientation(other.m_orientation)
 {
 }
 

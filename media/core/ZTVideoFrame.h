@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZTDisplayOrientation.h"
 #include "ZTFrame.h"
 
 class ZTVideoDescription;
@@ -15,6 +16,11 @@ public:
 
     ZTVideoDescription *videoDescription() const;
 
+    // How the picture is turned to be shown upright; set by the player's
+    // source before the picture is handed out, carried by copies.
+    const ZTDisplayOrientation &orientation() const { return m_orientation; }
+    void setOrientation(const ZTDisplayOrientation &orientation) { m_orientation = orientation; }
+
     // The length of one tick of the frame's time base.
     int64_t duration() const override;
 
@@ -25,4 +31,7 @@ public:
     // A converted copy of any picture; the source is untouched. Null when the
     // picture cannot be converted. The caller frees the result.
     static AVFrame *convertedCopy(const AVFrame *source, int pixelFormat);
+
+private:
+    ZTDisplayOrientation m_orientation;
 };

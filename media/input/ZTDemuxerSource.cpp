@@ -9,11 +9,13 @@
 #include "ZTCriticalSection.h"
 #include "ZTDecoderCache.h"
 #include "ZTFileIOSource.h"
+#include "ZTRef.h"
 #include "ZTTime.h"
 #include "ZTVOBSubDecoder.h"
 #include "ZTVideoDescription.h"
 #include "ZTVideoFrame.h"
 
+#include <algorithm>
 #include <cstdio>
 
 extern "C" {
@@ -28,6 +30,10 @@ const int SubtitleKind = ZTIOSource::SubtitleKind;
 const int NoVideoCodec = 101;
 const int NoAudioCodec = 1;
 const int NoPacket = -1;
+// A seek that lands past its target tries again this far back, twice as far
+// each time, at most MaxFurtherBackSeeks times.
+const int64_t FurtherBackStepUs = 1000000;
+const int MaxFurtherBackSeeks = 6;
 
 // Seek target (µs) in a stream time base, truncating at each step.
 int64_t toTimeBase(int64_t timeUs, int num, int den)
@@ -50,7 +56,18 @@ ZTDemuxerSource::ZTDemuxerSource(const char *path)
       m_audioTimeFromSeek(false),
       m_contexts{nullptr, nullptr, nullptr},
       m_setAsideLock(new ZTCriticalSection),
-      m_subtitleDecoder(nullptr)
+      m_subtitleDecoder(nullptr),
+      m_seekLock(new ZTCriticalSection),
+      m_seekGeneration(0),
+      m_videoGeneration(0),
+      m_videoDropping(false),
+      m_videoFirstAfterFlush(false),
+      m_videoTargetTicks(0),
+      m_furtherBackSeeks(0),
+      m_candidate(nullptr),
+      m_lookahead(nullptr),
+      m_audioDropping(false),
+      m_audioTarget(0)
 {
 }
 
@@ -66,6 +83,8 @@ ZTDemuxerSource::~ZTDemuxerSource()
     for (AVCodecContext *context : m_setAside)
         avcodec_free_context(&context);
     m_setAsideLock->release();
+    dropHeldPictures();
+    m_seekLock->release();
     m_fileSource->release();
 }
 
@@ -76,12 +95,17 @@ int ZTDemuxerSource::open(int allowHardware)
     const int result = m_fileSource->open(allowHardware);
     if (result < 0)
         return result;
+    const bool hadMedia = m_fileSource->videoStream() >= 0 || m_fileSource->audioStream() >= 0;
     openDecoder(VideoKind);
     openDecoder(AudioKind);
     openDecoder(SubtitleKind);
-    if (context(VideoKind) || context(AudioKind) || context(SubtitleKind))
+    // The time line begins with what can be played.
+    m_fileSource->chooseTimeOrigin(context(VideoKind) != nullptr, context(AudioKind) != nullptr);
+    if (context(VideoKind) || context(AudioKind))
         return 0;
-    return -1;
+    // A file whose pictures and sound cannot be decoded has nothing to play,
+    // even with a subtitle stream; a subtitle file on its own opens.
+    return !hadMedia && context(SubtitleKind) ? 0 : -1;
 }
 
 int ZTDemuxerSource::openDecoder(int kind)
@@ -105,8 +129,25 @@ int ZTDemuxerSource::openDecoder(int kind)
     int result = -1;
     if (created) {
         result = avcodec_open2(created, decoder, nullptr);
-        if (result < 0)
+        if (result < 0) {
             fprintf(stderr, "Failed to open codec %d\n", kind);
+            avcodec_free_context(&created);
+        }
+    }
+    // A stream that cannot be decoded is left out: its packets are no longer
+    // read or kept, and its kind ends at once instead of never.
+    if (!created) {
+        switch (kind) {
+        case VideoKind:
+            m_fileSource->setVideoStream(-1);
+            break;
+        case AudioKind:
+            m_fileSource->setAudioStream(-1);
+            break;
+        default:
+            m_fileSource->setSubtitleStream(-1);
+            break;
+        }
     }
     // The old context is only set aside: a decode may still be running with it.
     AVCodecContext *old = m_contexts[kind].exchange(created);
@@ -180,13 +221,18 @@ bool ZTDemuxerSource::feedDecoder(int kind, int *sendResult)
             avcodec_flush_buffers(current);
         if (kind == VideoKind) {
             m_waitForKeyFrame = true;
+            beginVideoSeek();
             if (m_useCache && m_cache)
                 m_cache->setAccepting(true);
+        } else {
+            beginAudioSeek();
         }
     }
     if (!packet)
         return false;
     AVCodecContext *current = context(kind);
+    if (current && kind == VideoKind)
+        current->skip_frame = canSkip(packet) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     *sendResult = current ? avcodec_send_packet(current, packet) : AVERROR(EINVAL);
     av_packet_free(&packet);
     if (kind == AudioKind && flushed)
@@ -209,6 +255,12 @@ AVFrame *ZTDemuxerSource::receive(AVCodecContext *decoder, int kind)
     ZTAVFramePtr frame(av_frame_alloc());
     if (!frame)
         return nullptr;
+    // After a seek the decoder may still hold pictures or samples of the old
+    // place: it is flushed before anything more comes out of it.
+    if (m_fileSource->isFlushPending(kind)) {
+        int sent = 0;
+        feedDecoder(kind, &sent);
+    }
     for (;;) {
         const int received = avcodec_receive_frame(decoder, frame.get());
         if (received == 0)
@@ -233,7 +285,10 @@ AVFrame *ZTDemuxerSource::receive(AVCodecContext *decoder, int kind)
             return nullptr;
         if (av_hwframe_transfer_data(software.get(), frame.get(), 0) < 0)
             fputs("Error transferring the data to system memory\n", stderr);
-        software->pts = frame->pts;
+        // The transfer moves the pixels only: time, key-frame flag, aspect,
+        // colour description and side data come along here.
+        if (av_frame_copy_props(software.get(), frame.get()) < 0)
+            software->pts = frame->pts;
         frame = std::move(software);
     }
     return frame.release();
@@ -261,7 +316,7 @@ int64_t ZTDemuxerSource::estimateAudioTime(int64_t lastTime, int tbNum, int tbDe
     return lastTime + ZTTime::truncateToInt64(static_cast<double>(ticksPerSecond) * static_cast<double>(seconds));
 }
 
-ZTVideoFrame *ZTDemuxerSource::decodeVideoFrame()
+ZTVideoFrame *ZTDemuxerSource::decodeStampedPicture()
 {
     AVCodecContext *decoder = context(VideoKind);
     ZTAVFramePtr picture;
@@ -273,13 +328,14 @@ ZTVideoFrame *ZTDemuxerSource::decodeVideoFrame()
             break;
     }
     m_waitForKeyFrame = false;
-    const AVRational *timeBase = m_fileSource->streamTimeBase(m_fileSource->videoStream());
+    const int stream = m_fileSource->videoStream();
+    const AVRational *timeBase = m_fileSource->streamTimeBase(stream);
     int64_t time = 0;
     if (picture->pts != AV_NOPTS_VALUE) {
-        time = picture->pts;
+        time = picture->pts - m_fileSource->originTicks(stream);
         m_videoTimesValid = true;
     } else if (picture->pkt_dts != AV_NOPTS_VALUE) {
-        time = picture->pkt_dts;
+        time = picture->pkt_dts - m_fileSource->originTicks(stream);
         m_videoTimesValid = true;
     } else {
         // Without audio to follow, such a stream can only be rewound to 0.
@@ -296,6 +352,110 @@ ZTVideoFrame *ZTDemuxerSource::decodeVideoFrame()
     return new ZTVideoFrame(picture.release(), timeBase);
 }
 
+ZTVideoFrame *ZTDemuxerSource::decodeVideoFrame()
+{
+    if (m_lookahead) {
+        ZTVideoFrame *next = m_lookahead;
+        m_lookahead = nullptr;
+        if (m_videoGeneration == m_seekGeneration.load())
+            return next;
+        next->release(); // a seek came since: it belongs to the old place
+    }
+    for (;;) {
+        auto picture = ZTRef<ZTVideoFrame>::adopt(decodeStampedPicture());
+        if (!picture) {
+            // Nothing decodable came after the seek (it landed after the
+            // last key frame, as a search by time in a transport stream
+            // can): start further back.
+            if (m_videoDropping && m_videoFirstAfterFlush && seekFurtherBack())
+                continue;
+            // The video ended before the target: its last picture is shown.
+            m_videoDropping = false;
+            ZTVideoFrame *last = m_candidate;
+            m_candidate = nullptr;
+            return last;
+        }
+        if (!m_videoDropping)
+            return picture.take();
+        const int64_t pts = picture->pts();
+        const bool first = m_videoFirstAfterFlush;
+        m_videoFirstAfterFlush = false;
+        if (first && pts > m_videoTargetTicks && seekFurtherBack())
+            continue;
+        if (pts <= m_videoTargetTicks) {
+            if (m_candidate)
+                m_candidate->release();
+            m_candidate = picture.take();
+            continue;
+        }
+        m_videoDropping = false;
+        if (!m_candidate)
+            return picture.take();
+        m_lookahead = picture.take();
+        ZTVideoFrame *onShow = m_candidate;
+        m_candidate = nullptr;
+        return onShow;
+    }
+}
+
+bool ZTDemuxerSource::canSkip(const AVPacket *packet)
+{
+    // On the way to a seek target, a picture no other picture refers to
+    // need not be decoded when it ends two of its lengths before the target:
+    // a later picture is then the one on show there.
+    if (!m_videoDropping || packet->pts == AV_NOPTS_VALUE || packet->duration <= 0)
+        return false;
+    const int64_t time = packet->pts - m_fileSource->originTicks(packet->stream_index);
+    return time + 2 * packet->duration <= m_videoTargetTicks;
+}
+
+void ZTDemuxerSource::beginVideoSeek()
+{
+    const int generation = m_seekGeneration.load();
+    if (generation != m_videoGeneration) {
+        m_videoGeneration = generation;
+        m_furtherBackSeeks = 0;
+    }
+    dropHeldPictures();
+    const AVRational *timeBase = m_fileSource->streamTimeBase(m_fileSource->videoStream());
+    m_videoTargetTicks = timeBase ? ZTTime::toTicks(m_seekTarget.load(), timeBase->num, timeBase->den) : 0;
+    m_videoDropping = true;
+    m_videoFirstAfterFlush = true;
+}
+
+bool ZTDemuxerSource::seekFurtherBack()
+{
+    const int64_t target = m_seekTarget.load();
+    if (m_furtherBackSeeks >= MaxFurtherBackSeeks || target <= 0 || !m_videoTimesValid)
+        return false;
+    const int64_t earlier = std::max<int64_t>(0, target - (FurtherBackStepUs << m_furtherBackSeeks));
+    ++m_furtherBackSeeks;
+    if (earlier == 0)
+        m_furtherBackSeeks = MaxFurtherBackSeeks; // the start is as far back as it goes
+    ZTAutoLock lock(m_seekLock);
+    // A newer seek has already moved the file.
+    if (m_seekGeneration.load() != m_videoGeneration)
+        return false;
+    m_lastVideoTime = 0;
+    return m_fileSource->seekTo(earlier);
+}
+
+void ZTDemuxerSource::dropHeldPictures()
+{
+    if (m_candidate)
+        m_candidate->release();
+    m_candidate = nullptr;
+    if (m_lookahead)
+        m_lookahead->release();
+    m_lookahead = nullptr;
+}
+
+void ZTDemuxerSource::beginAudioSeek()
+{
+    m_audioTarget = m_seekTarget.load();
+    m_audioDropping = true;
+}
+
 ZTVideoFrame *ZTDemuxerSource::nextVideoFrame()
 {
     if (!context(VideoKind))
@@ -310,26 +470,38 @@ ZTAudioFrame *ZTDemuxerSource::nextAudioFrame()
     AVCodecContext *decoder = context(AudioKind);
     if (!decoder)
         return nullptr;
-    const AVRational *timeBase = m_fileSource->streamTimeBase(m_fileSource->audioStream());
+    const int stream = m_fileSource->audioStream();
+    const AVRational *timeBase = m_fileSource->streamTimeBase(stream);
     const int num = timeBase ? timeBase->num : 0;
     const int den = timeBase ? timeBase->den : 0;
-    AVFrame *frame = receive(decoder, AudioKind);
-    if (!frame)
-        return nullptr;
-    if (frame->pts != AV_NOPTS_VALUE) {
-        m_lastAudioTime = frame->pts;
-    } else {
-        int64_t time = 0;
-        if (m_audioTimeFromSeek) {
-            time = toTimeBase(m_seekTarget, num, den);
-            m_audioTimeFromSeek = false;
+    for (;;) {
+        AVFrame *frame = receive(decoder, AudioKind);
+        if (!frame)
+            return nullptr;
+        if (frame->pts != AV_NOPTS_VALUE) {
+            frame->pts -= m_fileSource->originTicks(stream);
+            m_lastAudioTime = frame->pts;
         } else {
-            time = estimateAudioTime(m_lastAudioTime, num, den, frame->nb_samples, frame->sample_rate);
+            int64_t time = 0;
+            if (m_audioTimeFromSeek) {
+                time = toTimeBase(m_seekTarget, num, den);
+                m_audioTimeFromSeek = false;
+            } else {
+                time = estimateAudioTime(m_lastAudioTime, num, den, frame->nb_samples, frame->sample_rate);
+            }
+            frame->pts = time;
+            m_lastAudioTime = time;
         }
-        frame->pts = time;
-        m_lastAudioTime = time;
+        auto block = ZTRef<ZTAudioFrame>::adopt(new ZTAudioFrame(frame, timeBase));
+        if (!m_audioDropping)
+            return block.take();
+        // After a seek the sound starts where the picture does.
+        if (block->endTime() <= m_audioTarget)
+            continue;
+        m_audioDropping = false;
+        if (ZTAudioFrame *kept = block->cutBefore(m_audioTarget))
+            return kept;
     }
-    return new ZTAudioFrame(frame, timeBase);
 }
 
 ZTSubtitleFrame *ZTDemuxerSource::nextSubtitleFrame()
@@ -359,12 +531,18 @@ bool ZTDemuxerSource::seekTo(int64_t timeUs)
 {
     if (!m_videoTimesValid && timeUs != 0)
         return false;
+    ZTAutoLock lock(m_seekLock);
     m_lastVideoTime = 0;
     ZTDecoderCache *cache = m_useCache ? m_cache : nullptr;
     if (cache)
         cache->prepareForSeek();
     m_seekTarget = timeUs;
+    m_seekGeneration.fetch_add(1);
     const bool sought = m_fileSource->seekTo(timeUs);
+    // A seek that failed may still have rewound (a stream without time
+    // stamps): nothing is to be dropped then.
+    if (!sought)
+        m_seekTarget = 0;
     if (!sought && cache)
         cache->setAccepting(true);
     m_lastAudioTime = 0;
@@ -519,5 +697,5 @@ const char *ZTDemuxerSource::formatName()
 int64_t ZTDemuxerSource::startTime(int kind)
 {
     const int stream = kind == AudioKind ? m_fileSource->audioStream() : m_fileSource->videoStream();
-    return m_fileSource->streamStartTime(stream);
+    return m_fileSource->streamStartOnTimeLine(stream);
 }

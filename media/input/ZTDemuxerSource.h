@@ -7,6 +7,7 @@
 
 struct AVCodecContext;
 struct AVFrame;
+struct AVPacket;
 class ZTCriticalSection;
 class ZTDecoderCache;
 class ZTFileIOSource;
@@ -18,19 +19,29 @@ class ZTVOBSubDecoder;
 // caller's thread (or, in cache mode, on the decoder cache's thread for
 // video). Video and audio may be pulled from two threads; each kind from one
 // thread at a time.
+//
+// Every time (frames, seek targets, the duration) counts from the file's
+// start, the time origin of the file source: the earliest start of the
+// selected video and audio streams. A kind whose decoder cannot be opened is
+// left out, as if the file did not have it.
 class ZTDemuxerSource : public ZTTranscodingSource {
 public:
     // Nothing is opened yet.
     explicit ZTDemuxerSource(const char *path);
     ~ZTDemuxerSource() override;
 
-    // 0 when a video, an audio or a subtitle decoder exists; -1 when none;
-    // the file source's negative code when the file cannot be opened.
+    // 0 when a video or an audio decoder exists, or the file has only
+    // subtitles and a subtitle decoder; -1 otherwise; the file source's
+    // negative code when the file cannot be opened.
     int open(int allowHardware);
     // Feeds the next packet of a kind (0 video, 1 audio) to its decoder; the
     // decoder's send result, -1 when no packet came, 0 for other kinds.
     int sendPacket(int kind);
 
+    // Exact: the first picture after a seek is the one on show at timeUs
+    // (the last at or before it; the first of the file for a target before
+    // it), and the first audio block starts at timeUs. Decoding starts at
+    // the key frame before the target and drops what comes before.
     bool seekTo(int64_t timeUs) override;
     ZTAudioFrame *nextAudioFrame() override;
     ZTVideoFrame *nextVideoFrame() override;
@@ -59,6 +70,8 @@ public:
     int frameRateNum() override;
     int frameRateDen() override;
     const char *formatName() override;
+    // The start of the selected audio (kind 1) or video stream relative to
+    // the time origin, in the stream's own time base: 0 for the earlier kind.
     int64_t startTime(int kind) override;
 
     // Select a stream of the container and reopen that kind's decoder, which
@@ -94,6 +107,18 @@ private:
     bool feedDecoder(int kind, int *sendResult);
     AVFrame *receive(AVCodecContext *context, int kind);
     void stopCache();
+    // A decoded picture with its time stamp on the file's time line.
+    ZTVideoFrame *decodeStampedPicture();
+    // After a flush marker: the kind's frames before the seek target go.
+    void beginVideoSeek();
+    void beginAudioSeek();
+    // Whether a video packet on the way to the seek target may go undecoded
+    // when no other picture refers to it.
+    bool canSkip(const AVPacket *packet);
+    // The seek landed on a key frame after its target (an index that counts
+    // decoding times): seek again further back. False when it will not.
+    bool seekFurtherBack();
+    void dropHeldPictures();
 
     ZTFileIOSource *m_fileSource;
     ZTDecoderCache *m_cache;
@@ -110,4 +135,23 @@ private:
     std::vector<AVCodecContext *> m_setAside;
     ZTCriticalSection *m_setAsideLock;
     ZTVOBSubDecoder *m_subtitleDecoder;
+
+    // Orders seeks with the further-back seek a video decode may make.
+    ZTCriticalSection *m_seekLock;
+    // Counts seekTo calls; the state below belongs to one of them.
+    std::atomic<int> m_seekGeneration;
+    // The exact seek on the video side; only the thread that decodes video
+    // touches these.
+    int m_videoGeneration;
+    bool m_videoDropping;
+    bool m_videoFirstAfterFlush;
+    int64_t m_videoTargetTicks;
+    int m_furtherBackSeeks;
+    // The last picture at or before the target so far, and the first after
+    // it, which is handed out next (when it belongs to the current seek).
+    ZTVideoFrame *m_candidate;
+    ZTVideoFrame *m_lookahead;
+    // The exact seek on the audio side; the audio thread only.
+    bool m_audioDropping;
+    int64_t m_audioTarget;
 };

@@ -5,6 +5,7 @@
 #include "ZTAutoLock.h"
 #include "ZTCriticalSection.h"
 #include "ZTMetadata.h"
+#include "ZTTime.h"
 
 #include <cstdio>
 
@@ -13,6 +14,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/cpu.h>
 #include <libavutil/hwcontext.h>
+#include <libavutil/mathematics.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -40,7 +42,9 @@ ZTFileIOSource::ZTFileIOSource(const char *path)
       m_streamCounts{-1, -1, -1},
       m_hardwarePixelFormat(AV_PIX_FMT_NONE),
       m_coverDelivered(false),
-      m_subtitlePalette()
+      m_subtitlePalette(),
+      m_originTicks(0),
+      m_originTimeBase{1, AV_TIME_BASE}
 {
 }
 
@@ -70,6 +74,7 @@ int ZTFileIOSource::open(int allowHardware)
         const int best = av_find_best_stream(m_formatContext, KindMediaTypes[kind], -1, -1, &m_decoders[kind], 0);
         chooseStream(kind, best);
     }
+    chooseTimeOrigin(true, true);
     return result;
 }
 
@@ -289,6 +294,54 @@ int64_t ZTFileIOSource::streamStartTime(int streamIndex)
     return start == AV_NOPTS_VALUE ? 0 : start;
 }
 
+// ---- the file's time line ---------------------------------------------------
+
+void ZTFileIOSource::chooseTimeOrigin(bool video, bool audio)
+{
+    m_originTicks = 0;
+    m_originTimeBase = AVRational{1, AV_TIME_BASE};
+    if (!m_formatContext)
+        return;
+    bool found = false;
+    const int candidates[] = {video && !isAttachedPicture(videoStream()) ? videoStream() : -1,
+                              audio ? audioStream() : -1};
+    for (int index : candidates) {
+        if (index < 0 || index >= streamCount())
+            continue;
+        const AVStream *stream = m_formatContext->streams[index];
+        if (stream->start_time == AV_NOPTS_VALUE || stream->time_base.num <= 0 || stream->time_base.den <= 0)
+            continue;
+        if (!found || av_compare_ts(stream->start_time, stream->time_base, m_originTicks, m_originTimeBase) < 0) {
+            m_originTicks = stream->start_time;
+            m_originTimeBase = stream->time_base;
+            found = true;
+        }
+    }
+    if (!found && m_formatContext->start_time != AV_NOPTS_VALUE)
+        m_originTicks = m_formatContext->start_time;
+}
+
+int64_t ZTFileIOSource::timeOrigin()
+{
+    return av_rescale_q_rnd(m_originTicks, m_originTimeBase, AVRational{1, AV_TIME_BASE}, AV_ROUND_DOWN);
+}
+
+int64_t ZTFileIOSource::streamStartOnTimeLine(int streamIndex)
+{
+    if (static_cast<unsigned>(streamIndex) >= static_cast<unsigned>(streamCount()))
+        return 0;
+    const int64_t start = m_formatContext->streams[streamIndex]->start_time;
+    return start == AV_NOPTS_VALUE ? 0 : start - originTicks(streamIndex);
+}
+
+int64_t ZTFileIOSource::originTicks(int streamIndex)
+{
+    const AVRational *timeBase = streamTimeBase(streamIndex);
+    if (!timeBase || timeBase->num <= 0 || timeBase->den <= 0)
+        return 0;
+    return av_rescale_q_rnd(m_originTicks, m_originTimeBase, *timeBase, AV_ROUND_NEAR_INF);
+}
+
 const int32_t *ZTFileIOSource::streamDisplayMatrix(int streamIndex)
 {
     if (static_cast<unsigned>(streamIndex) >= static_cast<unsigned>(streamCount()))
@@ -332,14 +385,15 @@ int ZTFileIOSource::frameRateDen()
 
 int64_t ZTFileIOSource::duration()
 {
-    return m_formatContext ? m_formatContext->duration : 0;
-}
-
-int64_t ZTFileIOSource::containerStartTime()
-{
-    if (!m_formatContext || m_formatContext->start_time == AV_NOPTS_VALUE)
+    if (!m_formatContext)
         return 0;
-    return m_formatContext->start_time;
+    const int64_t duration = m_formatContext->duration;
+    const int64_t start = m_formatContext->start_time;
+    if (duration == AV_NOPTS_VALUE || start == AV_NOPTS_VALUE)
+        return duration;
+    // The container counts its duration from its own start, which a stream
+    // that is not played may set before the origin.
+    return start + duration - timeOrigin();
 }
 
 const char *ZTFileIOSource::formatName()
@@ -453,9 +507,8 @@ bool ZTFileIOSource::seekTo(int64_t timeUs)
     const AVRational timeBase = m_formatContext->streams[reference]->time_base;
     if (timeBase.num <= 0 || timeBase.den <= 0)
         return false;
-    // Truncating at each step; the wide intermediate keeps large targets exact.
-    const __int128 scaled = static_cast<__int128>(timeUs) * timeBase.den / timeBase.num;
-    const int64_t timestamp = static_cast<int64_t>(scaled / 1000000);
+    // The last tick at or before the target, on the container's time line.
+    const int64_t timestamp = ZTTime::toTicks(timeUs, timeBase.num, timeBase.den) + originTicks(reference);
 
     ZTAutoLock lock(m_readLock);
     if (av_seek_frame(m_formatContext, reference, timestamp, SeekFlags) >= 0) {
@@ -463,11 +516,11 @@ bool ZTFileIOSource::seekTo(int64_t timeUs)
         return true;
     }
     // Rewinding must always work, also where no key frame lies at or before
-    // time 0 in the index (a file cut before its index): the first key frame
-    // after 0 will do, and a stream without any time stamps (raw elementary
-    // video) goes back to its first byte.
-    if (timeUs == 0) {
-        if (av_seek_frame(m_formatContext, reference, 0, 0) < 0 &&
+    // the start in the index (a file cut before its index): the first key
+    // frame after it will do, and a stream without any time stamps (raw
+    // elementary video) goes back to its first byte.
+    if (timeUs <= 0) {
+        if (av_seek_frame(m_formatContext, reference, timestamp, 0) < 0 &&
             av_seek_frame(m_formatContext, reference, 0, AVSEEK_FLAG_BYTE) < 0)
             return false;
         restartQueues();
@@ -563,6 +616,9 @@ AVCodecContext *ZTFileIOSource::createContext(int kind)
         return context;
     }
     context->thread_count = av_cpu_count();
+    // Decoders that trim samples (encoder delay, codec delay) move the time
+    // stamps only when they know the stream's time base.
+    context->pkt_timebase = m_formatContext->streams[selectedStream(kind)]->time_base;
 
     if (hardware) {
         AVBufferRef *device = nullptr;

@@ -4,6 +4,7 @@
 
 extern "C" {
 #include <libavutil/pixfmt.h>
+#include <libavutil/rational.h>
 }
 
 struct AVFormatContext;
@@ -37,7 +38,7 @@ public:
     bool seekTo(int64_t timeUs) override;
     ZTMetadata *metadata() override;
     int64_t duration() override;
-    int64_t containerStartTime() override;
+    int64_t timeOrigin() override;
     const AVRational *streamTimeBase(int streamIndex) override;
     int64_t streamStartTime(int streamIndex) override;
     const int32_t *streamDisplayMatrix(int streamIndex) override;
@@ -64,6 +65,19 @@ public:
     bool hasSubtitlePalette() override;
     const uint32_t *subtitlePalette() override;
     virtual void setAllowHardware(bool allow);
+
+    // Fixes the time origin: the earliest known start of the selected video
+    // (a cover image aside) and audio streams, or of the container when
+    // neither knows its start. Called once the decoders are open, so that a
+    // stream that cannot be decoded does not move it; open() makes a first
+    // choice from every selected stream.
+    void chooseTimeOrigin(bool video, bool audio);
+    // The time origin in a stream's time base (to the nearest tick), which
+    // its time stamps lose to count from the file's start.
+    int64_t originTicks(int streamIndex);
+    // The stream's start on the file's time line, in its own time base; 0
+    // when unknown or out of range.
+    int64_t streamStartOnTimeLine(int streamIndex);
 
     // The device type tried by the last context creation (AVHWDeviceType).
     int hardwareDeviceType() const { return m_hardwareDeviceType; }
@@ -102,4 +116,8 @@ private:
     // came, reading on for another would only pile up the other kinds.
     std::atomic<bool> m_coverDelivered;
     uint32_t m_subtitlePalette[16];
+    // The time origin as the stream that defines it has it (exact in that
+    // stream's time base); set by open and chooseTimeOrigin, then read only.
+    int64_t m_originTicks;
+    AVRational m_originTimeBase;
 };

@@ -18,6 +18,8 @@ public:
         Pad = 4,
         FlipH = 5,
         FlipV = 6,
+        Deinterlace = 7,
+        Upright = 8,
     };
 
     ~ZTFilterParameter() override;

@@ -173,3 +173,8 @@ int64_t ZTIOSource::droppedPacketCount(int kind) const
 {
     return isKind(kind) ? m_queues[kind].droppedCount() : 0;
 }
+
+ZTDisplayOrientation ZTIOSource::streamOrientation(int streamIndex)
+{
+    return ZTDisplayOrientation::fromDisplayMatrix(streamDisplayMatrix(streamIndex));
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZTDisplayOrientation.h"
 #include "ZTObject.h"
 #include "ZTPacketQueue.h"
 
@@ -61,13 +62,23 @@ public:
     virtual int videoStream();
     virtual int audioStream();
     virtual int subtitleStream();
+    // timeUs on the file's time line (see timeOrigin).
     virtual bool seekTo(int64_t timeUs) = 0;
     virtual ZTMetadata *metadata() = 0;
+    // Length of the file's time line, in microseconds.
     virtual int64_t duration() = 0;
-    // When the container's time line begins, in microseconds (0 when
-    // unknown). MPEG transport streams, for one, start well after 0.
-    virtual int64_t containerStartTime() { return 0; }
+    // Where the file's time line begins on the container's, in microseconds:
+    // the earliest start of the selected video and audio streams (an MPEG
+    // transport stream starts well after 0, a Matroska file may start below
+    // it). Seek targets, the duration and the frames of the demuxer source
+    // count from there. 0 when unknown.
+    virtual int64_t timeOrigin() { return 0; }
     virtual const AVRational *streamTimeBase(int streamIndex) = 0;
+    // How a video stream's pictures are turned to be shown upright (its
+    // display matrix); upright for streams without one.
+    ZTDisplayOrientation streamOrientation(int streamIndex);
+    // The stream's first time stamp on the container's time line, in its own
+    // time base; 0 when unknown or out of range.
     virtual int64_t streamStartTime(int streamIndex) = 0;
     // The stream's display matrix (nine values, AV_PKT_DATA_DISPLAYMATRIX),
     // or null when it has none.
@@ -107,6 +118,9 @@ public:
     // Puts the flush marker into the subtitle, video and audio queues.
     void queueFlushMarkers();
     static bool isFlushMarker(const AVPacket *packet) { return ZTPacketQueue::isFlushMarker(packet); }
+    // Whether the next packet of a kind is the flush marker (a seek moved
+    // the file and the kind's decoder has not been flushed yet).
+    bool isFlushPending(int kind) const { return isKind(kind) && m_queues[kind].startsWithFlushMarker(); }
 
     const char *path() const { return m_path; }
     // False when the path given to the constructor did not fit.

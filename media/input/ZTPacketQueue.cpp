@@ -57,6 +57,12 @@ AVPacket *ZTPacketQueue::pop()
     return packet;
 }
 
+bool ZTPacketQueue::startsWithFlushMarker() const
+{
+    ZTAutoLock lock(m_lock);
+    return !m_packets.empty() && isFlushMarker(m_packets.front());
+}
+
 void ZTPacketQueue::clear()
 {
     ZTAutoLock lock(m_lock);

@@ -32,6 +32,8 @@ public:
     AVPacket *pop();
     // Frees every packet (the flush marker is only removed).
     void clear();
+    // Whether the oldest packet is the flush marker.
+    bool startsWithFlushMarker() const;
 
     int count() const;
     // Bytes held: payload plus the packet structure itself.

@@ -17,13 +17,19 @@ void TItemRender::render()
 {
     m_render.paint();
     QQuickOpenGLUtils::resetOpenGLState();
+    if (m_counts) {
+        m_counts->textureAllocations.store(m_render.textureAllocations());
+        m_counts->uploads.store(m_render.uploads());
+    }
 }
 
 QOpenGLFramebufferObject *TItemRender::createFramebufferObject(const QSize &size)
 {
+    // A textured quad gains nothing from multisampling or a depth buffer;
+    // on a software rasteriser both cost several times the drawing itself.
     QOpenGLFramebufferObjectFormat format;
-    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-    format.setSamples(4);
+    format.setAttachment(QOpenGLFramebufferObject::NoAttachment);
+    format.setSamples(0);
     m_render.resize(size.width(), size.height());
     return new QOpenGLFramebufferObject(size, format);
 }
@@ -31,6 +37,6 @@ QOpenGLFramebufferObject *TItemRender::createFramebufferObject(const QSize &size
 void TItemRender::synchronize(QQuickFramebufferObject *item)
 {
     auto *video = static_cast<ZTVideoQuickItem *>(item);
+    m_counts = video->renderCounts();
     m_render.synchronize(video->picture());
-    video->setTextureAllocations(m_render.textureAllocations());
 }

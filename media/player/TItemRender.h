@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ZTVideoQuickItem.h"
 #include "ZTVideoRender.h"
 
 #include <QQuickFramebufferObject>
+
+#include <memory>
 
 // Draws a ZTVideoQuickItem's picture into the item's framebuffer object on
 // Qt Quick's render thread.
@@ -19,4 +22,6 @@ public:
 
 private:
     ZTVideoRender m_render;
+    // Shared with the item, which may go while a frame is being drawn.
+    std::shared_ptr<ZTVideoQuickItem::RenderCounts> m_counts;
 };

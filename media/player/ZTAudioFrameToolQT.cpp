@@ -100,3 +100,10 @@ uint8_t *ZTAudioFrameToolQT::resample(ZTAudioFrame *frame, ZTAudioDescription *t
     *sizeOut = static_cast<int>(size);
     return buffer;
 }
+
+void ZTAudioFrameToolQT::reset()
+{
+    if (m_resampler)
+        m_resampler->release();
+    m_resampler = nullptr;
+}

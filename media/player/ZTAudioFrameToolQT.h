@@ -26,6 +26,8 @@ public:
     // resampler. Free the result with freeBuffer().
     uint8_t *convert(ZTAudioFrame *frame, int *sizeOut, ZTAudioDescription *target = nullptr);
     static void freeBuffer(uint8_t *buffer);
+    // Forgets samples the resampler still holds (the media was placed anew).
+    void reset();
 
     // Borrowed.
     ZTAudioDescription *targetDescription() const { return m_target; }

@@ -53,6 +53,14 @@ ZTAudioLimiter::ZTAudioLimiter(int sampleRate, int channels)
 {
 }
 
+void ZTAudioLimiter::clear()
+{
+    std::fill(m_delayed.begin(), m_delayed.end(), int16_t(0));
+    std::fill(m_limits.begin(), m_limits.end(), 1.0);
+    m_next = 0;
+    m_reduction = 1.0;
+}
+
 void ZTAudioLimiter::process(uint8_t *bytes, size_t byteCount, float gain)
 {
     const double factor = std::isnan(gain) ? 0.0 : std::min<double>(gain, 1e6);

@@ -25,6 +25,8 @@ public:
 
     // A gain that is not a number plays silence.
     void process(uint8_t *bytes, size_t byteCount, float gain);
+    // Forgets the waiting frames (a seek: they belong to the old place).
+    void clear();
     // Sample frames the output lags behind the input.
     size_t delayFrames() const { return m_delayFrames; }
 

@@ -1,7 +1,14 @@
 #include "ZTDemuxerPlayerSource.h"
 
+#include "ZTDeinterlacer.h"
 #include "ZTDemuxerSource.h"
+#include "ZTIOSource.h"
 #include "ZTVideoDescription.h"
+#include "ZTVideoFrame.h"
+
+extern "C" {
+#include <libavcodec/codec_par.h>
+}
 
 namespace {
 const int VideoKind = 0;
@@ -9,15 +16,22 @@ const int AudioKind = 1;
 }
 
 ZTDemuxerPlayerSource::ZTDemuxerPlayerSource(const std::string &path, bool withAudio)
-    : m_demuxer(new ZTDemuxerSource(path.c_str())), m_withAudio(withAudio), m_open(m_demuxer->open(0) == 0),
-      m_videoDescription(m_open ? m_demuxer->videoDescription() : nullptr)
+    : m_demuxer(new ZTDemuxerSource(path.c_str())), m_deinterlacer(new ZTDeinterlacer(true)), m_withAudio(withAudio),
+      m_open(m_demuxer->open(0) == 0), m_videoDescription(m_open ? m_demuxer->videoDescription() : nullptr)
 {
+    if (!m_open)
+        return;
+    ZTIOSource *input = m_demuxer->ioSource();
+    m_orientation = input->streamOrientation(input->videoStream());
+    if (const AVCodecParameters *video = input->videoParameters())
+        m_deinterlacer->setFieldOrder(video->field_order);
 }
 
 ZTDemuxerPlayerSource::~ZTDemuxerPlayerSource()
 {
     if (m_videoDescription)
         m_videoDescription->release();
+    m_deinterlacer->release();
     m_demuxer->release();
 }
 
@@ -39,8 +53,14 @@ int ZTDemuxerPlayerSource::nextAudioFrame(ZTAudioFrame **frame)
     return !m_withAudio || m_demuxer->isEndOfStream(AudioKind) ? 1 : -1;
 }
 
+void ZTDemuxerPlayerSource::setDeinterlaceMode(int mode)
+{
+    m_deinterlacer->setMode(mode);
+}
+
 int ZTDemuxerPlayerSource::seekTo(int64_t timeUs)
 {
+    m_deinterlacer->reset();
     if (m_demuxer->seekTo(timeUs))
         return 0;
     ++m_refusedSeeks;
@@ -59,8 +79,10 @@ int64_t ZTDemuxerPlayerSource::videoDuration()
 
 int ZTDemuxerPlayerSource::nextVideoFrame(ZTVideoFrame **frame)
 {
-    *frame = m_demuxer->nextVideoFrame();
+    *frame = m_deinterlacer->next([this] { return m_demuxer->nextVideoFrame(); },
+                                  [this] { return m_demuxer->isEndOfStream(VideoKind); });
     if (*frame) {
+        (*frame)->setOrientation(m_orientation);
         ++m_pictures;
         return 0;
     }

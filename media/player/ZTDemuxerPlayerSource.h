@@ -1,16 +1,20 @@
 #pragma once
 
+#include "ZTDisplayOrientation.h"
 #include "ZTVideoPlayerDataSource.h"
 
 #include <atomic>
 #include <string>
 
+class ZTDeinterlacer;
 class ZTDemuxerSource;
 
 // Serves a file to the player straight from a demuxer source: a frame when
 // one is decoded, "nothing now" (-1) while a kind is not at its end, 1 at
-// the end. For headless tools, benchmarks and tests; the application's
-// media item adds filtering and subtitles on top of the same source.
+// the end. Pictures are deinterlaced as needed and carry the stream's
+// display orientation, as the application's do. For headless tools,
+// benchmarks and tests; the application's media item adds subtitles and the
+// user's rotation on top of the same source.
 class ZTDemuxerPlayerSource : public ZTVideoPlayerDataSource {
 public:
     // withAudio false serves the pictures only (no audio output is made).
@@ -21,6 +25,8 @@ public:
     int picturesHandedOut() const { return m_pictures.load(); }
     // Seeks the demuxer refused (a stream without usable time stamps).
     int refusedSeeks() const { return m_refusedSeeks.load(); }
+    // Deinterlacing (ZTDeinterlacer::Mode).
+    void setDeinterlaceMode(int mode);
 
     ZTAudioDescription *audioDescription() override;
     int64_t audioDuration() override;
@@ -39,10 +45,13 @@ private:
     ZTDemuxerPlayerSource &operator=(const ZTDemuxerPlayerSource &) = delete;
 
     ZTDemuxerSource *m_demuxer;
+    // Used by the thread that reads pictures.
+    ZTDeinterlacer *m_deinterlacer;
     const bool m_withAudio;
     bool m_open;
     // The decoder's format as opened (owned).
     ZTVideoDescription *m_videoDescription;
+    ZTDisplayOrientation m_orientation;
     std::atomic<int> m_pictures{0};
     std::atomic<int> m_refusedSeeks{0};
 };

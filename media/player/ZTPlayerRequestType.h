@@ -14,4 +14,5 @@ enum class ZTPlayerRequestType : int32_t {
     NextVideoFrame = 6, // pace and present the next picture
     Reset = 7,          // drop the audio output before a new source
     Exit = 8,           // end the worker loop
+    StepBack = 9,       // present the picture before the one on show
 };

@@ -1,8 +1,9 @@
 #include "ZTReferenceTimeManagerQT.h"
 
-#include <QDateTime>
+#include <chrono>
 
 int64_t ZTReferenceTimeManagerQT::currentTime()
 {
-    return static_cast<int64_t>(QDateTime::currentMSecsSinceEpoch()) * 1000000 / 1000;
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }

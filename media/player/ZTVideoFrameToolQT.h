@@ -6,7 +6,8 @@
 
 class ZTVideoFrame;
 
-// Converts a decoded picture into a 24-bit RGB image at its display aspect.
+// Converts a decoded picture into a 24-bit RGB image as it is shown: with
+// its own colour matrix and range, at its display aspect, turned upright.
 // Made for one conversion (it may live on the stack).
 class ZTVideoFrameToolQT : public ZTObject {
 public:
@@ -15,6 +16,7 @@ public:
     // A null image when the picture cannot be converted.
     QImage toImage(ZTVideoFrame *frame);
 
+    // The size of the last image made.
     int targetWidth() const { return m_targetWidth; }
     int targetHeight() const { return m_targetHeight; }
 

@@ -13,6 +13,7 @@
 #include "ZTWatchedPlayerRequest.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -24,6 +25,10 @@ using State = ZTPlayerState;
 // to waiting commands), and the audio path plays a short silence instead.
 const int ImmediateRetries = 20;
 const uint32_t RetryPauseMs = 5;
+// How long pictures wait for the first sound to be heard (the device's
+// latency is some 50-100 ms), and how often they look.
+const auto FirstSoundWait = std::chrono::milliseconds(250);
+const uint32_t FirstSoundSliceMs = 2;
 // Waiting callers look at the worker's progress at least this often.
 const uint32_t CallerWaitSliceMs = 10;
 
@@ -62,6 +67,11 @@ ZTVideoPlayerControl::ZTVideoPlayerControl(QObject *parent)
       m_heldFrame(nullptr),
       m_workerRunning(true),
       m_resetsExecuted(0),
+      m_seekCalls(0),
+      m_audioGeneration(0),
+      m_freshPlace(true),
+      m_soundBehindPicture(false),
+      m_firstSoundDeadline(),
       m_pendingReleases(0)
 {
     // Outputs receive pictures through queued connections.
@@ -144,6 +154,9 @@ void ZTVideoPlayerControl::setDataSource(ZTVideoPlayerDataSource *source)
     m_seeking.store(false);
     m_videoEnded.store(false);
     m_audioEnded.store(false);
+    // The worker is idle after the reset; its next request is the Step below.
+    m_freshPlace = true;
+    m_soundBehindPicture = false;
 
     if (source) {
         m_state.store(static_cast<int32_t>(State::Paused));
@@ -186,6 +199,7 @@ int ZTVideoPlayerControl::seek(int64_t targetUs)
 {
     if (!m_dataSource.load())
         return -1;
+    m_seekCalls.fetch_add(1);
     m_seeking.store(true);
     post(Type::Seek, targetUs);
     return 0;
@@ -195,6 +209,22 @@ void ZTVideoPlayerControl::step()
 {
     if (m_state.load() != static_cast<int32_t>(State::Playing))
         post(Type::Step);
+}
+
+void ZTVideoPlayerControl::stepBackward()
+{
+    if (m_dataSource.load() && m_state.load() != static_cast<int32_t>(State::Playing))
+        post(Type::StepBack);
+}
+
+void ZTVideoPlayerControl::showAgain()
+{
+    // Stopped keeps its place at the start; playing shows new pictures anyway.
+    if (m_state.load() != static_cast<int32_t>(State::Paused))
+        return;
+    int64_t shown = 0;
+    if (shownPictureTime(&shown))
+        seek(shown);
 }
 
 void ZTVideoPlayerControl::setVolume(float gain)
@@ -286,6 +316,9 @@ void ZTVideoPlayerControl::execute(ZTPlayerRequestType type, int64_t argument)
     case Type::Step:
         handleStep();
         break;
+    case Type::StepBack:
+        handleStepBack();
+        break;
     case Type::NextVideoFrame:
         handleNextVideoFrame();
         break;
@@ -310,6 +343,7 @@ void ZTVideoPlayerControl::handlePlay()
     // Both flags are refreshed before the end check, so flags left over from
     // an earlier run never end media that still has something to play.
     refreshEndedFlags();
+    catchUpAudio();
     // Without an audio clock the wall clock restarts where the picture
     // stopped; the time spent paused must not be caught up.
     if (!m_audioClockValid.load() && !m_reanchorClock.load())
@@ -331,18 +365,28 @@ void ZTVideoPlayerControl::refreshEndedFlags()
 
 void ZTVideoPlayerControl::handleSeek(int64_t target)
 {
-    m_seeking.store(false);
+    // Seeking lasts until the source has moved (the audio path may report
+    // its old place until then), and longer when another seek came since.
+    const int seeksBefore = m_seekCalls.load();
+    const auto doneSeeking = [&] {
+        if (m_seekCalls.load() == seeksBefore)
+            m_seeking.store(false);
+    };
     ZTVideoPlayerDataSource *source = m_dataSource.load();
-    if (!source)
+    if (!source) {
+        doneSeeking();
         return;
-    if (target < source->videoDuration()) {
-        if (source->seekTo(target) != 0) {
+    }
+    // A length of 0 or less is not known: nothing lies beyond it.
+    const int64_t length = source->videoDuration();
+    if (length <= 0 || target < length) {
+        const bool placed = placeSource(source, target);
+        doneSeeking();
+        if (!placed) {
             printf("seek 失败");
             return;
         }
-        m_position.store(0);
-        m_audioClockValid.store(false);
-        m_reanchorClock.store(true);
+        m_position.store(target);
         releaseHeldFrame();
         const bool videoHadEnded = m_videoEnded.load();
         refreshEndedFlags();
@@ -355,6 +399,7 @@ void ZTVideoPlayerControl::handleSeek(int64_t target)
             post(Type::NextVideoFrame); // the end had stopped the picture chain
         return;
     }
+    doneSeeking();
     m_state.store(static_cast<int32_t>(State::Stopped));
     post(Type::Stop);
     const int64_t end = source->videoDuration();
@@ -370,12 +415,16 @@ void ZTVideoPlayerControl::handleStop()
         output->pause();
         output->stop();
     }
-    m_audioClockValid.store(false);
-    m_reanchorClock.store(true);
+    // A Stop may have replaced a queued Seek, which will never clear this.
+    const int seeksBefore = m_seekCalls.load();
     m_position.store(0);
     releaseHeldFrame();
     if (ZTVideoPlayerDataSource *source = m_dataSource.load())
-        source->seekTo(0);
+        placeSource(source, 0);
+    if (m_seekCalls.load() == seeksBefore)
+        m_seeking.store(false);
+    m_audioClockValid.store(false);
+    m_reanchorClock.store(true);
     m_state.store(static_cast<int32_t>(State::Stopped));
     if (ZTPlayerDelegate *delegate = m_delegate.load())
         delegate->onPlayEnded(this);
@@ -423,19 +472,104 @@ void ZTVideoPlayerControl::handleRedraw()
 void ZTVideoPlayerControl::handleStep()
 {
     ZTVideoFrame *frame = nullptr;
-    if (fetchNextPicture(&frame) == Fetch::Yielded)
+    const Fetch fetched = fetchNextPicture(&frame);
+    if (fetched == Fetch::Yielded)
         return;
-    if (frame && m_reanchorClock.load())
+    const bool fresh = m_freshPlace;
+    m_freshPlace = false;
+    if (!frame) {
+        // Stepping past the last picture keeps it on show; only a place
+        // without any picture (new media without video) clears the outputs.
+        ZTAutoLock lock(m_frameLock);
+        if (fresh || !m_lastFrame)
+            present(nullptr, true);
+        return;
+    }
+    if (m_reanchorClock.load())
         m_clock->setTime(frame->presentationTime());
+    // A picture stepped to leaves the sound where it was.
+    if (!fresh)
+        m_soundBehindPicture = true;
     present(frame, true);
-    if (frame)
-        frame->release();
+    frame->release();
+}
+
+void ZTVideoPlayerControl::handleStepBack()
+{
+    ZTVideoPlayerDataSource *source = m_dataSource.load();
+    if (!source || m_state.load() == static_cast<int32_t>(State::Playing))
+        return;
+    int64_t shown = 0;
+    // The picture on show just before this one's time: the previous one.
+    if (!shownPictureTime(&shown) || shown <= 0 || !placeSource(source, shown - 1))
+        return;
+    releaseHeldFrame();
+    refreshEndedFlags();
+    if (m_state.load() == static_cast<int32_t>(State::Stopped))
+        m_state.store(static_cast<int32_t>(State::Paused));
+    handleStep();
+}
+
+bool ZTVideoPlayerControl::shownPictureTime(int64_t *timeUs)
+{
+    ZTAutoLock lock(m_frameLock);
+    if (!m_lastFrame)
+        return false;
+    *timeUs = m_lastFrame->presentationTime();
+    return true;
+}
+
+bool ZTVideoPlayerControl::placeSource(ZTVideoPlayerDataSource *source, int64_t target)
+{
+    {
+        // Waits for a pull still decoding at the old place; the blocks it
+        // and the output hold are of an older generation from here on.
+        ZTAutoLock lock(m_audioLock);
+        if (source->seekTo(target) != 0)
+            return false;
+        ++m_audioGeneration;
+        if (ZTAudioPlayer *output = m_audioOutput.load())
+            output->flush(m_audioGeneration);
+    }
+    m_audioClockValid.store(false);
+    m_reanchorClock.store(true);
+    m_freshPlace = true;
+    m_soundBehindPicture = false;
+    return true;
+}
+
+void ZTVideoPlayerControl::catchUpAudio()
+{
+    ZTVideoPlayerDataSource *source = m_dataSource.load();
+    if (!m_soundBehindPicture || !source || !source->hasAudio())
+        return;
+    int64_t shown = 0;
+    // The picture on show comes again from the new place, with its sound.
+    if (shownPictureTime(&shown) && placeSource(source, shown)) {
+        releaseHeldFrame();
+        m_position.store(shown);
+    }
+}
+
+bool ZTVideoPlayerControl::audioClock(int64_t *timeUs)
+{
+    if (m_audioEnded.load() || m_state.load() != static_cast<int32_t>(State::Playing))
+        return false;
+    // Only the worker replaces the output while a source is loaded, so it
+    // may use it without the audio lock (which a slow decode may hold).
+    ZTAudioPlayer *output = m_audioOutput.load();
+    if (!output || !output->heardTime(timeUs))
+        return false;
+    m_audioClockValid.store(true);
+    m_position.store(*timeUs);
+    return true;
 }
 
 void ZTVideoPlayerControl::handleNextVideoFrame()
 {
     ZTVideoFrame *frame = nullptr;
     const Fetch fetched = fetchNextPicture(&frame);
+    m_freshPlace = false;
     if (fetched == Fetch::Ended) {
         m_videoEnded.store(true);
         checkEnd();
@@ -446,6 +580,7 @@ void ZTVideoPlayerControl::handleNextVideoFrame()
         if (m_reanchorClock.load()) {
             m_clock->setTime(frameTime);
             m_reanchorClock.store(false);
+            m_firstSoundDeadline = std::chrono::steady_clock::now() + FirstSoundWait;
         }
         bool show = false;
         switch (waitUntilDue(frameTime, &show)) {
@@ -472,9 +607,14 @@ ZTVideoPlayerControl::WaitOutcome ZTVideoPlayerControl::waitUntilDue(int64_t fra
     // A picture fetched while a seek is pending belongs to the old place.
     if (m_seeking.load())
         return WaitOutcome::SeekArrived;
+    const WaitOutcome sound = waitForFirstSound(frameTime);
+    if (sound != WaitOutcome::Waited)
+        return sound;
     int64_t wait = 0;
     for (;;) {
-        const int64_t reference = m_audioClockValid.load() ? m_position.load() : m_clock->time();
+        int64_t reference = 0;
+        if (!audioClock(&reference))
+            reference = m_clock->time();
         wait = frameTime - reference;
         *show = true;
         if (wait < 0) {
@@ -497,6 +637,30 @@ ZTVideoPlayerControl::WaitOutcome ZTVideoPlayerControl::waitUntilDue(int64_t fra
     const auto sleepMs = static_cast<int64_t>(static_cast<double>(wait) / 1000000.0 * 1000.0);
     if (sleepMs > 0)
         m_sleepEvent->waitEvent(static_cast<uint32_t>(sleepMs));
+    return WaitOutcome::Waited;
+}
+
+ZTVideoPlayerControl::WaitOutcome ZTVideoPlayerControl::waitForFirstSound(int64_t frameTime)
+{
+    // Until the first sample is heard there is no audio clock, and pictures
+    // paced by the wall clock would run the device's latency ahead of their
+    // sound at every start. Bounded, for sound that begins later in the file
+    // than the pictures or never comes: after that the wall clock goes on.
+    int64_t heard = 0;
+    bool waited = false;
+    while (!m_audioEnded.load() && m_audioOutput.load() && !audioClock(&heard)) {
+        if (std::chrono::steady_clock::now() >= m_firstSoundDeadline) {
+            if (waited)
+                m_clock->setTime(frameTime);
+            break;
+        }
+        waited = true;
+        m_sleepEvent->waitEvent(FirstSoundSliceMs);
+        if (m_seeking.load())
+            return WaitOutcome::SeekArrived;
+        if (m_requestQueue->count() > 0)
+            return WaitOutcome::RequestArrived;
+    }
     return WaitOutcome::Waited;
 }
 
@@ -623,14 +787,15 @@ void ZTVideoPlayerControl::pauseAudioOutput()
 
 // ---- audio path (audio device thread) -----------------------------------
 
-void ZTVideoPlayerControl::audioFrameCallback(void *user, ZTAudioFrame **out)
+void ZTVideoPlayerControl::audioFrameCallback(void *user, ZTAudioFrame **out, uint32_t *generation)
 {
-    static_cast<ZTVideoPlayerControl *>(user)->pullAudioFrame(out);
+    static_cast<ZTVideoPlayerControl *>(user)->pullAudioFrame(out, generation);
 }
 
-void ZTVideoPlayerControl::pullAudioFrame(ZTAudioFrame **out)
+void ZTVideoPlayerControl::pullAudioFrame(ZTAudioFrame **out, uint32_t *generation)
 {
     ZTAutoLock lock(m_audioLock);
+    *generation = m_audioGeneration;
     ZTVideoPlayerDataSource *source = m_dataSource.load();
     if (!source)
         return;
@@ -645,13 +810,16 @@ void ZTVideoPlayerControl::pullAudioFrame(ZTAudioFrame **out)
             frame = replacement;
         }
     }
-    const int64_t time = frame->presentationTime();
-    m_audioClockValid.store(true);
-    if (m_position.load() < time)
-        m_position.store(time);
-    if (delegate && !m_seeking.load())
-        delegate->onPlayProgress(this, m_position.load());
     *out = frame;
+    // The position is what is heard now, not the block handed out.
+    int64_t heard = 0;
+    ZTAudioPlayer *output = m_audioOutput.load();
+    if (!output || !output->heardTime(&heard))
+        return;
+    m_audioClockValid.store(true);
+    m_position.store(heard);
+    if (delegate && !m_seeking.load())
+        delegate->onPlayProgress(this, heard);
 }
 
 ZTAudioFrame *ZTVideoPlayerControl::nextAudioFrame(ZTVideoPlayerDataSource *source)

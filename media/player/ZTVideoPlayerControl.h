@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -25,10 +26,11 @@ class ZTVideoPlayerDataSource;
 
 // The playback engine. Commands become requests that one worker thread
 // executes in order; the worker fetches pictures from the data source, paces
-// each against the audio clock (the time of the newest audio frame handed to
-// the audio output) or, without one, a wall clock, and hands every due
-// picture to the registered outputs through gotFrame. Audio is pulled by the
-// audio output's own thread through pullAudioFrame. Events go to the delegate.
+// each against the audio clock (the time of the sample being heard now, as
+// the audio output tells it) or, without one, a monotonic wall clock, and
+// hands every due picture to the registered outputs through gotFrame. Audio
+// is pulled by the audio output's own thread through pullAudioFrame. Events
+// go to the delegate.
 //
 // Created with one reference; end it with release() (or let its QObject
 // parent delete it, but not both). The data source is not retained: keep it
@@ -62,6 +64,13 @@ public:
     int seek(int64_t targetUs);
     // Shows the next picture unless playing.
     void step();
+    // Shows the picture before the one on show unless playing (decoding
+    // from the key frame before it).
+    void stepBackward();
+    // Shows the picture on show again, through the filters as they are now
+    // (a seek to its time), while paused: the picture then changes its turn
+    // or its subtitle without moving on.
+    void showAgain();
     void setVolume(float gain);
     int64_t position() const;
     int state() const;
@@ -77,8 +86,9 @@ public:
     // afterwards has every picture addressed to it already queued.
     void removeOutput(int index);
     // The audio output's frame callback: the next audio frame in *out, or
-    // *out left null when there is nothing to play now.
-    void pullAudioFrame(ZTAudioFrame **out);
+    // *out left null when there is nothing to play now; *generation is the
+    // placing of the media the frame belongs to (see ZTAudioPlayer::flush).
+    void pullAudioFrame(ZTAudioFrame **out, uint32_t *generation);
 
     // Borrowed; for diagnostics and tests.
     ZTPlayerRequestQueue *requestQueue() const { return m_requestQueue; }
@@ -114,10 +124,24 @@ private:
     void handleReset();
     void handleRedraw();
     void handleStep();
+    void handleStepBack();
     void handleNextVideoFrame();
+
+    // Moves the source to target with the audio path held off, so that no
+    // block decoded before the move is played or moves the clock after it.
+    bool placeSource(ZTVideoPlayerDataSource *source, int64_t target);
+    // The audio clock, when audio plays and has been heard since the last
+    // placing; worker only.
+    bool audioClock(int64_t *timeUs);
+    // After frame steps the sound lags the picture: both start again from
+    // the picture on show.
+    void catchUpAudio();
+    // The time of the picture on show; false before the first.
+    bool shownPictureTime(int64_t *timeUs);
 
     Fetch fetchNextPicture(ZTVideoFrame **frame);
     WaitOutcome waitUntilDue(int64_t frameTime, bool *show);
+    WaitOutcome waitForFirstSound(int64_t frameTime);
     void present(ZTVideoFrame *frame, bool keepAsLast);
     void deliver(ZTVideoFrame *frame);
     void checkEnd();
@@ -128,7 +152,7 @@ private:
     ZTAudioFrame *nextAudioFrame(ZTVideoPlayerDataSource *source);
     void endAudio();
 
-    static void audioFrameCallback(void *user, ZTAudioFrame **out);
+    static void audioFrameCallback(void *user, ZTAudioFrame **out, uint32_t *generation);
     static void releaseOutputDetached(void *job);
     void releaseOutputLater(ZTAudioPlayer *output);
     void outputReleased();
@@ -166,6 +190,19 @@ private:
     ZTVideoFrame *m_heldFrame;
     std::atomic<bool> m_workerRunning;
     std::atomic<int> m_resetsExecuted;
+    // Counts seek calls, so that a Seek or Stop handler clears seeking
+    // only when no other seek was asked for meanwhile.
+    std::atomic<int> m_seekCalls;
+    // Counts the placings of the media; the audio output drops what it holds
+    // of an earlier one. Guarded by m_audioLock.
+    uint32_t m_audioGeneration;
+    // Worker only: the next picture is the first at a new place; pictures
+    // stepped to after it have left the sound behind.
+    bool m_freshPlace;
+    bool m_soundBehindPicture;
+    // Worker only: until when pictures wait for the first sound after the
+    // clock was last set to a picture.
+    std::chrono::steady_clock::time_point m_firstSoundDeadline;
     // Old audio outputs still being closed on their own threads; their
     // device callbacks call back into this object until they are gone.
     std::mutex m_releaseMutex;

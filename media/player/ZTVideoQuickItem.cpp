@@ -8,7 +8,7 @@
 #include <QtQml>
 
 ZTVideoQuickItem::ZTVideoQuickItem(QQuickItem *parent)
-    : QQuickFramebufferObject(parent), m_outputIndex(-1), m_textureAllocations(0), m_detaching(false)
+    : QQuickFramebufferObject(parent), m_outputIndex(-1), m_counts(std::make_shared<RenderCounts>()), m_detaching(false)
 {
 }
 

@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <QQuickFramebufferObject>
 
+#include <atomic>
+#include <memory>
+
 class ZTVideoFrame;
 
 // The video picture of the main window: registers itself as an output of a
@@ -18,6 +21,12 @@ class ZTVideoQuickItem : public QQuickFramebufferObject {
     Q_PROPERTY(ZTVideoPlayerControl *playerControl READ playerControl WRITE setPlayerContol NOTIFY playerControlSetted)
 
 public:
+    // What the renderer did, for diagnostics and tests.
+    struct RenderCounts {
+        std::atomic<int> textureAllocations{0};
+        std::atomic<int> uploads{0};
+    };
+
     explicit ZTVideoQuickItem(QQuickItem *parent = nullptr);
     ~ZTVideoQuickItem() override;
 
@@ -32,9 +41,11 @@ public:
     // The drawing side's view of the item; read and written only while the
     // GUI thread waits for Qt Quick's synchronisation (or on the GUI thread).
     ZTVideoPicture &picture() { return m_picture; }
-    // For diagnostics and tests: how often the renderer sized its textures.
-    int textureAllocations() const { return m_textureAllocations; }
-    void setTextureAllocations(int count) { m_textureAllocations = count; }
+    // For diagnostics and tests: how often the renderer made its textures
+    // and uploaded a picture.
+    int textureAllocations() const { return m_counts->textureAllocations.load(); }
+    int uploads() const { return m_counts->uploads.load(); }
+    std::shared_ptr<RenderCounts> renderCounts() const { return m_counts; }
 
     Q_INVOKABLE void setPlayerContol(ZTVideoPlayerControl *control);
 
@@ -51,6 +62,7 @@ private:
     // Not owned; cleared by Qt should the player go first.
     QPointer<ZTVideoPlayerControl> m_playerControl;
     int m_outputIndex;
-    int m_textureAllocations;
+    // Written by the renderer on the render thread.
+    std::shared_ptr<RenderCounts> m_counts;
     bool m_detaching;
 };

@@ -1,27 +1,33 @@
 #pragma once
 
-#include <QMatrix4x4>
+#include "ZTDisplayOrientation.h"
+#include "ZTPictureConverter.h"
+#include "ZTPictureLayout.h"
+#include "ZTRef.h"
+
 #include <QOpenGLShaderProgram>
-#include <QVector2D>
-#include <QVector3D>
-#include <QVector>
+#include <QRectF>
+#include <QSize>
+
+#include <cstdint>
+#include <map>
+#include <memory>
 
 class QOpenGLFunctions;
-class QOpenGLTexture;
+class ZTVideoFrame;
 class ZTVideoPicture;
-class ZTVideoPlanes;
 
-// Draws a planar YUV picture with OpenGL: three single-channel textures,
-// a shader that turns them into RGB, and one quad sized so the picture
-// keeps its display aspect ratio inside the viewport (the rest stays the
-// clear colour). Every call needs the same OpenGL context current.
+// Draws a decoded picture with OpenGL: its planes in textures of their own
+// depth, a shader that turns them into RGB with the picture's colour
+// description (bilinear samples, chroma at its own siting), and one quad
+// that shows the picture upright at its display aspect ratio inside the
+// viewport (the rest stays the clear colour). Every call needs the same
+// OpenGL context current.
+//
+// A picture is uploaded once, at the first paint after it arrived; resizes
+// and repaints reuse the textures.
 class ZTVideoRender {
 public:
-    struct QuadScale {
-        float sx;
-        float sy;
-    };
-
     // Where the drawing ends up. Qt Quick's framebuffer item shows its
     // framebuffer's first row at the top, a QOpenGLWidget at the bottom; the
     // picture is drawn so that it comes out upright in either.
@@ -34,65 +40,95 @@ public:
     ~ZTVideoRender();
 
     // Compiles the shaders (other sources only for checking the failure
-    // paths) and creates the textures.
+    // paths) and reads what the context offers.
     void init(const char *vertexSource = VertexShaderSource, const char *fragmentSource = FragmentShaderSource);
     void resize(int width, int height);
-    // Recreates the textures for a picture of this texture size (the luma
-    // plane's) and aspect (display width : picture height).
-    void setFrameSize(int textureWidth, int textureHeight, int displayWidth, int pictureHeight);
-    void uploadFrame(const ZTVideoPlanes &planes);
-    void paint();
-    // Brings the textures to the output's current picture: new geometry when
-    // it changed, then the picture's planes (cleared when there is none).
+    // Takes the output's current picture when it is a new one (a reference
+    // is kept until it is uploaded). Cheap: the GUI thread may be waiting.
     void synchronize(ZTVideoPicture &picture);
+    // Uploads a picture taken since the last paint, then draws.
+    void paint();
 
-    // Half extents of the quad for a picture of displayWidth x pictureHeight
-    // in a viewport; width x height is the size the geometry is made for.
-    static QuadScale quadScale(int displayWidth, int pictureHeight, int viewportWidth, int viewportHeight, int width,
-                               int height);
+    // Where a picture of displayWidth x displayHeight lands in a viewport:
+    // as large as fits with its aspect kept, centred, on whole pixels (in
+    // viewport pixels, y down). Empty without a picture or viewport.
+    static QRectF pictureRect(int displayWidth, int displayHeight, int viewportWidth, int viewportHeight);
+
+    // Pretends the context has no 16-bit textures, so deep pictures take the
+    // 8-bit conversion; for tests of that path.
+    void setSixteenBitTexturesAllowed(bool allowed) { m_sixteenBitAllowed = allowed; }
 
     // For diagnostics and tests.
     int textureAllocations() const { return m_textureAllocations; }
-    bool programLinked() const { return m_program.isLinked(); }
-    const QVector<QVector3D> &vertices() const { return m_vertices; }
+    int uploads() const { return m_uploads; }
+    bool programLinked() const { return !m_programsBroken; }
+    bool sixteenBitTextures() const { return m_sixteenBit && m_sixteenBitAllowed; }
 
 private:
     ZTVideoRender(const ZTVideoRender &) = delete;
     ZTVideoRender &operator=(const ZTVideoRender &) = delete;
 
-    void createTextures();
+    struct TextureFormat {
+        int internalFormat;
+        int format;
+        int type;
+    };
+
+    void upload();
+    bool uploadPicture(const AVFrame *picture, const ZTPictureLayout &layout);
+    void allocateTextures(const ZTPictureLayout &layout, int width, int height);
+    void uploadPlane(int texture, const AVFrame *picture, const ZTPictureLayout &layout);
     void destroyTextures();
-    void updateGeometry(int width, int height);
-    bool uploadable(const ZTVideoPlanes &planes) const;
+    TextureFormat textureFormat(const ZTPictureLayout &layout, int texture) const;
+    void setColour(const AVFrame *picture, const ZTPictureLayout &layout);
+    void updateGeometry();
+    // The linked program of a variant (transfer * 2 + two textures), made on
+    // first use; null when it does not build.
+    QOpenGLShaderProgram *program(int variant, bool logFailures);
 
     const Target m_target;
     QOpenGLFunctions *m_functions;
-    QOpenGLShaderProgram m_program;
-    QOpenGLTexture *m_texY;
-    QOpenGLTexture *m_texU;
-    QOpenGLTexture *m_texV;
-    QVector<QVector3D> m_vertices;
-    QVector<QVector2D> m_texCoords;
-    int m_modelMatrixLocation;
-    int m_viewMatrixLocation;
-    int m_projectMatrixLocation;
-    int m_vertexLocation;
-    int m_texCoordLocation;
-    QMatrix4x4 m_modelMatrix;
-    QMatrix4x4 m_viewMatrix;
-    QMatrix4x4 m_projectMatrix;
-    int m_pixFmt;
-    bool m_texturesReady;
-    bool m_frameUploaded;
-    int m_textureWidth;
-    int m_textureHeight;
+    const char *m_vertexSource;
+    const char *m_fragmentSource;
+    std::map<int, std::unique_ptr<QOpenGLShaderProgram>> m_programs;
+    // The plain program did not build: no other one is tried.
+    bool m_programsBroken;
+    // What the context offers: single- and two-channel textures (else
+    // luminance ones), 16-bit normalised ones, row lengths for uploads.
+    bool m_redTextures;
+    bool m_sixteenBit;
+    bool m_sixteenBitAllowed;
+    bool m_rowLength;
+
+    // The picture waiting for its upload, and the serial of the last one taken.
+    ZTRef<ZTVideoFrame> m_pending;
+    bool m_uploadPending;
+    uint64_t m_takenSerial;
+    bool m_hasTaken;
+
+    unsigned int m_textures[3];
+    ZTPictureLayout m_textureLayout;
+    QSize m_textureSize;
+    ZTPictureConverter m_converter;
+    bool m_pictureReady;
+
+    // Drawing state of the uploaded picture.
+    float m_colourMatrix[9];
+    float m_colourOffset[3];
+    int m_variant;
+    float m_peak;
+    float m_lumaMap[4];
+    float m_chromaMap[4];
+    float m_crPick[4];
+    int m_textureCount;
+    ZTDisplayOrientation m_orientation;
     int m_displayWidth;
-    int m_pictureHeight;
+    int m_displayHeight;
     int m_viewportWidth;
     int m_viewportHeight;
-    // How much of the luma texture the picture covers (less than 1 when an
-    // odd size was rounded up).
-    float m_texCoordRight;
-    float m_texCoordTop;
+    float m_vertices[8];
+    float m_texCoords[8];
+
     int m_textureAllocations;
+    int m_uploads;
 };

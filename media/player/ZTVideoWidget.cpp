@@ -5,7 +5,7 @@
 #include <QOpenGLContext>
 #include <QtGlobal>
 
-ZTVideoWidget::ZTVideoWidget(QWidget *parent) : QOpenGLWidget(parent), m_outputIndex(-1), m_uploadPending(false)
+ZTVideoWidget::ZTVideoWidget(QWidget *parent) : QOpenGLWidget(parent), m_outputIndex(-1)
 {
     qWarning("ZTVideoWidget::ZTVideoWidget");
 }
@@ -24,7 +24,6 @@ void ZTVideoWidget::displayFrame(const ZTVideoFrame *frame, int tag)
     if (tag != m_outputIndex)
         return;
     m_picture.take(frame);
-    m_uploadPending = true;
     update();
 }
 
@@ -38,7 +37,6 @@ void ZTVideoWidget::initializeGL()
     m_render->init();
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &ZTVideoWidget::releaseRender,
             Qt::UniqueConnection);
-    m_uploadPending = true;
 }
 
 void ZTVideoWidget::resizeGL(int width, int height)
@@ -49,10 +47,7 @@ void ZTVideoWidget::resizeGL(int width, int height)
 
 void ZTVideoWidget::paintGL()
 {
-    if (m_uploadPending) {
-        m_render->synchronize(m_picture);
-        m_uploadPending = false;
-    }
+    m_render->synchronize(m_picture);
     m_render->paint();
 }
 

@@ -41,6 +41,4 @@ private:
     std::unique_ptr<ZTVideoRender> m_render;
     ZTVideoPicture m_picture;
     int m_outputIndex;
-    // A picture arrived that the textures do not have yet.
-    bool m_uploadPending;
 };

@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -40,6 +41,13 @@ public:
     int pauses = 0;
     int ends = 0;
 };
+
+// A millisecond clock the test sets, for the spacing of progress signals.
+inline std::atomic<qint64> fakeNowMs{0};
+inline qint64 fakeClock()
+{
+    return fakeNowMs.load();
+}
 
 inline ZTRef<VPMediaInfo> recordOf(const QUrl &url, float position = 0)
 {

@@ -59,6 +59,9 @@ TEST(VPMedia, OpeningFillsTheDisplayTexts)
         // No stream reports a bit rate and the clip is shorter than a second.
         {"media_half_second.mkv", "160 x 120", "25.00",
          rateText(QFileInfo(halfSecond).size() * 8.0 / (halfSecondUs / 1000000.0)), "h264\n"},
+        // Stored 160x90 and shown turned a quarter: the size it is shown at.
+        {"rotate_grid_90.mp4", "90 x 160", "25.00", rateText(probedBitRateSum(fixturePath("rotate_grid_90.mp4"))),
+         "h264\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -239,20 +242,23 @@ TEST(VPMedia, AdapterWithoutFileAnswersEveryCallAsAnEmptySource)
     }
 }
 
-TEST(VPMedia, TheDurationCountsFromWhereTheContainerStarts)
+TEST(VPMedia, ATransportStreamCountsFromItsStart)
 {
-    // A transport stream starts about 1.4 s late: its frames run up to start
-    // + duration, and every one of them must reach the converter (measuring
-    // the duration from 0 would cut its last 1.4 s).
+    // A transport stream starts about 1.4 s late. Its frames count from the
+    // file's start, as the duration does, and every one of them must reach
+    // the converter (measuring the frames from 0 would cut their last 1.4 s).
     const QString path = fixturePath("media_ts_2s.ts");
     auto info = recordFor("media_ts_2s.ts");
     auto converting = openMedia(info.get());
     const int64_t duration = converting->duration();
     ASSERT_GT(duration, 0);
-    const int64_t start = converting->ioSource()->containerStartTime();
-    EXPECT_GT(start, 1000000);
+    const qint64 origin = probeMicroseconds(probeMedia(path, {"-show_entries", "format=start_time"})
+                                                .value("format").toObject().value("start_time"));
+    ASSERT_GT(origin, 1000000);
+    EXPECT_NEAR(static_cast<double>(converting->ioSource()->timeOrigin()), static_cast<double>(origin), 1.0);
 
     const QJsonArray streams = probeStreams(path);
+    int64_t earliest = INT64_MAX;
     for (int kind : {0, 1}) {
         const QString type = kind == 0 ? "video" : "audio";
         SCOPED_TRACE(type.toStdString());
@@ -261,23 +267,29 @@ TEST(VPMedia, TheDurationCountsFromWhereTheContainerStarts)
             if (streams.at(i).toObject().value("codec_type").toString() == type)
                 index = i;
         ASSERT_GE(index, 0);
-        const int expected = static_cast<int>(probeFrames(path, index, "pts_time").size());
-        ASSERT_GT(expected, 0);
+        const QJsonArray frames = probeFrames(path, index, "pts_time");
+        ASSERT_GT(frames.size(), 0);
+        const qint64 firstExpected =
+            probeMicroseconds(frames.at(0).toObject().value("pts_time")) - origin;
 
-        int64_t latest = 0;
+        int64_t first = INT64_MAX;
+        int64_t latest = INT64_MIN;
         int delivered = 0;
+        const auto note = [&](ZTFrame *frame) {
+            first = std::min(first, frame->presentationTime());
+            latest = std::max(latest, frame->presentationTime());
+        };
         if (kind == 0)
-            delivered = pullAllForConverter<ZTVideoFrame>(converting.get(), [&](ZTVideoFrame *frame) {
-                latest = std::max(latest, frame->presentationTime());
-            });
+            delivered = pullAllForConverter<ZTVideoFrame>(converting.get(), note);
         else
-            delivered = pullAllForConverter<ZTAudioFrame>(converting.get(), [&](ZTAudioFrame *frame) {
-                latest = std::max(latest, frame->presentationTime());
-            });
-        EXPECT_LE(latest, start + duration);
-        EXPECT_GT(latest, duration) << "the tail after 'duration' from 0 must come through";
-        EXPECT_NEAR(delivered, expected, kind == 0 ? 0 : 2);
+            delivered = pullAllForConverter<ZTAudioFrame>(converting.get(), note);
+        EXPECT_NEAR(static_cast<double>(first), static_cast<double>(firstExpected), 1.0);
+        EXPECT_LE(latest, duration);
+        EXPECT_GT(latest, duration - 200000) << "the tail must come through";
+        EXPECT_NEAR(delivered, static_cast<int>(frames.size()), kind == 0 ? 0 : 2);
+        earliest = std::min(earliest, first);
     }
+    EXPECT_EQ(earliest, 0) << "the earlier stream starts the time line";
 }
 
 TEST(VPMedia, TwoAdaptersOverOneRecordReadIndependently)

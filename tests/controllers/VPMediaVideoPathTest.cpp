@@ -108,6 +108,61 @@ TEST(VPMediaVideoPath, SubtitleIndexCoversEmbeddedStreamsThenExternalFiles)
     }
 }
 
+// In files whose time line starts late, subtitles show on the pictures of
+// their own times, counted from the file's start. A file's own stream keeps
+// the container's times (the whole file shifted by 1.5 s in Matroska, by the
+// muxer's 1.4 s in MPEG-TS) while the pictures count from the start; a
+// subtitle file counts from the start as the pictures do. The expected spans
+// are the subtitles' own times in the clips they were made from.
+TEST(VPMediaVideoPath, SubtitlesShowAtTheirTimesInAFileThatStartsLate)
+{
+    struct Span {
+        int64_t from, until;
+    };
+    const struct {
+        const char *fixture;
+        bool external;
+        std::vector<Span> spans;
+        int pictures; // drawn on
+    } cases[] = {
+        {"time_offset_subtitle.mkv", false, {{500000, 1500000}}, 25},
+        {"time_offset_subtitle.mkv", true, {{500000, 1500000}}, 25},
+        {"time_ts_gop2s.ts", true, {{500000, 1500000}}, 25},
+        // The DVD units (see dvdsub.fixtures) as DVB pictures, 10 pictures a second.
+        {"time_ts_dvbsub.ts", false, {{1000000, 3002500}, {4000000, 6503100}, {7000000, 8001200}}, 21 + 26 + 11},
+        {"time_ts_dvbsub.ts", true, {{500000, 1500000}}, 10},
+    };
+    const QString loaded = fixturePath("time_offset_subtitle.srt");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fixture << (c.external ? ", subtitle file" : ", own stream"));
+        auto info = recordFor(c.fixture, {loaded});
+        auto plain = openMedia(info.get());
+        auto shown = openMedia(info.get());
+        // Bitmap subtitles are decoded ahead; wait for them rather than drop them.
+        shown->setSubtitleWaitMs(60000);
+        if (c.external)
+            shown->setExternalSubtitleIndex(0);
+        else
+            shown->setSubtitleIndex(0);
+        int drawn = 0;
+        for (;;) {
+            auto first = nextPicture(plain.get());
+            auto second = nextPicture(shown.get());
+            if (!first || !second)
+                break;
+            const int64_t time = second->presentationTime();
+            ASSERT_EQ(time, first->presentationTime());
+            bool expected = false;
+            for (const Span &span : c.spans)
+                expected = expected || (time >= span.from && time < span.until);
+            const bool changed = changedLuma(first->avFrame(), second->avFrame(), 0, first->avFrame()->height) > 60;
+            EXPECT_EQ(changed, expected) << time;
+            drawn += expected;
+        }
+        EXPECT_EQ(drawn, c.pictures);
+    }
+}
+
 TEST(VPMediaVideoPath, SubtitleThatCannotBeLoadedTurnsSubtitlesOff)
 {
     QTemporaryDir folder;
@@ -262,4 +317,38 @@ TEST(VPMediaVideoPath, TwoSubtitleFilesOfOneNameShowTheirOwnTexts)
     }
     // Different texts, so different pictures where the text is.
     EXPECT_GT(changedLuma(shownPictures.at(0)->avFrame(), shownPictures.at(1)->avFrame(), 160, 240), 150);
+}
+
+// The player's pictures carry the file's display orientation, which the
+// output applies as it draws; the converter gets the stored pictures.
+TEST(VPMediaVideoPath, PlayerPicturesCarryTheFilesOrientation)
+{
+    auto info = recordFor("rotate_grid_90.mp4");
+    auto media = openMedia(info.get());
+    EXPECT_EQ(media->displayOrientation().rotation(), 270);
+    ZTRef<ZTVideoFrame> shown = nextPicture(media.get());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->orientation().rotation(), 270);
+    EXPECT_FALSE(shown->orientation().horizontalFlip());
+    EXPECT_EQ(shown->avFrame()->width, 160) << "turned as it is drawn, not here";
+
+    auto converted = ZTRef<ZTVideoFrame>::adopt(static_cast<ZTTranscodingSource *>(media.get())->nextVideoFrame());
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(converted->orientation().rotation(), 0);
+    EXPECT_EQ(converted->avFrame()->width, 160);
+}
+
+// A subtitle is burned into the upright picture, so that it reads upright:
+// the picture is then turned before it is burned and needs no more turning.
+TEST(VPMediaVideoPath, SubtitlesOfATurnedClipAreBurnedIntoTheUprightPicture)
+{
+    auto info = recordFor("rotate_grid_90.mp4", {fixturePath("filters_bottom.srt")});
+    auto media = openMedia(info.get());
+    media->setExternalSubtitleIndex(0);
+    ZTRef<ZTVideoFrame> shown = nextPicture(media.get());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(media->subtitleIndex(), 0);
+    EXPECT_EQ(shown->avFrame()->width, 90);
+    EXPECT_EQ(shown->avFrame()->height, 160);
+    EXPECT_EQ(shown->orientation().rotation(), 0);
 }

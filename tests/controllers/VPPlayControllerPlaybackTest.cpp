@@ -3,8 +3,12 @@
 #include "VPDefine.h"
 #include "VPPlaylistModle.h"
 #include "VPUtility.h"
+#include "MediaProbe.h"
 
 #include <QImage>
+#include <QTest>
+
+#include <functional>
 #include <QRegularExpression>
 
 using playtest::recordOf;
@@ -166,7 +170,7 @@ TEST_F(PlayControllerTest, ARotatedPictureIsSavedWithSwappedSidesUnderATimeStamp
     const QStringList before = QDir(folder).entryList(QDir::Files);
 
     m_controller->rotateRight();
-    // The paused engine shows the next picture through the new chain; the
+    // The paused engine shows its picture again through the new chain; the
     // snapshot copies whatever picture was presented last.
     QSize saved;
     const bool rotated = waitWithEvents([&] {
@@ -187,6 +191,57 @@ TEST_F(PlayControllerTest, ARotatedPictureIsSavedWithSwappedSidesUnderATimeStamp
 
     m_controller->rotateReset();
     EXPECT_TRUE(m_controller->transforms().isEmpty());
+}
+
+// While paused, a turn, a flip or a subtitle choice shows the picture on
+// show again through the new filters: the same picture, once, not the next.
+TEST_F(PlayControllerTest, APausedPictureIsShownAgainWhenItsTurnOrSubtitleChanges)
+{
+    auto record = recordOf(clip("wiring_2s.mp4", "clip.mp4"));
+    ASSERT_TRUE(m_controller->loadMedia(record.get()));
+    nextPictureTime(0);
+    // Two pictures on, so that the picture on show is not the first.
+    for (int i = 0; i < 2; ++i) {
+        const size_t before = m_screen->presentations().size();
+        m_controller->nextFrame();
+        nextPictureTime(before);
+    }
+    const int64_t onShow = pictureTimes().back();
+    ASSERT_EQ(onShow, 80000) << "the third picture of a 25 per second clip";
+    const QString subtitle = fileWith("paused-line.srt", "1\n00:00:00,000 --> 00:00:02,000\nHello\n\n").toLocalFile();
+
+    const struct {
+        const char *change;
+        std::function<void()> apply;
+        QSize saved;
+    } changes[] = {
+        {"rotate right", [&] { m_controller->rotateRight(); }, QSize(120, 160)},
+        {"flip", [&] { m_controller->flipHorizontal(); }, QSize(120, 160)},
+        {"reset", [&] { m_controller->rotateReset(); }, QSize(160, 120)},
+        {"a subtitle file", [&] { EXPECT_TRUE(m_controller->loadSubtitle(subtitle)); }, QSize(160, 120)},
+        {"no subtitle", [&] { m_controller->setSubtitleStreamIndex(-1); }, QSize(160, 120)},
+    };
+    const QDir folder(VPSettings::snapshotPath());
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.change);
+        const size_t before = m_screen->presentations().size();
+        change.apply();
+        EXPECT_EQ(nextPictureTime(before), onShow);
+        QTest::qWait(200);
+        EXPECT_EQ(pictureTimes(before), std::vector<int64_t>{onShow}) << "shown once, and no step after it";
+        const QStringList earlier = folder.entryList(QDir::Files);
+        m_controller->saveSnapshot();
+        int written = 0;
+        for (const QString &name : folder.entryList(QDir::Files)) {
+            if (earlier.contains(name))
+                continue;
+            ++written;
+            EXPECT_EQ(QImage(folder.filePath(name)).size(), change.saved);
+            QFile::remove(folder.filePath(name));
+        }
+        EXPECT_EQ(written, 1);
+    }
+    EXPECT_EQ(m_controller->playingTime(), "00:00:00");
 }
 
 TEST_F(PlayControllerTest, SubtitleFilesAreCheckedBeforeTheyAreShown)
@@ -311,6 +366,103 @@ TEST_F(PlayControllerTest, ASnapshotTellsWhichFileItWrote)
     EXPECT_TRUE(saved.first().startsWith(VPSettings::snapshotPath() + "/"));
     EXPECT_EQ(QImage(saved.first()).size(), QSize(160, 120));
     QFile::remove(saved.first());
+}
+
+// A file whose sound cannot be decoded plays its pictures as a file without
+// sound would: to the end, which is reported once.
+TEST_F(PlayControllerTest, AFileWhoseSoundCannotBeDecodedPlaysItsPicturesToTheEnd)
+{
+    const QUrl url = clip("time_bad_audio_header.mkv", "bad-sound.mkv");
+    auto record = recordOf(url);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(m_controller->loadMedia(record.get()));
+    const std::string notes = testing::internal::GetCapturedStderr();
+    EXPECT_NE(notes.find("Failed to open codec 1"), std::string::npos) << notes;
+    ASSERT_TRUE(m_controller->hasMedia());
+    EXPECT_EQ(m_controller->asPlayer()->audioOutput(), nullptr) << "no sound to play";
+    nextPictureTime(0);
+    m_controller->play();
+    ASSERT_TRUE(waitWithEvents([&] { return m_log->ends >= 1; }));
+    QTest::qWait(300);
+    EXPECT_EQ(m_log->ends, 1);
+    // ffprobe gives up on the file; the clip was made as 2 s at 25 pictures
+    // a second. A busy machine may drop a late picture, but they play to
+    // the last.
+    EXPECT_GT(m_screen->presentations().size(), 40u);
+    EXPECT_EQ(pictureTimes().back(), 1960000) << "the last picture";
+    EXPECT_EQ(record->ended(), 1);
+}
+
+// Frame steps, on a clip with B-frames and one key frame every 10 s: forward
+// decodes the next picture, back decodes from the key frame; the pictures
+// are the ones ffprobe decodes. Playing on starts the sound at the picture
+// on show.
+TEST_F(PlayControllerTest, FrameStepsShowTheNextAndThePreviousPicture)
+{
+    const QUrl url = clip("time_long_gop.mp4", "steps.mp4");
+    std::vector<int64_t> frames;
+    for (const QJsonValue &frame : probeFrames(url.toLocalFile(), 0, "pts_time"))
+        frames.push_back(probeMicroseconds(frame.toObject().value("pts_time")));
+    std::sort(frames.begin(), frames.end());
+    const auto at = [&](int64_t time) { return std::lower_bound(frames.begin(), frames.end(), time) - frames.begin(); };
+
+    auto record = recordOf(url, 4000000);
+    ASSERT_TRUE(m_controller->loadMedia(record.get()));
+    const ptrdiff_t start = at(4000000);
+    ASSERT_EQ(nextPictureTime(0), frames[static_cast<size_t>(start)]);
+
+    const struct {
+        bool forward;
+        ptrdiff_t index; // relative to the start
+    } steps[] = {{true, 1}, {true, 2}, {false, 1}, {false, 0}, {false, -1}, {false, -2}, {true, -1}};
+    for (const auto &step : steps) {
+        const size_t before = m_screen->presentations().size();
+        step.forward ? m_controller->nextFrame() : m_controller->previousFrame();
+        EXPECT_EQ(nextPictureTime(before), frames[static_cast<size_t>(start + step.index)])
+            << (step.forward ? "forward to " : "back to ") << step.index;
+    }
+    // Progress follows the picture on show.
+    ASSERT_TRUE(waitWithEvents([&] { return m_controller->playingTime() == "00:00:03"; }));
+
+    const int64_t onShow = frames[static_cast<size_t>(start - 1)];
+    const size_t before = m_screen->presentations().size();
+    m_controller->play();
+    ASSERT_TRUE(waitWithEvents([&] { return m_screen->presentations().size() > before + 10; }));
+    m_controller->pause();
+    const std::vector<int64_t> played = pictureTimes(before);
+    EXPECT_EQ(played.front(), onShow) << "playing goes on from the picture on show";
+    for (size_t i = 1; i < played.size(); ++i)
+        EXPECT_GT(played[i], played[i - 1]);
+}
+
+// Two quick steps while paused: the second one's position reaches the UI
+// once the spacing of progress signals allows, not never.
+TEST_F(PlayControllerTest, AHeldBackProgressFollowsOnceTheSpacingHasPassed)
+{
+    m_controller->setProgressClock(&playtest::fakeClock);
+    // A record without a playable file: the engine stays silent.
+    auto record = recordOf(QUrl::fromLocalFile(pathOf("gone.mp4")));
+    ASSERT_TRUE(m_controller->loadMedia(record.get()));
+    playtest::fakeNowMs = 300000;
+    m_controller->onPlayProgress(m_controller->asPlayer(), 3000000);
+    playtest::fakeNowMs = 300100;
+    m_controller->onPlayProgress(m_controller->asPlayer(), 13200000);
+    playtest::fakeNowMs = 300150;
+    m_controller->onPlayProgress(m_controller->asPlayer(), 23400000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_log->seconds, QList<int>{3});
+    ASSERT_TRUE(waitWithEvents([&] { return m_log->seconds.size() == 2; }));
+    EXPECT_EQ(m_log->seconds, (QList<int>{3, 23})) << "the latest position, once";
+    EXPECT_EQ(m_log->fractions.size(), 2);
+    EXPECT_EQ(record->position(), 23400000.0f);
+
+    // A progress signalled on its own time takes the place of a held-back one.
+    playtest::fakeNowMs = 300200;
+    m_controller->onPlayProgress(m_controller->asPlayer(), 30000000);
+    playtest::fakeNowMs = 301000;
+    m_controller->onPlayProgress(m_controller->asPlayer(), 31000000);
+    QTest::qWait(700);
+    EXPECT_EQ(m_log->seconds, (QList<int>{3, 23, 31}));
 }
 
 TEST_F(PlayControllerTest, SubtitleListShowsTheOwnTracksThenTheFilesAndKeepsTheChoice)

@@ -4,19 +4,10 @@
 #include "VPTransformChain.h"
 #include "ZTFilterGraph.h"
 
-#include <atomic>
-
 using playtest::recordOf;
 
-namespace {
-
-std::atomic<qint64> fakeNowMs{0};
-qint64 fakeClock()
-{
-    return fakeNowMs.load();
-}
-
-} // namespace
+using playtest::fakeClock;
+using playtest::fakeNowMs;
 
 TEST_F(PlayControllerTest, VolumeStaysWithinItsRangeAndSignalsEachChange)
 {

@@ -33,7 +33,7 @@ AVFrame *makePicture(int width, int height, AVPixelFormat format, int64_t pts, u
 }
 }
 
-TEST(ZTTime, ConversionsUseSinglePrecisionTruncation)
+TEST(ZTTime, ConversionsAreExactAndTruncate)
 {
     struct Case {
         int64_t pts;
@@ -43,7 +43,10 @@ TEST(ZTTime, ConversionsUseSinglePrecisionTruncation)
         {90000, 1, 90000, 1000000},
         {0, 1, 90000, 0},
         {25, 1, 25, 1000000},
-        {3, 1001, 30000, 100099}, // single precision falls just short of 100100
+        {3, 1001, 30000, 100100},   // 0.1001 s exactly (single precision gave 100099)
+        {1, 1, 90000, 11},          // 11.1 us
+        {-1, 1, 90000, -11},        // toward zero
+        {8589934592LL, 1, 90000, 95443717688}, // 2^33 ticks, where transport streams wrap
         {1000, 0, 0, 0},      // no time base: no meaningful time
         {1000, 1, 0, 0},
         {-90000, 1, 90000, -1000000},
@@ -51,7 +54,34 @@ TEST(ZTTime, ConversionsUseSinglePrecisionTruncation)
     for (const Case &c : cases)
         EXPECT_EQ(ZTTime::presentationTime(c.pts, c.num, c.den), c.expected) << c.pts << " in " << c.num << "/" << c.den;
 
+    // Back to ticks: the last tick whose time reads at or before the time,
+    // so that a frame's time leads back to the frame.
+    struct TickCase {
+        int64_t timeUs;
+        int num, den;
+        int64_t ticks;
+    } tickCases[] = {
+        {1000000, 1, 90000, 90000},
+        {10, 1, 90000, 0},          // tick 1 reads 11 us
+        {11, 1, 90000, 1},
+        {5903222, 1, 90000, 531290}, // tick 531290 is 5903222.2 us
+        {100100, 1001, 30000, 3},
+        {100099, 1001, 30000, 2},
+        {-1, 1, 90000, -1},         // tick -1 reads -11 us, at or before -1
+        {-11, 1, 90000, -1},
+        {-12, 1, 90000, -2},
+        {5, 0, 0, 0},
+    };
+    for (const TickCase &c : tickCases) {
+        EXPECT_EQ(ZTTime::toTicks(c.timeUs, c.num, c.den), c.ticks) << c.timeUs << " in " << c.num << "/" << c.den;
+        EXPECT_LE(ZTTime::presentationTime(c.ticks, c.num, c.den), c.timeUs) << c.timeUs;
+        if (c.num > 0) {
+            EXPECT_GT(ZTTime::presentationTime(c.ticks + 1, c.num, c.den), c.timeUs) << c.timeUs;
+        }
+    }
+
     EXPECT_EQ(ZTTime::tickDuration(1, 25), 40000);
+    EXPECT_EQ(ZTTime::tickDuration(1001, 30000), 33366);
     EXPECT_EQ(ZTTime::sampleDuration(1024, 44100), 23219);
     EXPECT_EQ(ZTTime::sampleDuration(1152, 48000), 24000);
     EXPECT_EQ(ZTTime::sampleDuration(1024, 0), 0);
@@ -78,7 +108,12 @@ TEST(ZTVideoFrame, TakesFormatAndTimeFromPictureAndTimeBase)
     EXPECT_EQ(description->format(), AV_PIX_FMT_YUV420P);
     EXPECT_EQ(description->sampleAspectRatioNum(), 4);
     EXPECT_EQ(description->displayWidth(), 85);
-    EXPECT_EQ(frame->streamTimeBase(), &timeBase);
+    // Kept by value: the container that owned it may close first.
+    ASSERT_NE(frame->streamTimeBase(), nullptr);
+    EXPECT_NE(frame->streamTimeBase(), &timeBase);
+    timeBase = AVRational{0, 0};
+    EXPECT_EQ(frame->streamTimeBase()->num, 1);
+    EXPECT_EQ(frame->streamTimeBase()->den, 90000);
     EXPECT_EQ(frame->presentationTime(), 1000000);
     EXPECT_EQ(frame->duration(), 11); // one tick of 1/90000 s
 

@@ -2,6 +2,7 @@
 
 #include "MediaProbe.h"
 #include "TestFixtures.h"
+#include "TestProcess.h"
 #include "ZTAudioFrame.h"
 #include "ZTVideoFrame.h"
 
@@ -11,6 +12,8 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/md5.h>
 }
 
 ZTRef<ZTDemuxerSource> openDemuxer(const QString &fixture, int allowHardware)
@@ -61,23 +64,33 @@ PulledMedia pullMedia(ZTDemuxerSource *source, int limit)
     return pulled;
 }
 
-std::vector<int64_t> probedKeyFramePts(const QString &path, int streamIndex)
+std::string pictureMd5(const AVFrame *frame)
 {
-    std::vector<int64_t> keyFrames;
-    for (const QJsonValue &value : probeFrames(path, streamIndex, "pts,key_frame")) {
-        const QJsonObject frame = value.toObject();
-        if (probeInteger(frame.value("key_frame")) == 1)
-            keyFrames.push_back(probeInteger(frame.value("pts")));
-    }
-    return keyFrames;
+    const auto format = static_cast<AVPixelFormat>(frame->format);
+    const int size = av_image_get_buffer_size(format, frame->width, frame->height, 1);
+    std::vector<uint8_t> packed(static_cast<size_t>(size));
+    av_image_copy_to_buffer(packed.data(), size, frame->data, frame->linesize, format, frame->width, frame->height, 1);
+    uint8_t digest[16];
+    av_md5_sum(digest, packed.data(), size);
+    char text[33];
+    for (int i = 0; i < 16; ++i)
+        snprintf(text + 2 * i, 3, "%02x", digest[i]);
+    return text;
 }
 
-int64_t keyFrameAtOrBefore(const std::vector<int64_t> &keyFrames, int64_t pts)
+std::vector<std::string> referenceMd5s(const QString &path, const QString &filters)
 {
-    int64_t found = -1;
-    for (int64_t keyFrame : keyFrames) {
-        if (keyFrame <= pts && keyFrame > found)
-            found = keyFrame;
+    QStringList arguments = {"-v", "error", "-i", path, "-map", "0:v:0", "-fps_mode", "passthrough"};
+    if (!filters.isEmpty())
+        arguments << "-vf" << filters;
+    arguments << "-c:v" << "rawvideo" << "-f" << "framemd5" << "-";
+    const TestProcessResult result = runTestProcess("ffmpeg", arguments);
+    EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    std::vector<std::string> sums;
+    for (const QByteArray &line : result.standardOutput.split('\n')) {
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        sums.push_back(line.split(',').last().trimmed().toStdString());
     }
-    return found;
+    return sums;
 }

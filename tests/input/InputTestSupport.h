@@ -6,7 +6,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+struct AVFrame;
 
 // A demuxer source opened on a generated clip; the test fails when it does
 // not open with 0.
@@ -23,8 +26,8 @@ struct PulledMedia {
 // limit: stop after that many frames of both kinds together (0: no limit).
 PulledMedia pullMedia(ZTDemuxerSource *source, int limit = 0);
 
-// The pts of the key frames of a stream as ffprobe decodes it, in order.
-std::vector<int64_t> probedKeyFramePts(const QString &path, int streamIndex);
-// The latest of keyFrames at or before pts (where a backward seek to that
-// time lands); -1 when none.
-int64_t keyFrameAtOrBefore(const std::vector<int64_t> &keyFrames, int64_t pts);
+// MD5 of a picture packed without padding, as ffmpeg's framemd5 of raw video.
+std::string pictureMd5(const AVFrame *frame);
+// ffmpeg's per-picture MD5s of the first video stream, decoded in software
+// and passed through filters when given.
+std::vector<std::string> referenceMd5s(const QString &path, const QString &filters = QString());

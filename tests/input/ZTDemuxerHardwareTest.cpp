@@ -22,37 +22,6 @@ extern "C" {
 }
 
 namespace {
-// MD5 of a picture packed without padding, as ffmpeg's framemd5 of raw video.
-std::string pictureMd5(const AVFrame *frame)
-{
-    const auto format = static_cast<AVPixelFormat>(frame->format);
-    const int size = av_image_get_buffer_size(format, frame->width, frame->height, 1);
-    std::vector<uint8_t> packed(static_cast<size_t>(size));
-    av_image_copy_to_buffer(packed.data(), size, frame->data, frame->linesize, format, frame->width, frame->height, 1);
-    uint8_t digest[16];
-    av_md5_sum(digest, packed.data(), size);
-    char text[33];
-    for (int i = 0; i < 16; ++i)
-        snprintf(text + 2 * i, 3, "%02x", digest[i]);
-    return text;
-}
-
-// ffmpeg's per-frame MD5s of the first video stream, decoded in software.
-std::vector<std::string> referenceMd5s(const QString &path)
-{
-    const TestProcessResult result =
-        runTestProcess("ffmpeg", {"-v", "error", "-i", path, "-map", "0:v:0", "-fps_mode", "passthrough", "-c:v",
-                                  "rawvideo", "-f", "framemd5", "-"});
-    EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
-    std::vector<std::string> sums;
-    for (const QByteArray &line : result.standardOutput.split('\n')) {
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
-        sums.push_back(line.split(',').last().trimmed().toStdString());
-    }
-    return sums;
-}
-
 // Whether the decoder offers a device configuration for the one device type
 // the source tries (the first that FFmpeg supports).
 bool triesHardware(const AVCodec *decoder)

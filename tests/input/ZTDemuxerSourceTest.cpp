@@ -72,16 +72,18 @@ TEST(DemuxerSource, EveryFrameAndSampleComesOutAsFfprobeDecodesThem)
 
 class DemuxerSeek : public testing::TestWithParam<bool> {};
 
-TEST_P(DemuxerSeek, LandsOnTheKeyFrameAtOrBeforeTheTargetWithNothingOlder)
+TEST_P(DemuxerSeek, DecodesFromTheKeyFrameAndDropsWhatComesBeforeTheTarget)
 {
-    const QString fixture = "in_gop.mp4";  // a key frame every second
+    const QString fixture = "in_gop.mp4";  // a key frame every second, from 0
     ZTRef<ZTDemuxerSource> source = openDemuxer(fixture);
     source->setUseDecoderCache(GetParam());
     const int video = source->videoStreamIndex();
     const AVRational *timeBase = source->ioSource()->streamTimeBase(video);
     ASSERT_NE(timeBase, nullptr);
-    const std::vector<int64_t> keyFrames = probedKeyFramePts(fixturePath(fixture), video);
-    ASSERT_GT(keyFrames.size(), 4u);
+    std::vector<int64_t> frames;
+    for (const QJsonValue &frame : probeFrames(fixturePath(fixture), video, "pts"))
+        frames.push_back(probeInteger(frame.toObject().value("pts")));
+    ASSERT_GT(frames.size(), 100u);
     ASSERT_EQ(pullMedia(source.get(), 120).videoPts.empty(), false);
 
     const int64_t targets[] = {2500000, 300000, 5200000, 4000000, 0};
@@ -89,21 +91,14 @@ TEST_P(DemuxerSeek, LandsOnTheKeyFrameAtOrBeforeTheTargetWithNothingOlder)
         SCOPED_TRACE(target);
         ASSERT_TRUE(source->seekTo(target));
         const int64_t targetPts = target * timeBase->den / timeBase->num / 1000000;
-        const int64_t keyPts = keyFrameAtOrBefore(keyFrames, targetPts);
-        ASSERT_GE(keyPts, 0);
-        ZTRef<ZTVideoFrame> first = ZTRef<ZTVideoFrame>::adopt(source->nextVideoFrame());
-        ASSERT_TRUE(first);
-        EXPECT_EQ(first->pts(), keyPts);
-        EXPECT_TRUE(first->avFrame()->key_frame);
+        const auto onShow = std::upper_bound(frames.begin(), frames.end(), targetPts) - 1;
         const std::vector<int64_t> following = videoPts(source.get(), 12);
-        ASSERT_EQ(following.size(), 12u);
-        EXPECT_GT(following.front(), keyPts);
-        EXPECT_TRUE(std::is_sorted(following.begin(), following.end()));
+        EXPECT_EQ(following, std::vector<int64_t>(onShow, onShow + 12)) << "the picture at the target, then on";
 
         ZTRef<ZTAudioFrame> audio = ZTRef<ZTAudioFrame>::adopt(source->nextAudioFrame());
         ASSERT_TRUE(audio);
-        EXPECT_NEAR(static_cast<double>(audio->presentationTime()), static_cast<double>(first->presentationTime()),
-                    200000.0);
+        EXPECT_GE(audio->presentationTime(), target);
+        EXPECT_LT(audio->presentationTime(), target + 1000000 / 44100 + 1) << "the sound starts at the target";
     }
 }
 
@@ -131,10 +126,10 @@ TEST(DemuxerSource, DecodesAgainAfterSeekingBackFromTheEnd)
     const std::vector<int64_t> tail = videoPts(source.get(), 1000);
     ASSERT_FALSE(tail.empty());
     EXPECT_EQ(tail.back(), whole.videoPts.back());
-    const int video = source->videoStreamIndex();
-    const AVRational *timeBase = source->ioSource()->streamTimeBase(video);
-    const std::vector<int64_t> keyFrames = probedKeyFramePts(fixturePath(fixture), video);
-    EXPECT_EQ(tail.front(), keyFrameAtOrBefore(keyFrames, int64_t(3) * timeBase->den / timeBase->num));
+    const AVRational *timeBase = source->ioSource()->streamTimeBase(source->videoStreamIndex());
+    const int64_t onShow = *(std::upper_bound(whole.videoPts.begin(), whole.videoPts.end(),
+                                              int64_t(3) * timeBase->den / timeBase->num) - 1);
+    EXPECT_EQ(tail.front(), onShow) << "the picture on show at 3 s";
 }
 
 TEST(DemuxerSource, EstimatesTimeStampsTheStreamDoesNotCarry)

@@ -68,9 +68,15 @@ TEST(FileIOSource, StreamsAgreeWithFfprobe)
         EXPECT_EQ(source->audioStreamCount(), counts[1]);
         EXPECT_EQ(source->subtitleStreamCount(), counts[2]);
         EXPECT_EQ(format.value("format_name").toString(), QString::fromUtf8(source->formatName()));
-        const qint64 duration = probeMicroseconds(format.value("duration"));
+        // The time line starts with the selected streams (a cover image aside).
+        QList<int> played{source->audioStream()};
+        if (source->videoStream() >= 0
+            && streams.at(source->videoStream()).toObject().value("disposition").toObject().value("attached_pic").toInt() == 0)
+            played << source->videoStream();
+        EXPECT_NEAR(static_cast<double>(source->timeOrigin()), static_cast<double>(probeTimeOrigin(fixturePath(fixture), played)), 1.0);
+        const qint64 duration = probeTimeLineLength(fixturePath(fixture), played);
         if (duration >= 0) {
-            EXPECT_EQ(source->duration(), duration);
+            EXPECT_NEAR(static_cast<double>(source->duration()), static_cast<double>(duration), 2.0);
         }
         if (source->videoStream() >= 0) {
             const QJsonObject video = streams.at(source->videoStream()).toObject();
@@ -216,7 +222,9 @@ TEST(FileIOSource, CoverPictureIsTheOnlyVideoPacketAndSeeksFollowTheAudio)
     EXPECT_TRUE(ZTIOSource::isFlushMarker(marker));
     ZTAVPacketPtr audio(source->nextAudioPacket());
     ASSERT_NE(audio, nullptr);
-    const double seconds = static_cast<double>(audio->pts) * audioTimeBase->num / audioTimeBase->den;
+    // The target counts from the file's start, the packet from the container's.
+    const double seconds = static_cast<double>(audio->pts) * audioTimeBase->num / audioTimeBase->den
+        - probeTimeOrigin(fixturePath("in_cover.mp3"), {source->audioStream()}) / 1e6;
     EXPECT_GT(seconds, 1.0);
     EXPECT_LE(seconds, 1.5);
 

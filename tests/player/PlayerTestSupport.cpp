@@ -179,6 +179,14 @@ int ScriptedSource::nextAudioFrame(ZTAudioFrame **frame)
             return 1;
         block = m_nextAudioBlock++;
     }
+    {
+        std::unique_lock<std::mutex> lock(m_gateMutex);
+        if (m_audioGateClosed) {
+            m_audioWaitingAtGate = true;
+            m_gateChanged.wait(lock, [this] { return !m_audioGateClosed; });
+            m_audioWaitingAtGate = false;
+        }
+    }
     *frame = makeAudioFrame(blockStartUs(block), AudioBlockSamples, AudioLevel);
     ++m_audioHandedOut;
     return 0;
@@ -240,6 +248,21 @@ void ScriptedSource::openGate()
     {
         std::lock_guard<std::mutex> guard(m_gateMutex);
         m_gateFrom = 0;
+    }
+    m_gateChanged.notify_all();
+}
+
+void ScriptedSource::closeAudioGate()
+{
+    std::lock_guard<std::mutex> guard(m_gateMutex);
+    m_audioGateClosed = true;
+}
+
+void ScriptedSource::openAudioGate()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_gateMutex);
+        m_audioGateClosed = false;
     }
     m_gateChanged.notify_all();
 }

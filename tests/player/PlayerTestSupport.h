@@ -70,6 +70,12 @@ public:
     void closeGate(int fromFetch);
     void openGate();
     bool fetchWaitingAtGate() const { return m_waitingAtGate.load(); }
+    // A slow audio decoder: while closed, an audio fetch takes its block and
+    // then waits until the gate opens, so a seek made meanwhile finds a
+    // block of the old place on its way out.
+    void closeAudioGate();
+    void openAudioGate();
+    bool audioWaitingAtGate() const { return m_audioWaitingAtGate.load(); }
     // Replace the normal answers.
     std::function<int(ZTVideoFrame **)> videoOverride;
     std::function<int(ZTAudioFrame **)> audioOverride;
@@ -96,6 +102,8 @@ private:
     std::condition_variable m_gateChanged;
     int m_gateFrom = 0;
     std::atomic<bool> m_waitingAtGate{false};
+    bool m_audioGateClosed = false;
+    std::atomic<bool> m_audioWaitingAtGate{false};
     std::atomic<int> m_pictureFetches{0};
     std::atomic<int> m_picturesHandedOut{0};
     std::atomic<int> m_audioCalls{0};

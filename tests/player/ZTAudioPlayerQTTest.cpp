@@ -6,6 +6,7 @@
 #include "ZTRef.h"
 
 #include <cmath>
+#include <sys/stat.h>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -13,40 +14,48 @@
 #include <gtest/gtest.h>
 
 namespace {
-// Hands the output queued frames, one per request, then nothing.
+// Hands the output queued frames, one per request, then nothing; each
+// frame goes out as a block of the generation it was queued with.
 struct FrameFeed {
     std::mutex mutex;
-    std::deque<ZTAudioFrame *> frames;
+    std::deque<std::pair<ZTAudioFrame *, uint32_t>> frames;
     std::atomic<int> requests{0};
     std::atomic<int> handedOut{0};
 
     ~FrameFeed()
     {
-        for (ZTAudioFrame *frame : frames)
-            frame->release();
+        for (const auto &frame : frames)
+            frame.first->release();
     }
-    void add(ZTAudioFrame *frame)
+    void add(ZTAudioFrame *frame, uint32_t generation = 0)
     {
         std::lock_guard<std::mutex> guard(mutex);
-        frames.push_back(frame);
+        frames.emplace_back(frame, generation);
     }
     bool empty()
     {
         std::lock_guard<std::mutex> guard(mutex);
         return frames.empty();
     }
-    static void callback(void *user, ZTAudioFrame **out)
+    static void callback(void *user, ZTAudioFrame **out, uint32_t *generation)
     {
         auto *feed = static_cast<FrameFeed *>(user);
         ++feed->requests;
         std::lock_guard<std::mutex> guard(feed->mutex);
         if (feed->frames.empty())
             return;
-        *out = feed->frames.front();
+        *out = feed->frames.front().first;
+        *generation = feed->frames.front().second;
         feed->frames.pop_front();
         ++feed->handedOut;
     }
 };
+
+int64_t fileBytes(const std::string &path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
+}
 
 // The stretch of the written stream from the first to the last sample that
 // is not silent.
@@ -275,4 +284,119 @@ TEST(ZTAudioPlayerQT, WithoutAnAudioDeviceFramesAreStillTakenAtThePaceOfPlayback
     const int requests = feed.requests.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(feed.requests.load(), requests);
+}
+
+// The clock is the sample being heard: on the disk driver the device writes
+// each block when it takes it and plays it over the following period, so
+// the time heard lies within the last period written, and never past it.
+TEST(ZTAudioPlayerQT, TheClockIsTheSampleTheDeviceIsPlaying)
+{
+    SdlAudioScope audio("disk");
+    FrameFeed feed;
+    const int64_t start = 5000000;
+    const int blocks = 40; // 441 samples (10 ms) each
+    for (int i = 0; i < blocks; ++i)
+        feed.add(makeAudioFrame(start + i * 10000, 441, 1000));
+    auto output = ZTRef<ZTAudioPlayerQT>::adopt(new ZTAudioPlayerQT(&FrameFeed::callback, &feed));
+    ASSERT_NE(output->deviceId(), 0u);
+    EXPECT_EQ(output->deviceHoldBytes(), 0u) << "the disk driver holds nothing of its own";
+    int64_t heard = 0;
+    EXPECT_FALSE(output->heardTime(&heard)) << "nothing heard yet";
+    const int64_t silenceBefore = fileBytes(audio.file());
+    output->resume();
+    const int64_t period = ZTAudioPlayerQT::DeviceSamples * int64_t(1000000) / 44100;
+    int64_t last = 0;
+    int readings = 0;
+    while (!feed.empty() || readings == 0) {
+        const int64_t writtenBefore = fileBytes(audio.file());
+        const bool valid = output->heardTime(&heard);
+        const int64_t writtenAfter = fileBytes(audio.file());
+        if (valid) {
+            // Media time of the last byte written: the blocks began after
+            // the silence written before resume (and a little more).
+            const int64_t newest = start + (writtenAfter - silenceBefore) * 1000000 / (44100 * 4);
+            EXPECT_LE(heard, newest) << "never ahead of what the device was given";
+            EXPECT_GE(heard, start + (writtenBefore - silenceBefore) * 1000000 / (44100 * 4) - 2 * period - 30000)
+                << "no more than the device's period behind";
+            EXPECT_GE(heard, last) << "never backwards";
+            last = heard;
+            ++readings;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(7));
+    }
+    EXPECT_GT(readings, 10);
+    // Once all is played, the clock stands at the end of the sound.
+    EXPECT_TRUE(waitUntil([&] { return output->heardTime(&heard) && heard == start + blocks * 10000; }));
+}
+
+// After a flush, what the output held and blocks pulled for the old placing
+// are not played; the clock waits for the new placing to be heard.
+TEST(ZTAudioPlayerQT, AFlushDropsWhatWasHeldAndBlocksOfAnOlderPlacing)
+{
+    SdlAudioScope audio("disk", 5);
+    FrameFeed feed;
+    for (int i = 0; i < 6; ++i)
+        feed.add(makeAudioFrame(i * 23219, 1024, 1111));
+    std::vector<int16_t> heardSamples;
+    {
+        auto output = ZTRef<ZTAudioPlayerQT>::adopt(new ZTAudioPlayerQT(&FrameFeed::callback, &feed));
+        output->resume();
+        ASSERT_TRUE(waitUntil([&] { return feed.handedOut.load() >= 2; }));
+        output->pause();
+        output->flush(1);
+        int64_t heard = 0;
+        EXPECT_FALSE(output->heardTime(&heard)) << "nothing of the new placing heard";
+        // What is left of the old placing comes first, then the new one.
+        for (int i = 0; i < 3; ++i)
+            feed.add(makeAudioFrame(9000000 + i * 23219, 1024, 2222), 1);
+        output->resume();
+        ASSERT_TRUE(waitUntil([&] { return feed.empty(); }));
+        EXPECT_TRUE(waitUntil([&] { return output->heardTime(&heard) && heard >= 9000000 + 3 * 23219; }));
+        EXPECT_LE(heard, 9000000 + 3 * 23220);
+    }
+    const std::vector<int16_t> samples = audio.samples();
+    const auto firstNew = std::find(samples.begin(), samples.end(), 2222);
+    ASSERT_NE(firstNew, samples.end());
+    EXPECT_EQ(std::count(firstNew, samples.end(), 1111), 0) << "nothing of the old placing after the new";
+    EXPECT_EQ(std::count(firstNew, samples.end(), 2222), 3 * 1024 * 2) << "the new placing whole";
+}
+
+// Paused, the output plays silence and keeps what it has not played: the
+// clock stands, and after the resume every sample follows in order.
+TEST(ZTAudioPlayerQT, PausingKeepsTheSoundAndStopsTheClock)
+{
+    SdlAudioScope audio("disk");
+    FrameFeed feed;
+    std::vector<int16_t> expected;
+    for (int i = 0; i < 30; ++i) {
+        std::vector<int16_t> values(2048);
+        for (size_t j = 0; j < values.size(); ++j)
+            values[j] = static_cast<int16_t>(100 + i * 7 + (j % 2));
+        ZTAudioFrame *frame = makeS16Frame(values);
+        frame->setPts(i * 23219);
+        feed.add(frame);
+        expected.insert(expected.end(), values.begin(), values.end());
+    }
+    auto output = ZTRef<ZTAudioPlayerQT>::adopt(new ZTAudioPlayerQT(&FrameFeed::callback, &feed));
+    output->resume();
+    ASSERT_TRUE(waitUntil([&] { return feed.handedOut.load() >= 8; }));
+    output->pause();
+    // The device plays out what it was given, then the clock stands.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int64_t paused = 0;
+    ASSERT_TRUE(output->heardTime(&paused));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int64_t still = 0;
+    ASSERT_TRUE(output->heardTime(&still));
+    EXPECT_EQ(still, paused);
+    const int handedOut = feed.handedOut.load();
+    EXPECT_EQ(handedOut, feed.handedOut.load()) << "nothing pulled while paused";
+    output->resume();
+    ASSERT_TRUE(waitUntil([&] { return feed.empty(); }));
+    const int after = feed.requests.load();
+    ASSERT_TRUE(waitUntil([&] { return feed.requests.load() > after + 2; }));
+    output.reset();
+    std::vector<int16_t> written = audio.samples();
+    written.erase(std::remove(written.begin(), written.end(), int16_t(0)), written.end());
+    EXPECT_TRUE(written == expected) << "every sample once, in order";
 }

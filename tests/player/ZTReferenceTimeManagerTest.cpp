@@ -1,11 +1,10 @@
 #include "ZTReferenceTimeManager.h"
 #include "ZTReferenceTimeManagerQT.h"
 
-#include <QDateTime>
-
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -58,23 +57,35 @@ TEST(ZTReferenceTimeManager, OwnerCanDeleteThroughTheBase)
     EXPECT_TRUE(destroyed);
 }
 
-TEST(ZTReferenceTimeManagerQT, CurrentTimeIsTheSystemTimeInWholeMilliseconds)
+TEST(ZTReferenceTimeManagerQT, CurrentTimeIsTheMonotonicClockInMicroseconds)
 {
+    using std::chrono::steady_clock;
     ZTReferenceTimeManagerQT clock;
-    const int64_t before = QDateTime::currentMSecsSinceEpoch() * 1000;
+    const int64_t before = microsecondsBetween(steady_clock::time_point(), steady_clock::now());
     const int64_t now = clock.currentTime();
-    const int64_t after = QDateTime::currentMSecsSinceEpoch() * 1000;
+    const int64_t after = microsecondsBetween(steady_clock::time_point(), steady_clock::now());
     EXPECT_GE(now, before);
     EXPECT_LE(now, after);
-    EXPECT_EQ(now % 1000, 0);
+    // Finer than the millisecond: successive readings mostly differ.
+    std::vector<int64_t> readings;
+    for (int i = 0; i < 50; ++i) {
+        readings.push_back(clock.currentTime());
+        std::this_thread::sleep_for(std::chrono::microseconds(150));
+    }
+    int notWholeMilliseconds = 0;
+    for (size_t i = 1; i < readings.size(); ++i) {
+        EXPECT_GE(readings[i], readings[i - 1]) << "never backwards";
+        notWholeMilliseconds += readings[i] % 1000 != 0;
+    }
+    EXPECT_GT(notWholeMilliseconds, 0);
 }
 
 TEST(ZTReferenceTimeManagerQT, TimeFollowsTheWallClockFromTheAnchor)
 {
     using std::chrono::steady_clock;
-    // Each reading is cut to the millisecond, and the system clock may be
-    // slewed slightly against the steady one.
-    const int64_t slack = 2000;
+    // The same clock as the readings around it; a little slack for the
+    // arithmetic's truncation.
+    const int64_t slack = 2;
     const int64_t anchor = 42000000;
     ZTReferenceTimeManagerQT clock;
 

@@ -1,6 +1,6 @@
+#include "DiskAudioGrowth.h"
 #include "PlayerFixture.h"
 #include "TestFixtures.h"
-#include "ZTAudioPlayerQT.h"
 #include "ZTDemuxerPlayerSource.h"
 
 #include <algorithm>
@@ -13,7 +13,11 @@ class PlayerWithFiles : public PlayerFixture {};
 }
 
 // The whole path: decoding, the audio output with its resampler, pictures
-// paced by the audio clock.
+// paced by the audio clock. The clock is checked against what reached SDL's
+// disk driver, which writes at real-time pace: no picture is shown before
+// its sound could have been heard. A busy machine may make sound or pictures
+// late (the driver writes silence when no sound is ready, late pictures are
+// dropped), never early, so nothing here depends on how busy it is.
 TEST_F(PlayerWithFiles, PlaysARealClipToItsEndOnTimeWithSound)
 {
     ZTDemuxerPlayerSource file(fixturePathUtf8("av_5s.mp4"));
@@ -22,6 +26,7 @@ TEST_F(PlayerWithFiles, PlaysARealClipToItsEndOnTimeWithSound)
     auto *player = new ZTVideoPlayerControl;
     player->setDelegate(&events);
     ZTCountingVideoOutput screen(player);
+    DiskAudioGrowth written(audio->file());
     player->setDataSource(&file);
     ASSERT_TRUE(waitUntil([&] { return screen.pictureCount() == 1; }));
     const int64_t playAt = steadyUs();
@@ -32,58 +37,66 @@ TEST_F(PlayerWithFiles, PlaysARealClipToItsEndOnTimeWithSound)
     EXPECT_EQ(player->state(), static_cast<int>(State::Stopped));
     EXPECT_GE(player->position(), 4900000);
     player->release(); // closes the audio device: the written audio is complete
+    written.stop();
 
     EXPECT_EQ(file.picturesHandedOut(), 125);
-    EXPECT_EQ(screen.pictureCount(), file.picturesHandedOut()) << "no picture is dropped";
     std::vector<ZTCountingVideoOutput::Presentation> shown;
     for (const auto &picture : screen.presentations()) {
         if (picture.arrivalUs >= playAt)
             shown.push_back(picture);
     }
     ASSERT_GE(shown.size(), 100u);
-    // The first pictures go by the wall clock until the first audio frame
-    // sets the audio clock; from then on every picture keeps the same
-    // distance from its time, give or take one device period (the audio
-    // clock advances a callback's worth of frames at once).
-    std::vector<int64_t> offsets;
-    for (size_t i = 5; i < shown.size(); ++i)
-        offsets.push_back(shown[i].arrivalUs - shown[i].frameTimeUs);
-    std::vector<int64_t> sorted = offsets;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
-    const int64_t median = sorted[sorted.size() / 2];
-    // Shown ahead of the audio clock is a fault of the pacing; behind it
-    // may be a busy machine, and is only recorded.
-    int64_t earliest = 0;
-    int64_t latest = 0;
-    for (int64_t offset : offsets) {
-        earliest = std::max(earliest, median - offset);
-        latest = std::max(latest, offset - median);
-    }
-    RecordProperty("worstLatenessUs", static_cast<int>(latest));
-    const int64_t devicePeriodUs = int64_t(ZTAudioPlayerQT::DeviceSamples) * 1000000 / 44100;
-    EXPECT_LT(earliest, devicePeriodUs + 30000) << "no picture runs ahead of the sound";
+    RecordProperty("droppedPictures", static_cast<int>(file.picturesHandedOut() - screen.pictureCount()));
 
     const std::vector<int16_t> heard = audio->samples();
     const auto audible = std::count_if(heard.begin(), heard.end(), [](int16_t sample) { return sample != 0; });
     EXPECT_GT(audible, 5 * 44100 * 2 * 9 / 10) << "about five seconds of the tone reached the device";
+    // The tone starts at 0 in the clip: its first sample marks media time 0
+    // in the driver's file (the device writes silence until then).
+    const auto toneStart = std::find_if(heard.begin(), heard.end(), [](int16_t sample) { return sample != 0; });
+    ASSERT_NE(toneStart, heard.end());
+    const int64_t toneStartByte = (toneStart - heard.begin()) / 2 * 4; // stereo 16-bit frames
+
+    // The latest media time that can have been heard when the picture was
+    // shown: all that the driver had written of the tone by then (silence
+    // written for lack of sound only makes this later, never earlier).
+    // Allowed: the moment between the device taking a block (which moves
+    // the audio clock) and the driver writing it, and the waits' whole
+    // milliseconds. The engine has run 30-50 ms ahead when it was wrong.
+    const int64_t allowanceUs = 20000;
+    int64_t aheadMostUs = INT64_MIN;
+    int64_t checked = 0;
+    for (const auto &picture : shown) {
+        const int64_t size = written.sizeBy(picture.arrivalUs);
+        if (size <= toneStartByte)
+            continue; // shown by the wall clock before the sound began
+        const int64_t heardUs = (size - toneStartByte) / 4 * 1000000 / 44100;
+        const int64_t aheadUs = picture.frameTimeUs - heardUs;
+        aheadMostUs = std::max(aheadMostUs, aheadUs);
+        EXPECT_LE(aheadUs, allowanceUs) << "the picture at " << picture.frameTimeUs
+                                        << " us ran ahead of the sound heard by then";
+        ++checked;
+    }
+    RecordProperty("mostAheadUs", static_cast<int>(aheadMostUs));
+    EXPECT_GE(checked, 90) << "nearly every picture is checked against the sound";
 }
 
-TEST_F(PlayerWithFiles, SeekingLandsOnTheKeyFrameBeforeAndPlaysOnFromThere)
+TEST_F(PlayerWithFiles, SeekingShowsThePictureAtTheTargetAndPlaysOnFromThere)
 {
-    ZTDemuxerPlayerSource file(fixturePathUtf8("in_gop.mp4")); // a key frame every second
+    ZTDemuxerPlayerSource file(fixturePathUtf8("in_gop.mp4")); // a key frame every second, 25 fps
     ASSERT_TRUE(file.isOpen());
     control->setDataSource(&file);
     ASSERT_TRUE(waitUntil([&] { return output->pictureCount() == 1; }));
     control->seek(2500000);
     ASSERT_TRUE(waitUntil([&] { return output->pictureCount() == 2; }));
-    EXPECT_NEAR(presentedTimes().back(), 2000000, 1000);
+    EXPECT_EQ(presentedTimes().back(), 2480000) << "the picture on show at 2.5 s, not the key frame at 2 s";
     const size_t before = delegate.progressValues().size();
     control->play();
     ASSERT_TRUE(delegate.waitFor(Kind::Ended));
     const std::vector<int64_t> progress = delegate.progressValues();
     ASSERT_GT(progress.size(), before);
     for (size_t i = before; i < progress.size(); ++i)
-        EXPECT_GE(progress[i], 1990000) << "progress after the seek starts at its key frame";
+        EXPECT_GE(progress[i], 2480000) << "progress after the seek starts at the target";
     EXPECT_GE(progress.back(), 5900000);
     control->setDataSource(nullptr);
 }

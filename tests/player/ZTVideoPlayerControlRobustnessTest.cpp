@@ -227,6 +227,53 @@ TEST_F(PlayerRobustness, ResumingWithoutAnAudioClockDoesNotRushOrDrop)
 
 // Sources that never deliver must neither spin the worker nor hold up the
 // commands that follow.
+// A block decoded before a backward seek must not move the clock: the
+// source is a slow audio decoder, caught in the middle of a block of the old
+// place when the seek comes.
+TEST_F(PlayerRobustness, AnAudioBlockOfTheOldPlaceDoesNotMoveTheClockAfterABackwardSeek)
+{
+    const int64_t length = 10 * Second;
+    ScriptedSource *source = makeSource(ScriptedSource::evenTimes(length, FrameInterval), length, length);
+    load(source);
+    control->play();
+    ASSERT_TRUE(waitUntil([&] { return control->position() >= 1500000; }));
+    source->closeAudioGate();
+    ASSERT_TRUE(waitUntil([&] { return source->audioWaitingAtGate(); }));
+    const int64_t target = 200000;
+    const int64_t seekAt = steadyUs();
+    control->seek(target);
+    // The slow block comes out a little later, whether the seek waits for it
+    // or not.
+    std::thread decoder([source] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        source->openAudioGate();
+    });
+    const bool sought = waitUntil([&] { return !source->seekTargets().empty(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    decoder.join();
+    control->pause();
+    ASSERT_TRUE(sought);
+
+    // From the picture at the target on (a picture or two of the old place
+    // may still come before the seek is executed), every picture is shown:
+    // none of them counts as late.
+    std::vector<int64_t> after;
+    for (const auto &shown : presentedSince(seekAt)) {
+        if (shown.frameTimeUs == target || !after.empty())
+            after.push_back(shown.frameTimeUs);
+    }
+    ASSERT_FALSE(after.empty()) << "the picture at the target is shown";
+    EXPECT_GE(after.size(), 15u) << "pictures go on from the target";
+    for (size_t i = 1; i < after.size(); ++i)
+        EXPECT_EQ(after[i], after[i - 1] + FrameInterval) << "picture " << i;
+    // Nor does the position leap back to the old place.
+    for (const auto &event : delegate.events()) {
+        if (event.kind == Kind::Progress && event.atUs > seekAt) {
+            EXPECT_LT(event.value, target + 1200000);
+        }
+    }
+}
+
 TEST_F(PlayerRobustness, ASourceThatNeverDeliversIsAskedCalmlyAndGivesWay)
 {
     struct Case {
@@ -267,6 +314,26 @@ TEST_F(PlayerRobustness, AnAudioSourceThatNeverDeliversDoesNotHoldTheDevice)
     // for that, which needs the device callback to come back.
     control->setDataSource(nullptr);
     EXPECT_EQ(control->state(), static_cast<int>(State::None));
+}
+
+// Pictures wait a little for the first sound to be heard; sound that never
+// comes must not make every picture wait again (which would play a picture
+// every quarter second): they go on at the file's pace by the wall clock.
+TEST_F(PlayerRobustness, PicturesKeepTheirPaceWhenTheSoundNeverComes)
+{
+    ScriptedSource *source = makeSource(ScriptedSource::evenTimes(2 * Second, FrameInterval), 2 * Second, 2 * Second);
+    source->audioOverride = [](ZTAudioFrame **) { return -1; };
+    load(source);
+    const int64_t playAt = steadyUs();
+    control->play();
+    const int64_t last = 2 * Second - FrameInterval;
+    ASSERT_TRUE(waitUntil([&] { return !presentedTimes().empty() && presentedTimes().back() == last; }));
+    const auto shown = presentedSince(playAt);
+    ASSERT_GE(shown.size(), 10u);
+    // A pace, not a speed limit: twice the span the pictures cover.
+    const int64_t wallSpan = shown.back().arrivalUs - shown.front().arrivalUs;
+    const int64_t mediaSpan = shown.back().frameTimeUs - shown.front().frameTimeUs;
+    EXPECT_LT(wallSpan, 2 * mediaSpan) << shown.size() << " pictures";
 }
 
 TEST_F(PlayerRobustness, AStormOfCommandsLeavesPlaybackRunning)

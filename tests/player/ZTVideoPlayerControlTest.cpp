@@ -13,7 +13,20 @@ using State = ZTPlayerState;
 using Type = ZTPlayerRequestType;
 
 namespace {
-class PlayerControl : public PlayerFixture {};
+class PlayerControl : public PlayerFixture {
+protected:
+    // Plays ten seconds of pictures until the worker waits inside the
+    // source for its third picture.
+    ScriptedSource *playingAtTheGate()
+    {
+        ScriptedSource *source = makeSource(ScriptedSource::evenTimes(10 * Second, FrameInterval), 0, 10 * Second);
+        source->closeGate(3);
+        load(source);
+        control->play();
+        EXPECT_TRUE(waitUntil([&] { return source->fetchWaitingAtGate(); }));
+        return source;
+    }
+};
 
 int indexOf(const std::vector<RecordingDelegate::Event> &events, Kind kind, int64_t value = -1)
 {
@@ -90,20 +103,21 @@ TEST_F(PlayerControl, ASeekToExactlyTheVideoDurationStops)
     EXPECT_EQ(delegate.count(Kind::Ended), 1);
 }
 
-// The audio clock stands still at 10 s (the source has no more audio for
-// now), so the lateness of each picture is exact.
+// The audio clock stands still at the end of the only block of sound (the
+// source has no more for now, and what has been heard stays the clock), so
+// the lateness of each picture is exact.
 TEST_F(PlayerControl, APictureUpToAThresholdLateIsShownAndALaterOneDropped)
 {
     const int64_t audioTime = 10 * Second;
-    const int64_t justInTime = audioTime - ZTVideoPlayerControl::DiscardThresholdUs;
+    const int64_t audioEnd = audioTime + 10000; // 441 samples at 44.1 kHz
+    const int64_t justInTime = audioEnd - ZTVideoPlayerControl::DiscardThresholdUs;
     const int64_t tooLate = justInTime - 1;
-    ASSERT_TRUE(exactTime(audioTime) && exactTime(justInTime) && exactTime(tooLate));
     ScriptedSource *source = makeSource({0, justInTime, tooLate}, 20 * Second, 20 * Second);
     std::atomic<bool> audioGiven{false};
     source->audioOverride = [&](ZTAudioFrame **frame) {
         if (audioGiven.exchange(true))
             return -1;
-        *frame = makeAudioFrame(audioTime, 1024, 100);
+        *frame = makeAudioFrame(audioTime, 441, 100);
         return 0;
     };
     source->closeGate(2);
@@ -111,13 +125,15 @@ TEST_F(PlayerControl, APictureUpToAThresholdLateIsShownAndALaterOneDropped)
 
     testing::internal::CaptureStdout();
     control->play();
-    // A second audio request comes only after the first frame set the clock.
-    const bool clockSet = waitUntil([&] { return source->audioCalls() >= 2; });
+    const bool pulled = waitUntil([&] { return source->audioCalls() >= 2; });
+    // The device plays the block within a period or two; then the clock
+    // stands at its end.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     source->openGate();
     const bool ended = waitUntil([&] { return source->pictureFetches() >= 4; });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::string printed = testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(clockSet && ended);
+    ASSERT_TRUE(pulled && ended);
 
     EXPECT_EQ(presentedTimes(), (std::vector<int64_t>{0, justInTime}));
     const size_t at = printed.find("slow(discard)--");
@@ -156,11 +172,7 @@ TEST_F(PlayerControl, AFarPictureIsWaitedForAndASeekCutsTheWaitShort)
 
 TEST_F(PlayerControl, APictureFetchedWhileSeekingIsDroppedWithoutProgress)
 {
-    ScriptedSource *source = makeSource(ScriptedSource::evenTimes(10 * Second, FrameInterval), 0, 10 * Second);
-    source->closeGate(3);
-    load(source);
-    control->play();
-    ASSERT_TRUE(waitUntil([&] { return source->fetchWaitingAtGate(); }));
+    ScriptedSource *source = playingAtTheGate();
     control->seek(5 * Second);
     source->openGate(); // hands out the picture at 80 ms, after the seek was asked
     ASSERT_TRUE(waitUntil([&] {
@@ -220,6 +232,80 @@ TEST_F(PlayerControl, StopRewindsShowsTheFirstPictureAndReportsTheEnd)
     const int shown = output->pictureCount();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(output->pictureCount(), shown) << "nothing plays after a stop";
+}
+
+// A Stop that replaces a queued Seek: the seek is never executed, and
+// nothing may keep treating the player as seeking (which drops every picture
+// and reports no progress).
+TEST_F(PlayerControl, AStopThatReplacesAQueuedSeekEndsTheSeeking)
+{
+    ScriptedSource *source = playingAtTheGate();
+    control->seek(5 * Second);
+    control->stop();
+    EXPECT_EQ(control->requestQueue()->queuedTypes(), std::vector<ZTPlayerRequestType>{Type::Stop});
+    source->openGate();
+    ASSERT_TRUE(delegate.waitFor(Kind::Ended));
+    ASSERT_TRUE(waitForState(State::Stopped));
+    const size_t progressBefore = delegate.progressValues().size();
+    const int picturesBefore = output->pictureCount();
+    ASSERT_EQ(control->play(), 0);
+    EXPECT_TRUE(waitUntil([&] { return output->pictureCount() >= picturesBefore + 10; })) << "pictures are shown";
+    EXPECT_GT(delegate.progressValues().size(), progressBefore) << "progress is reported";
+    EXPECT_TRUE(source->seekTargets() == std::vector<int64_t>{0}) << "only the stop's rewind";
+}
+
+// Frame steps while paused: one picture on, one back (the source is moved
+// to just before the picture on show), never back past the first; and when
+// playing resumes after steps forward, the source is moved to the picture on
+// show so that the sound starts there too.
+TEST_F(PlayerControl, FrameStepsMoveOnePictureAndPlayingResumesTheSoundAtThePicture)
+{
+    ScriptedSource *source =
+        makeSource(ScriptedSource::evenTimes(10 * Second, FrameInterval), 10 * Second, 10 * Second);
+    load(source);
+    const auto stepTo = [&](bool forward, int64_t expected) {
+        const int before = output->pictureCount();
+        forward ? control->step() : control->stepBackward();
+        EXPECT_TRUE(waitUntil([&] { return output->pictureCount() > before; }));
+        EXPECT_EQ(presentedTimes().back(), expected) << (forward ? "forward" : "back");
+    };
+    stepTo(true, FrameInterval);
+    stepTo(true, 2 * FrameInterval);
+    stepTo(true, 3 * FrameInterval);
+    stepTo(false, 2 * FrameInterval);
+    stepTo(false, FrameInterval);
+    stepTo(false, 0);
+    EXPECT_EQ(source->seekTargets(), (std::vector<int64_t>{3 * FrameInterval - 1, 2 * FrameInterval - 1,
+                                                           FrameInterval - 1}));
+    const int shown = output->pictureCount();
+    control->stepBackward();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(output->pictureCount(), shown) << "nothing before the first picture";
+    EXPECT_EQ(control->position(), 0);
+
+    stepTo(true, FrameInterval);
+    stepTo(true, 2 * FrameInterval);
+    EXPECT_EQ(control->position(), 2 * FrameInterval);
+    ASSERT_EQ(control->play(), 0);
+    ASSERT_TRUE(waitUntil([&] { return source->seekTargets().size() == 4; }));
+    EXPECT_EQ(source->seekTargets().back(), 2 * FrameInterval) << "sound and picture start together";
+    ASSERT_TRUE(waitUntil([&] { return presentedTimes().back() >= 6 * FrameInterval; }));
+    control->pause();
+}
+
+// Steps past the last picture keep it on show.
+TEST_F(PlayerControl, AStepPastTheLastPictureKeepsItOnShow)
+{
+    ScriptedSource *source = makeSource({0, FrameInterval}, 0, 2 * FrameInterval);
+    load(source);
+    control->step();
+    ASSERT_TRUE(waitUntil([&] { return output->pictureCount() == 2; }));
+    control->step();
+    ASSERT_TRUE(waitUntil([&] { return source->pictureFetches() == 3; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(output->clearCount(), 0);
+    EXPECT_EQ(presentedTimes().back(), FrameInterval);
+    EXPECT_EQ(control->saveSnapshot((testOutputDir() + "/last.png").toUtf8().constData()), 0);
 }
 
 TEST_F(PlayerControl, RedrawDeliversTheLastPictureOrNothing)

@@ -3,6 +3,7 @@
 // manager closes it.
 #include "ProgramRun.h"
 #include "TestFixtures.h"
+#include "TestImages.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,6 +116,40 @@ QVariantList storedEntries(const QStringList &paths)
         entries.append(entry);
     }
     return entries;
+}
+
+// The rows the in-window menu bar takes at the top of a screenshot whose
+// left edge below it is black.
+int menuBarHeight(const QImage &shot)
+{
+    int y = 0;
+    while (y < shot.height() && qGray(shot.pixel(2, y)) > 40)
+        ++y;
+    return y;
+}
+
+// Whether the window shows the picture as reference, fitted into the area
+// below the menu bar, at the centres of its four blocks.
+bool showsGrid(const QImage &shot, int top, const QImage &reference)
+{
+    if (shot.isNull())
+        return false;
+    const QSize area(shot.width(), shot.height() - top);
+    const double scale = std::min(static_cast<double>(area.width()) / reference.width(),
+                                  static_cast<double>(area.height()) / reference.height());
+    const QSizeF shown(reference.width() * scale, reference.height() * scale);
+    const QPointF origin((area.width() - shown.width()) / 2.0, top + (area.height() - shown.height()) / 2.0);
+    for (double fy : {0.25, 0.75}) {
+        for (double fx : {0.25, 0.75}) {
+            const QPoint at(static_cast<int>(origin.x() + fx * shown.width()),
+                            static_cast<int>(origin.y() + fy * shown.height()));
+            const QPoint inReference(static_cast<int>(fx * reference.width()), static_cast<int>(fy * reference.height()));
+            if (!coloursNear(shot.pixel(at), reference.pixel(inReference), OracleTolerance))
+                return false;
+        }
+    }
+    // Beside a tall picture, the window stays black.
+    return shown.width() > area.width() - 4 || qGray(shot.pixel(static_cast<int>(origin.x()) - 4, top + area.height() / 4)) < 10;
 }
 
 } // namespace
@@ -284,4 +319,43 @@ TEST(Program, AFileResumesAfterARestartAndFromTheRecentFiles)
     EXPECT_GT(picked, resumed + 0.5e6) << "went on from " << resumed;
     EXPECT_NEAR(storedPosition(*run.store(), RecentKey, longClip), picked, 0.5e6);
     EXPECT_EQ(run.store()->value("VideoPlayerKey-playlist-index").toInt(), 0);
+}
+
+// A phone clip stored sideways shows upright, as ffmpeg shows it; Playback
+// > Rotate > Rotate Left turns the upright picture.
+TEST(Program, PhoneClipsShowUprightAndRotateLeftTurnsThem)
+{
+    ProgramRun run;
+    const QString clip = run.folder() + "/phone.mp4";
+    ASSERT_TRUE(QFile::copy(fixturePath("rotate_grid_90_10s.mp4"), clip));
+    const QImage upright = ffmpegPicture(clip);
+    const QImage turnedLeft = ffmpegPicture(clip, "transpose=cclock");
+    ASSERT_EQ(upright.size(), QSize(90, 160));
+    run.start({clip});
+    ASSERT_NE(run.windowId(), 0u) << run.output().toStdString();
+    QImage shot;
+    int top = 0;
+    const bool shownUpright = waitWithEvents([&] {
+        shot = run.screenshot();
+        top = shot.isNull() ? 0 : menuBarHeight(shot);
+        return showsGrid(shot, top, upright);
+    });
+    QDir().mkpath(TAVREL_BINARY_DIR "/test-output");
+    shot.save(TAVREL_BINARY_DIR "/test-output/program-phone-clip.png");
+    EXPECT_TRUE(shownUpright);
+
+    // Alt+P opens the Playback menu; Rotate is its seventh item.
+    ASSERT_TRUE(run.pressKey("alt+p"));
+    for (int item = 0; item < 7; ++item)
+        ASSERT_TRUE(run.pressKey("Down"));
+    ASSERT_TRUE(run.pressKey("Right"));
+    ASSERT_TRUE(run.pressKey("Return"));
+    const bool shownTurned = waitWithEvents([&] {
+        shot = run.screenshot();
+        return showsGrid(shot, top, turnedLeft);
+    });
+    shot.save(TAVREL_BINARY_DIR "/test-output/program-phone-clip-rotated-left.png");
+    EXPECT_TRUE(shownTurned);
+    ASSERT_TRUE(run.closeWindow());
+    ASSERT_EQ(run.waitForExit(), 0) << run.output().toStdString();
 }

@@ -3,11 +3,14 @@
 #include "TestFixtures.h"
 #include "TestPictures.h"
 #include "TestProcess.h"
+#include "ZTDemuxerSource.h"
+#include "ZTRef.h"
 #include "ZTVideoQuickItem.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QQmlContext>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <algorithm>
@@ -30,11 +33,6 @@ public:
     ~CountedFrame() override { --liveRenderFrames; }
 };
 
-int toByte(double value)
-{
-    return std::clamp(static_cast<int>(std::lround(value * 255.0)), 0, 255);
-}
-
 void fillPicture(AVFrame *frame, const std::function<int(int, int)> &luma, const std::function<Yuv(int, int)> &chroma)
 {
     for (int y = 0; y < frame->height; ++y) {
@@ -52,62 +50,30 @@ void fillPicture(AVFrame *frame, const std::function<int(int, int)> &luma, const
 
 } // namespace
 
-QRgb shaderColour(int y, int u, int v)
+QImage ffmpegPictureOf(const AVFrame *picture, const QString &filters)
 {
-    const double Y = y / 255.0;
-    const double U = u / 255.0 - 0.5;
-    const double V = v / 255.0 - 0.5;
-    return qRgb(toByte(Y + 1.4075 * V), toByte(Y - 0.3455 * U - 0.7169 * V), toByte(Y + 1.779 * U));
-}
-
-bool coloursNear(QRgb actual, QRgb expected, int tolerance)
-{
-    return std::abs(qRed(actual) - qRed(expected)) <= tolerance &&
-           std::abs(qGreen(actual) - qGreen(expected)) <= tolerance &&
-           std::abs(qBlue(actual) - qBlue(expected)) <= tolerance;
-}
-
-QString colourText(QRgb colour)
-{
-    return QStringLiteral("(%1, %2, %3, a %4)").arg(qRed(colour)).arg(qGreen(colour)).arg(qBlue(colour)).arg(qAlpha(colour));
-}
-
-QRgb ReferencePicture::colourAt(double fx, double fy) const
-{
-    const int x = std::min(static_cast<int>(fx * width), width - 1);
-    const int row = std::min(static_cast<int>(fy * height), height - 1);
-    const int chromaWidth = (width + 1) / 2;
-    const int chromaIndex = (row / 2) * chromaWidth + x / 2;
-    return shaderColour(static_cast<uint8_t>(y[row * width + x]), static_cast<uint8_t>(u[chromaIndex]),
-                        static_cast<uint8_t>(v[chromaIndex]));
-}
-
-ReferencePicture decodeReference(const QString &clip)
-{
-    ReferencePicture picture;
-    const QStringList size = {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height",
-                              "-of", "csv=p=0", clip};
-    const TestProcessResult probe = runTestProcess("ffprobe", size);
-    const QList<QByteArray> parts = probe.standardOutput.trimmed().split(',');
-    if (parts.size() != 2) {
-        ADD_FAILURE() << "ffprobe could not read " << clip.toStdString();
-        return picture;
+    QTemporaryFile raw;
+    if (!raw.open()) {
+        ADD_FAILURE() << "no temporary file";
+        return QImage();
     }
-    picture.width = parts[0].toInt();
-    picture.height = parts[1].toInt();
-    const TestProcessResult decode = runTestProcess(
-        "ffmpeg", {"-v", "error", "-i", clip, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"});
-    const int lumaBytes = picture.width * picture.height;
-    const int chromaBytes = ((picture.width + 1) / 2) * ((picture.height + 1) / 2);
-    if (decode.standardOutput.size() != lumaBytes + 2 * chromaBytes) {
-        ADD_FAILURE() << "ffmpeg could not decode " << clip.toStdString();
-        picture.width = picture.height = 0;
-        return picture;
+    for (int plane = 0; plane < 3; ++plane) {
+        const int width = plane == 0 ? picture->width : (picture->width + 1) / 2;
+        const int rows = plane == 0 ? picture->height : (picture->height + 1) / 2;
+        for (int row = 0; row < rows; ++row) {
+            const uint8_t *line = picture->data[plane] + static_cast<ptrdiff_t>(row) * picture->linesize[plane];
+            raw.write(reinterpret_cast<const char *>(line), width);
+        }
     }
-    picture.y = decode.standardOutput.left(lumaBytes);
-    picture.u = decode.standardOutput.mid(lumaBytes, chromaBytes);
-    picture.v = decode.standardOutput.mid(lumaBytes + chromaBytes, chromaBytes);
-    return picture;
+    raw.flush();
+    const QString size = QStringLiteral("%1x%2").arg(picture->width).arg(picture->height);
+    const TestProcessResult result =
+        runTestProcess("ffmpeg", {"-v", "error", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", size, "-i",
+                                  raw.fileName(), "-vf", filters, "-frames:v", "1", "-f", "image2pipe", "-c:v", "png",
+                                  "-"});
+    QImage image = QImage::fromData(result.standardOutput, "PNG");
+    EXPECT_FALSE(image.isNull()) << result.standardError.toStdString();
+    return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 QRectF expectedPictureRect(QSize item, int displayWidth, int height)
@@ -120,9 +86,13 @@ QRectF expectedPictureRect(QSize item, int displayWidth, int height)
         tall = item.width() / picture;
     else
         width = item.height() * picture;
-    width /= 1.001;
-    tall /= 1.001;
     return QRectF((item.width() - width) / 2.0, (item.height() - tall) / 2.0, width, tall);
+}
+
+QPoint pointIn(const QRectF &picture, double fx, double fy)
+{
+    return QPoint(static_cast<int>(picture.x() + fx * picture.width()),
+                  static_cast<int>(picture.y() + fy * picture.height()));
 }
 
 ZTVideoFrame *makePlanarFrame(int width, int height, const std::function<int(int, int)> &luma,
@@ -243,4 +213,18 @@ VideoScene::~VideoScene() = default;
 QImage VideoScene::grab()
 {
     return m_view->grabWindow().convertToFormat(QImage::Format_ARGB32);
+}
+
+ZTVideoFrame *firstPicture(const QString &clip)
+{
+    auto source = ZTRef<ZTDemuxerSource>::adopt(new ZTDemuxerSource(fixturePathUtf8(clip).c_str()));
+    if (source->open(0) != 0)
+        return nullptr;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (ZTVideoFrame *frame = source->nextVideoFrame())
+            return frame;
+        if (source->isEndOfStream(0))
+            break;
+    }
+    return nullptr;
 }

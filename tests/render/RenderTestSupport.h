@@ -1,9 +1,9 @@
 #pragma once
 
+#include "TestImages.h"
 #include "ZTVideoFrame.h"
 #include "ZTVideoPlayerDataSource.h"
 
-#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QQuickView>
@@ -15,30 +15,24 @@
 #include <memory>
 #include <mutex>
 
+struct AVFrame;
 class ZTVideoPlayerControl;
 class ZTVideoQuickItem;
 
-// The colour the video shader gives a stored Y, U, V sample (no range
-// expansion), clamped to a byte per channel as the framebuffer stores it.
-QRgb shaderColour(int y, int u, int v);
-bool coloursNear(QRgb actual, QRgb expected, int tolerance);
-QString colourText(QRgb colour);
 
-// ffmpeg's own decode of a clip's first picture, as planar 4:2:0 bytes.
-struct ReferencePicture {
-    int width = 0;
-    int height = 0;
-    QByteArray y, u, v;
+// ffmpeg's RGB for a picture made in memory (planar 4:2:0, even sizes),
+// through the given filter chain (which converts it to RGB).
+QImage ffmpegPictureOf(const AVFrame *picture, const QString &filters);
 
-    // The shader colour of the sample at a fraction of the picture's size.
-    QRgb colourAt(double fx, double fy) const;
-};
-ReferencePicture decodeReference(const QString &clip);
+// The first picture of a fixture clip, straight from the decoder (a new
+// reference), or null.
+ZTVideoFrame *firstPicture(const QString &clip);
 
 // Where a picture of displayWidth x height lands in an item: as large as
-// fits with its aspect kept, centred (the renderer's eye sits a little
-// behind the near plane, which leaves a margin of 0.1 %).
+// fits with its aspect kept, centred.
 QRectF expectedPictureRect(QSize item, int displayWidth, int height);
+// A point of the picture at fractions of its size.
+QPoint pointIn(const QRectF &picture, double fx, double fy);
 
 // Frames made in memory count themselves, so a test sees each one go.
 extern std::atomic<int> liveRenderFrames;

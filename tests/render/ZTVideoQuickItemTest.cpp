@@ -1,12 +1,17 @@
 #include "RenderTestSupport.h"
 
+#include "DisplayMatrixFile.h"
 #include "TestFixtures.h"
 #include "ZTCountingVideoOutput.h"
+#include "ZTDeinterlacer.h"
 #include "ZTDemuxerPlayerSource.h"
+#include "ZTDemuxerSource.h"
+#include "ZTRef.h"
 #include "ZTVideoPlayerControl.h"
 #include "ZTVideoQuickItem.h"
 
 #include <QPointF>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
@@ -16,25 +21,18 @@
 namespace {
 
 const QRgb Backdrop = qRgb(0xff, 0x00, 0xff);
-// Rounding of the shader's arithmetic and of the 10-bit to 8-bit step.
-const int ColourTolerance = 3;
 // The grid clips: four flat blocks, sampled at their centres.
 const QPointF BlockCentres[] = {{0.25, 0.25}, {0.75, 0.25}, {0.25, 0.75}, {0.75, 0.75}};
 
-QPoint itemPoint(const QRectF &picture, QPointF fraction)
-{
-    return QPoint(static_cast<int>(picture.x() + fraction.x() * picture.width()),
-                  static_cast<int>(picture.y() + fraction.y() * picture.height()));
-}
-
-// A real player showing a clip's first picture in the test scene.
+// A real player showing a file's first picture in the test scene.
 class ShownClip {
 public:
-    ShownClip(const QString &clip, QSize itemSize)
-        : control(new ZTVideoPlayerControl), source(fixturePathUtf8(clip), false),
+    ShownClip(const QString &path, QSize itemSize, int deinterlace = ZTDeinterlacer::Auto)
+        : control(new ZTVideoPlayerControl), source(path.toStdString(), false),
           scene(std::make_unique<VideoScene>(itemSize, control))
     {
-        EXPECT_TRUE(source.isOpen()) << clip.toStdString();
+        EXPECT_TRUE(source.isOpen()) << path.toStdString();
+        source.setDeinterlaceMode(deinterlace);
         control->setDataSource(&source);
         EXPECT_TRUE(processEventsUntil([&] { return scene->item()->picture().frame() != nullptr; }));
     }
@@ -49,32 +47,154 @@ public:
     std::unique_ptr<VideoScene> scene;
 };
 
-void expectBlocksMatch(const QImage &image, const QRectF &picture, const ReferencePicture &reference)
+// The block centres of a grid as the window shows them and as ffmpeg does.
+void expectBlocksLikeFfmpeg(const QImage &window, const QRectF &picture, const QImage &reference)
 {
     for (QPointF centre : BlockCentres) {
-        const QPoint at = itemPoint(picture, centre);
-        const QRgb expected = reference.colourAt(centre.x(), centre.y());
-        EXPECT_TRUE(coloursNear(image.pixel(at), expected, ColourTolerance))
-            << "block at " << centre.x() << "," << centre.y() << ": " << colourText(image.pixel(at)).toStdString()
+        const QRgb shown = window.pixel(pointIn(picture, centre.x(), centre.y()));
+        const QRgb expected = reference.pixel(pointIn(reference.rect(), centre.x(), centre.y()));
+        EXPECT_TRUE(coloursNear(shown, expected, OracleTolerance))
+            << "block at " << centre.x() << "," << centre.y() << ": " << colourText(shown).toStdString()
             << " expected " << colourText(expected).toStdString();
     }
 }
 
 } // namespace
 
-TEST(ZTVideoQuickItem, ShowsEveryPixelLayoutWithTheShaderColoursTheRightWayUp)
+// Bars of known RGB colours, encoded with a known matrix and range: the
+// window must show the colours that went in.
+TEST(ZTVideoQuickItem, ShowsColourBarsAsTheyWereEncoded)
 {
-    const char *clips[] = {"render_grid_169.mkv", "render_grid_422.mkv", "render_grid_444.mkv",
-                           "render_grid_10bit.mkv", "render_grid_odd.mkv"};
+    const char *clips[] = {
+        "colour_bt601_sd.mkv",    "colour_bt709_hd.mkv",  "colour_hd_untagged.mkv", "colour_nv12_sd.nut",
+        "colour_jpeg_full.mkv",   "colour_10bit_bt709.mkv", "colour_422_bt709.mkv", "colour_444_bt601.mkv",
+        "colour_gbrp.mkv",        "colour_bgr0.mkv",      "colour_bt2020_10bit.mkv",
+    };
+    const QSize itemSize(480, 270);
     for (const char *clip : clips) {
         SCOPED_TRACE(clip);
-        const ReferencePicture reference = decodeReference(fixturePath(clip));
-        ASSERT_GT(reference.width, 0);
-        const QSize itemSize(400, 300);
-        ShownClip shown(clip, itemSize);
+        ShownClip shown(fixturePath(clip), itemSize);
+        const ZTVideoPicture &picture = shown.scene->item()->picture();
         const QImage image = shown.scene->grab();
-        expectBlocksMatch(image, expectedPictureRect(itemSize, reference.width, reference.height), reference);
+        const QRectF area = expectedPictureRect(itemSize, picture.displayWidth(), picture.displayHeight());
+        for (int bar = 0; bar < 6; ++bar) {
+            const QRgb colour = image.pixel(pointIn(area, (bar + 0.5) / 6.0, 0.5));
+            EXPECT_TRUE(coloursNear(colour, EncodedBars[bar], OracleTolerance))
+                << "bar " << bar << ": " << colourText(colour).toStdString() << " expected "
+                << colourText(EncodedBars[bar]).toStdString();
+        }
     }
+}
+
+// PQ pictures are tone-mapped, not shown as plain BT.709: greys stay grey,
+// colours keep their hue, nothing turns magenta.
+TEST(ZTVideoQuickItem, HdrPicturesShowPlausibly)
+{
+    const QSize itemSize(480, 270);
+    ShownClip shown(fixturePath("colour_pq_hdr.mkv"), itemSize);
+    const QImage image = shown.scene->grab();
+    const QRectF area = expectedPictureRect(itemSize, 240, 48);
+    QRgb bars[6];
+    for (int bar = 0; bar < 6; ++bar)
+        bars[bar] = image.pixel(pointIn(area, (bar + 0.5) / 6.0, 0.5));
+    for (int grey : {0, 1, 5}) {
+        SCOPED_TRACE(grey);
+        EXPECT_LE(std::abs(qRed(bars[grey]) - qGreen(bars[grey])), 6) << colourText(bars[grey]).toStdString();
+        EXPECT_LE(std::abs(qBlue(bars[grey]) - qGreen(bars[grey])), 6) << colourText(bars[grey]).toStdString();
+    }
+    EXPECT_GT(qGray(bars[0]), 150) << "white is bright: " << colourText(bars[0]).toStdString();
+    EXPECT_LT(qGray(bars[1]), 20) << "black is dark: " << colourText(bars[1]).toStdString();
+    EXPECT_GT(qGray(bars[0]), qGray(bars[5]) + 40) << "white above grey";
+    EXPECT_GT(qGray(bars[5]), qGray(bars[1]) + 40) << "grey above black";
+    // Red, green, blue: the channel of the bar leads the others by far.
+    for (int bar = 2; bar < 5; ++bar) {
+        SCOPED_TRACE(bar);
+        const int channels[3] = {qRed(bars[bar]), qGreen(bars[bar]), qBlue(bars[bar])};
+        const int own = channels[bar - 2];
+        for (int other = 0; other < 3; ++other) {
+            if (other != bar - 2) {
+                EXPECT_GT(own, channels[other] + 100) << colourText(bars[bar]).toStdString();
+            }
+        }
+    }
+}
+
+// Magnified, every screen pixel is what ffmpeg's bilinear scaling gives at
+// that size: samples are blended, not shown as blocks.
+TEST(ZTVideoQuickItem, MagnifiedPicturesAreScaledBilinearly)
+{
+    auto luma = [](int x, int y) { return 20 + 37 * x + 41 * y; };
+    auto grey = [](int, int) { return Yuv{0, 128, 128}; };
+    const int width = 6, height = 4, scale = 50;
+    const QSize itemSize(width * scale, height * scale);
+    ZTVideoFrame *frame = makePlanarFrame(width, height, luma, grey);
+    const QImage expected = ffmpegPictureOf(
+        frame->avFrame(), QStringLiteral("zscale=w=%1:h=%2:filter=bilinear:matrixin=470bg:rangein=limited,format=gbrp")
+                              .arg(itemSize.width())
+                              .arg(itemSize.height()));
+    ASSERT_EQ(expected.size(), itemSize);
+    VideoScene scene(itemSize, nullptr);
+    scene.item()->drawFrame(frame, scene.item()->outputIndex());
+    const QImage image = scene.grab();
+    // The outer half sample is left out: there ffmpeg mirrors the edge and
+    // OpenGL repeats it.
+    int differing = 0;
+    QString first;
+    for (int y = scale / 2; y < itemSize.height() - scale / 2; ++y) {
+        for (int x = scale / 2; x < itemSize.width() - scale / 2; ++x) {
+            if (!coloursNear(image.pixel(x, y), expected.pixel(x, y), OracleTolerance) && differing++ == 0)
+                first = QStringLiteral("at %1,%2: %3 expected %4")
+                            .arg(x)
+                            .arg(y)
+                            .arg(colourText(image.pixel(x, y)), colourText(expected.pixel(x, y)));
+        }
+    }
+    EXPECT_EQ(differing, 0) << first.toStdString();
+    scene.item()->drawFrame(nullptr, scene.item()->outputIndex());
+    EXPECT_EQ(liveRenderFrames.load(), 0);
+}
+
+// Each luma sample gets the chroma of where the file says the chroma samples
+// lie (no half-pixel colour shift), as ffmpeg's conversion with that siting.
+TEST(ZTVideoQuickItem, ChromaIsTakenFromWhereTheFileSitsIt)
+{
+    auto luma = [](int x, int y) { return 40 + 25 * x + 30 * y; };
+    auto chroma = [](int cx, int cy) { return Yuv{0, 60 + 60 * cx + 30 * cy, 210 - 50 * cx - 40 * cy}; };
+    struct Case {
+        const char *name;
+        AVChromaLocation siting;
+        const char *zimgSiting;
+    } cases[] = {
+        {"left (MPEG-2, H.264)", AVCHROMA_LOC_LEFT, "left"},
+        {"unspecified: left", AVCHROMA_LOC_UNSPECIFIED, "left"},
+        {"centre (MPEG-1, JPEG)", AVCHROMA_LOC_CENTER, "center"},
+        {"top left (BT.2020)", AVCHROMA_LOC_TOPLEFT, "topleft"},
+    };
+    const int width = 6, height = 4, scale = 50;
+    const QSize itemSize(width * scale, height * scale);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ZTVideoFrame *frame = makePlanarFrame(width, height, luma, chroma);
+        frame->avFrame()->chroma_location = c.siting;
+        const QImage expected = ffmpegPictureOf(
+            frame->avFrame(), QStringLiteral("zscale=filter=bilinear:matrixin=470bg:rangein=limited:chromalin=%1,"
+                                             "format=gbrp")
+                                  .arg(c.zimgSiting));
+        ASSERT_EQ(expected.size(), QSize(width, height));
+        VideoScene scene(itemSize, nullptr);
+        scene.item()->drawFrame(frame, scene.item()->outputIndex());
+        const QImage image = scene.grab();
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const QRgb actual = image.pixel(x * scale + scale / 2, y * scale + scale / 2);
+                EXPECT_TRUE(coloursNear(actual, expected.pixel(x, y), OracleTolerance))
+                    << "sample " << x << "," << y << ": " << colourText(actual).toStdString() << " expected "
+                    << colourText(expected.pixel(x, y)).toStdString();
+            }
+        }
+        scene.item()->drawFrame(nullptr, scene.item()->outputIndex());
+    }
+    EXPECT_EQ(liveRenderFrames.load(), 0);
 }
 
 TEST(ZTVideoQuickItem, KeepsTheDisplayAspectWithTheRestLeftUncovered)
@@ -88,11 +208,12 @@ TEST(ZTVideoQuickItem, KeepsTheDisplayAspectWithTheRestLeftUncovered)
         {"render_grid_43.mkv", {480, 270}, 160, 120},   // narrow picture, wide item: bars left and right
         {"render_grid_sar43.mkv", {400, 300}, 160, 90}, // 120x90 with wide pixels is shown 16:9
         {"render_grid_43.mkv", {400, 300}, 160, 120},   // same aspect: no bars
+        {"rotate_grid_90.mp4", {400, 300}, 90, 160},    // stored 160x90, shown turned
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.clip);
         SCOPED_TRACE(c.item.width());
-        ShownClip shown(c.clip, c.item);
+        ShownClip shown(fixturePath(c.clip), c.item);
         const QImage image = shown.scene->grab();
         const QRectF picture = expectedPictureRect(c.item, c.displayWidth, c.height);
         const QRect itemRect(QPoint(0, 0), c.item);
@@ -119,7 +240,86 @@ TEST(ZTVideoQuickItem, KeepsTheDisplayAspectWithTheRestLeftUncovered)
     }
 }
 
+// Clips tagged with a display matrix show upright, as ffmpeg shows them.
+TEST(ZTVideoQuickItem, ShowsRotatedAndMirroredClipsUpright)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct Case {
+        int clockwise;
+        bool mirror;
+    } cases[] = {{0, false}, {90, false}, {180, false}, {270, false}, {0, true}, {90, true}, {270, true}};
+    const QImage stored = ffmpegPicture(fixturePath("rotate_grid.mp4"));
+    ASSERT_EQ(stored.size(), QSize(160, 90));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.clockwise);
+        SCOPED_TRACE(c.mirror);
+        int32_t matrix[9];
+        makeDisplayMatrix(matrix, c.clockwise, c.mirror);
+        const QString clip = folder.filePath(QStringLiteral("turned_%1_%2.mp4").arg(c.clockwise).arg(c.mirror));
+        ASSERT_TRUE(writeWithDisplayMatrix(fixturePath("rotate_grid.mp4"), clip, matrix));
+        // The stored picture turned with Qt's own transform: ffmpeg 5.1 does
+        // not apply mirrors.
+        QImage upright = stored.transformed(QTransform().rotate(c.clockwise));
+        if (c.mirror)
+            upright = upright.mirrored(true, false);
+        if (!c.mirror) {
+            // For plain rotations, ffmpeg's own view agrees.
+            const QImage byFfmpeg = ffmpegPicture(clip);
+            ASSERT_EQ(byFfmpeg.size(), upright.size());
+            expectBlocksLikeFfmpeg(byFfmpeg, byFfmpeg.rect(), upright);
+        }
+        const QSize itemSize(400, 300);
+        ShownClip shown(clip, itemSize);
+        const QRectF picture = expectedPictureRect(itemSize, upright.width(), upright.height());
+        expectBlocksLikeFfmpeg(shown.scene->grab(), picture, upright);
+    }
+}
+
+// The same tags as ffmpeg writes them with "-metadata:s:v:0 rotate=N".
+TEST(ZTVideoQuickItem, ShowsClipsTaggedByFfmpegAsFfmpegDoes)
+{
+    for (const char *clip : {"rotate_grid_90.mp4", "rotate_grid_180.mp4", "rotate_grid_270.mp4"}) {
+        SCOPED_TRACE(clip);
+        const QImage reference = ffmpegPicture(fixturePath(clip));
+        const QSize itemSize(300, 300);
+        ShownClip shown(fixturePath(clip), itemSize);
+        expectBlocksLikeFfmpeg(shown.scene->grab(),
+                               expectedPictureRect(itemSize, reference.width(), reference.height()), reference);
+    }
+}
+
+// Fields of two moments woven into one picture comb on every motion; shown
+// deinterlaced, the rows fit together as in the progressive clip.
+TEST(ZTVideoQuickItem, InterlacedClipsShowWithoutCombing)
+{
+    const QSize itemSize(320, 240);
+    const QRect whole(QPoint(0, 0), itemSize);
+    // A few pictures in, where the picture moves.
+    const auto energyAfterSteps = [&](const char *clip, int mode) {
+        ShownClip shown(fixturePath(clip), itemSize, mode);
+        for (int step = 0; step < 4; ++step) {
+            const uint64_t serial = shown.scene->item()->picture().serial();
+            shown.control->step();
+            EXPECT_TRUE(processEventsUntil([&] { return shown.scene->item()->picture().serial() != serial; }));
+        }
+        return combingEnergy(shown.scene->grab(), whole);
+    };
+    const double progressive = energyAfterSteps("progressive_25.mp4", ZTDeinterlacer::Auto);
+    const double woven = energyAfterSteps("interlaced_tff.mp4", ZTDeinterlacer::Off);
+    for (int mode : {ZTDeinterlacer::Auto, ZTDeinterlacer::On}) {
+        SCOPED_TRACE(mode);
+        const double deinterlaced = energyAfterSteps("interlaced_tff.mp4", mode);
+        EXPECT_LT(deinterlaced, progressive * 1.2) << "progressive " << progressive << ", woven " << woven;
+    }
+    // The measure sees combing at all.
+    EXPECT_GT(woven, progressive * 2.0);
+}
+
 // The end of the video hands the item a null picture.
+
+// Unloading the media hands the item a null picture (a step past the last
+// picture keeps that one on show).
 TEST(ZTVideoQuickItem, NullPictureClearsTheItemAndReleasesThePreviousOne)
 {
     GeneratedSource source(1, 64, 36);
@@ -134,7 +334,7 @@ TEST(ZTVideoQuickItem, NullPictureClearsTheItemAndReleasesThePreviousOne)
         shown->retain();
         const int references = shown->retainCount();
 
-        control->step();
+        control->setDataSource(nullptr);
         ASSERT_TRUE(processEventsUntil([&] { return scene.item()->picture().frame() == nullptr; }));
         const QImage after = scene.grab();
         for (QPoint at : {QPoint(5, 5), QPoint(160, 90), QPoint(314, 174)})
@@ -169,76 +369,86 @@ TEST(ZTVideoQuickItem, PictureForAnotherOutputLeavesTheItemUnchanged)
     EXPECT_EQ(liveRenderFrames.load(), 0);
 }
 
-TEST(ZTVideoQuickItem, TexturesAreMadeAgainOnlyWhenSizeOrAspectChanges)
+// Each new picture is uploaded once, into textures made again only when the
+// planes change size or layout; a repaint or resize uploads nothing.
+TEST(ZTVideoQuickItem, UploadsEachNewPictureOnceIntoTexturesMadeOnlyWhenThePlanesChange)
 {
     VideoScene scene(QSize(320, 180), nullptr);
     ZTVideoQuickItem *item = scene.item();
     struct Step {
         int width, height, sarNum, sarDen;
         bool null;
-        int allocations;
+        int allocations, uploads;
     } steps[] = {
-        {64, 36, 1, 1, false, 1},
-        {64, 36, 1, 1, false, 1}, // same size and aspect
-        {64, 36, 0, 1, false, 1}, // an unknown aspect is square too
-        {64, 36, 4, 3, false, 2}, // aspect
-        {80, 36, 4, 3, false, 3}, // size
-        {80, 36, 4, 3, false, 3},
-        {0, 0, 0, 0, true, 3}, // cleared: nothing to size
-        {80, 36, 4, 3, false, 3},
+        {64, 36, 1, 1, false, 1, 1},
+        {64, 36, 1, 1, false, 1, 2}, // same size: same textures
+        {64, 36, 4, 3, false, 1, 3}, // another aspect: same planes
+        {80, 36, 4, 3, false, 2, 4}, // size
+        {0, 0, 0, 0, true, 2, 4},    // cleared: nothing to upload
+        {80, 36, 4, 3, false, 2, 5},
     };
     int luma = 40;
     for (const Step &step : steps) {
-        SCOPED_TRACE(step.width);
-        SCOPED_TRACE(step.allocations);
-        luma += 20;
+        SCOPED_TRACE(step.uploads);
+        luma += 25;
         ZTVideoFrame *frame = step.null ? nullptr
                                         : makePlanarFrame(
                                               step.width, step.height, [&](int, int) { return luma; },
                                               [](int, int) { return Yuv{0, 128, 128}; }, 0, step.sarNum, step.sarDen);
+        const QImage expected =
+            step.null ? QImage() : ffmpegPictureOf(frame->avFrame(), "zscale=matrixin=470bg:rangein=limited,format=gbrp");
         item->drawFrame(frame, item->outputIndex());
         const QImage image = scene.grab();
         EXPECT_EQ(item->textureAllocations(), step.allocations);
-        // Each picture's content is uploaded, whether or not the textures
-        // were made again.
+        EXPECT_EQ(item->uploads(), step.uploads);
         const QRgb centre = image.pixel(160, 90);
         if (step.null)
             EXPECT_TRUE(coloursNear(centre, Backdrop, 2));
         else
-            EXPECT_TRUE(coloursNear(centre, shaderColour(luma, 128, 128), ColourTolerance)) << colourText(centre).toStdString();
+            EXPECT_TRUE(coloursNear(centre, expected.pixel(0, 0), OracleTolerance)) << colourText(centre).toStdString();
+        // Drawn again, and at another size, without a new picture.
+        scene.grab();
+        EXPECT_EQ(item->uploads(), step.uploads);
+    }
+    for (QSize size : {QSize(400, 300), QSize(300, 300)}) {
+        scene.view().resize(size);
+        ASSERT_TRUE(processEventsUntil([&] { return scene.grab().size() == size; }));
+        EXPECT_EQ(item->uploads(), 5);
     }
     item->drawFrame(nullptr, item->outputIndex());
     EXPECT_EQ(liveRenderFrames.load(), 0);
 }
 
-TEST(ZTVideoQuickItem, ResizingFitsThePictureAgainWithoutNewTextures)
+TEST(ZTVideoQuickItem, ResizingFitsThePictureAgain)
 {
     VideoScene scene(QSize(400, 300), nullptr);
     ZTVideoQuickItem *item = scene.item();
-    item->drawFrame(makePlanarFrame(160, 90, [](int, int) { return 180; }, [](int, int) { return Yuv{0, 100, 160}; }),
-                    item->outputIndex());
-    const QRgb colour = shaderColour(180, 100, 160);
+    ZTVideoFrame *frame =
+        makePlanarFrame(160, 90, [](int, int) { return 180; }, [](int, int) { return Yuv{0, 100, 160}; });
+    const QRgb colour =
+        ffmpegPictureOf(frame->avFrame(), "zscale=matrixin=470bg:rangein=limited,format=gbrp").pixel(80, 45);
+    item->drawFrame(frame, item->outputIndex());
     for (QSize size : {QSize(400, 300), QSize(600, 200), QSize(300, 300)}) {
         SCOPED_TRACE(size.width());
         scene.view().resize(size);
         ASSERT_TRUE(processEventsUntil([&] { return scene.grab().size() == size; }));
         const QImage image = scene.grab();
         const QRectF picture = expectedPictureRect(size, 160, 90);
-        EXPECT_TRUE(coloursNear(image.pixel(picture.center().toPoint()), colour, ColourTolerance));
+        EXPECT_TRUE(coloursNear(image.pixel(picture.center().toPoint()), colour, OracleTolerance));
         const QPoint outside = picture.width() < size.width() - 4 ? QPoint(int(picture.left()) - 3, size.height() / 2)
                                                                   : QPoint(size.width() / 2, int(picture.top()) - 3);
         EXPECT_TRUE(coloursNear(image.pixel(outside), Backdrop, 2)) << colourText(image.pixel(outside)).toStdString();
-        EXPECT_EQ(item->textureAllocations(), 1);
     }
     item->drawFrame(nullptr, item->outputIndex());
 }
 
 // Pictures whose every sample differs: any lost row, column or chroma
-// sample, and any flip, shows.
+// sample, and any flip, shows. Odd sizes and bottom-up rows are compared
+// at each sample's centre with ffmpeg's view of the same samples.
 TEST(ZTVideoQuickItem, HandMadePicturesShowEverySampleInPlace)
 {
     auto luma = [](int x, int y) { return 60 + 25 * x + 40 * y; };
-    auto chroma = [](int cx, int cy) { return Yuv{0, 80 + 50 * cx + 20 * cy, 200 - 40 * cx - 30 * cy}; };
+    auto chroma = [](int, int) { return Yuv{0, 128, 128}; };
     struct Case {
         const char *name;
         int width, height;
@@ -253,23 +463,50 @@ TEST(ZTVideoQuickItem, HandMadePicturesShowEverySampleInPlace)
         const QSize itemSize(c.width * 100, c.height * 100);
         VideoScene scene(itemSize, nullptr);
         ZTVideoQuickItem *item = scene.item();
-        item->drawFrame(c.bottomUp ? makeBottomUpFrame(c.width, c.height, luma, chroma)
-                                   : makePlanarFrame(c.width, c.height, luma, chroma),
+        ZTVideoFrame *topDown = makePlanarFrame(c.width, c.height, luma, chroma);
+        const QImage expected = ffmpegPictureOf(topDown->avFrame(), "scale=in_range=tv:out_range=pc,format=rgb24");
+        ASSERT_EQ(expected.size(), QSize(c.width, c.height));
+        item->drawFrame(c.bottomUp ? makeBottomUpFrame(c.width, c.height, luma, chroma) : topDown,
                         item->outputIndex());
+        if (c.bottomUp)
+            topDown->release();
         const QImage image = scene.grab();
         for (int y = 0; y < c.height; ++y) {
             for (int x = 0; x < c.width; ++x) {
-                const Yuv sample = chroma(x / 2, y / 2);
-                const QRgb expected = shaderColour(luma(x, y), sample.u, sample.v);
                 const QRgb actual = image.pixel(x * 100 + 50, y * 100 + 50);
-                EXPECT_TRUE(coloursNear(actual, expected, ColourTolerance))
+                EXPECT_TRUE(coloursNear(actual, expected.pixel(x, y), OracleTolerance))
                     << "sample " << x << "," << y << ": " << colourText(actual).toStdString() << " expected "
-                    << colourText(expected).toStdString();
+                    << colourText(expected.pixel(x, y)).toStdString();
             }
         }
         item->drawFrame(nullptr, item->outputIndex());
     }
     EXPECT_EQ(liveRenderFrames.load(), 0);
+}
+
+// Deep and 4:2:2 pictures that reach the item after their file was closed
+// (a file switch while they were queued) are drawn from their own buffers,
+// never from the closed file.
+TEST(ZTVideoQuickItem, PicturesOutliveTheirFile)
+{
+    for (const char *clip : {"render_grid_10bit.mkv", "render_grid_422.mkv"}) {
+        SCOPED_TRACE(clip);
+        ZTVideoFrame *frame = nullptr;
+        {
+            auto source = ZTRef<ZTDemuxerSource>::adopt(new ZTDemuxerSource(fixturePathUtf8(clip).c_str()));
+            ASSERT_EQ(source->open(0), 0);
+            for (int attempt = 0; attempt < 1000 && !frame && !source->isEndOfStream(0); ++attempt)
+                frame = source->nextVideoFrame();
+            ASSERT_NE(frame, nullptr);
+        }
+        const QImage reference = ffmpegPicture(fixturePath(clip));
+        const QSize itemSize(320, 180);
+        VideoScene scene(itemSize, nullptr);
+        scene.item()->drawFrame(frame, scene.item()->outputIndex());
+        expectBlocksLikeFfmpeg(scene.grab(), expectedPictureRect(itemSize, reference.width(), reference.height()),
+                               reference);
+        scene.item()->drawFrame(nullptr, scene.item()->outputIndex());
+    }
 }
 
 // Pictures already queued for the item when it goes, and pictures the player

@@ -1,8 +1,10 @@
 #include "MessageCapture.h"
 #include "RenderTestSupport.h"
 
+#include "TestFixtures.h"
+#include "TestPictures.h"
+#include "ZTPictureLayout.h"
 #include "ZTVideoPicture.h"
-#include "ZTVideoPlanes.h"
 #include "ZTVideoRender.h"
 
 #include <QOffscreenSurface>
@@ -10,29 +12,26 @@
 #include <QOpenGLFramebufferObject>
 #include <QRegularExpression>
 
-#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace {
 
-const QSize Viewport(64, 48);
-
-// A current OpenGL context drawing into a framebuffer of Viewport's size.
+// A current OpenGL context drawing into a framebuffer of the given size.
 class OffscreenTarget {
 public:
-    OffscreenTarget()
+    explicit OffscreenTarget(QSize size = QSize(64, 48)) : m_size(size)
     {
         m_surface.create();
         EXPECT_TRUE(m_context.create());
         EXPECT_TRUE(m_context.makeCurrent(&m_surface));
-        m_framebuffer = std::make_unique<QOpenGLFramebufferObject>(Viewport,
-                                                                   QOpenGLFramebufferObject::CombinedDepthStencil);
+        m_framebuffer = std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::CombinedDepthStencil);
         m_framebuffer->bind();
     }
     ~OffscreenTarget()
@@ -40,27 +39,25 @@ public:
         m_framebuffer.reset();
         m_context.doneCurrent();
     }
-    QRgb centre() { return m_framebuffer->toImage().pixel(Viewport.width() / 2, Viewport.height() / 2); }
+    QImage image() { return m_framebuffer->toImage().convertToFormat(QImage::Format_ARGB32); }
+    QRgb centre() { return image().pixel(m_size.width() / 2, m_size.height() / 2); }
 
 private:
+    QSize m_size;
     QOffscreenSurface m_surface;
     QOpenGLContext m_context;
     std::unique_ptr<QOpenGLFramebufferObject> m_framebuffer;
 };
 
-ZTVideoFrame *flatFrame(int width, int height, int y, int u, int v)
-{
-    return makePlanarFrame(width, height, [=](int, int) { return y; }, [=](int, int) { return Yuv{0, u, v}; });
-}
-
-// Draws a flat picture with a fresh renderer; the renderer is kept.
-std::unique_ptr<ZTVideoRender> drawFlat(ZTVideoPicture &picture, int y, int u, int v, const char *vertex,
-                                        const char *fragment)
+// A renderer drawing one picture into the target's framebuffer.
+std::unique_ptr<ZTVideoRender> drawn(ZTVideoPicture &picture, QSize size, const char *vertex = ZTVideoRender::VertexShaderSource,
+                                     const char *fragment = ZTVideoRender::FragmentShaderSource,
+                                     bool sixteenBit = true)
 {
     auto render = std::make_unique<ZTVideoRender>(ZTVideoRender::Target::Widget);
     render->init(vertex, fragment);
-    render->resize(Viewport.width(), Viewport.height());
-    picture.take(flatFrame(32, 24, y, u, v));
+    render->setSixteenBitTexturesAllowed(sixteenBit);
+    render->resize(size.width(), size.height());
     render->synchronize(picture);
     render->paint();
     return render;
@@ -70,81 +67,68 @@ const char BrokenShader[] = "void main() { this is not a shader }";
 
 } // namespace
 
-TEST(ZTVideoRender, QuadKeepsThePicturesDisplayAspect)
+TEST(ZTVideoRender, PictureFillsTheViewportInOneDirectionAndIsCentred)
 {
     struct Case {
-        int displayWidth, pictureHeight, viewportWidth, viewportHeight;
-        float sx, sy;
+        int displayWidth, displayHeight, viewportWidth, viewportHeight;
+        QRectF rect;
     } cases[] = {
-        {1920, 1080, 1000, 600, 1.0f, 0.9375f}, // wider than the viewport: full width
-        {1440, 1080, 1920, 1080, 0.75f, 1.0f},  // narrower: full height
-        {960, 576, 1000, 600, 1.0f, 1.0f},      // 720x576 with 4:3 pixels in a viewport of its aspect
-        {1920, 1080, 1920, 1080, 1.0f, 1.0f},   // exactly the viewport
-        {1920, 1080, 0, 0, 1.0f, 1.0f},         // no viewport yet
-        {0, 0, 1000, 600, 1.0f, 1.0f},          // no picture yet
+        {1920, 1080, 1000, 600, {0, 18, 1000, 563}},  // wider than the viewport: full width
+        {1440, 1080, 1920, 1080, {240, 0, 1440, 1080}}, // narrower: full height
+        {960, 576, 1000, 600, {0, 0, 1000, 600}},     // 720x576 with 4:3 pixels in a viewport of its aspect
+        {1920, 1080, 1920, 1080, {0, 0, 1920, 1080}}, // exactly the viewport: pixel for pixel
+        {360, 640, 1000, 562, {342, 0, 316, 562}},    // a phone clip turned upright
+        {1920, 1080, 0, 0, {}},                       // no viewport yet
+        {0, 0, 1000, 600, {}},                        // no picture yet
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.displayWidth);
         SCOPED_TRACE(c.viewportWidth);
-        const ZTVideoRender::QuadScale scale = ZTVideoRender::quadScale(
-            c.displayWidth, c.pictureHeight, c.viewportWidth, c.viewportHeight, c.viewportWidth, c.viewportHeight);
-        EXPECT_FLOAT_EQ(scale.sx, c.sx);
-        EXPECT_FLOAT_EQ(scale.sy, c.sy);
+        EXPECT_EQ(ZTVideoRender::pictureRect(c.displayWidth, c.displayHeight, c.viewportWidth, c.viewportHeight),
+                  c.rect);
     }
 }
 
-TEST(ZTVideoPicture, TakesTheTextureSizeAndDisplayAspectOfEachPicture)
+TEST(ZTVideoPicture, TakesTheStoredAndTheShownSizeOfEachPicture)
 {
     struct Case {
-        int width, height, sarNum, sarDen;
-        int displayWidth;
+        int width, height, sarNum, sarDen, rotation;
+        bool mirror;
+        int displayWidth, displayHeight;
         bool changed;
     } cases[] = {
-        {720, 576, 4, 3, 960, true},
-        {720, 576, 16, 15, 768, true},
-        {1920, 1080, 1, 1, 1920, true},
-        {1920, 1080, 0, 1, 1920, false}, // an unknown aspect is square too
-        {1920, 1080, 1, 1, 1920, false},
-        {5, 3, 0, 1, 5, true},
+        {720, 576, 4, 3, 0, false, 960, 576, true},
+        {720, 576, 16, 15, 0, false, 768, 576, true},
+        {1920, 1080, 1, 1, 0, false, 1920, 1080, true},
+        {1920, 1080, 0, 1, 0, false, 1920, 1080, false}, // an unknown aspect is square too
+        {1920, 1080, 1, 1, 90, false, 1080, 1920, true}, // turned: sides swapped
+        {1920, 1080, 1, 1, 270, false, 1080, 1920, true},
+        {1920, 1080, 1, 1, 270, true, 1080, 1920, true}, // mirrored: same size, other drawing
+        {720, 576, 16, 15, 90, false, 576, 768, true},   // stretched, then turned
+        {5, 3, 0, 1, 180, false, 5, 3, true},
     };
     ZTVideoPicture picture;
+    uint64_t serial = picture.serial();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.width);
-        picture.take(makePlanarFrame(
+        SCOPED_TRACE(c.rotation);
+        ZTVideoFrame *frame = makePlanarFrame(
             c.width, c.height, [](int, int) { return 100; }, [](int, int) { return Yuv{0, 128, 128}; }, 0, c.sarNum,
-            c.sarDen));
+            c.sarDen);
+        frame->setOrientation(ZTDisplayOrientation(c.rotation, c.mirror));
+        picture.take(frame);
+        EXPECT_NE(picture.serial(), serial) << "each picture is new";
+        serial = picture.serial();
         EXPECT_EQ(picture.frameWidth(), c.width);
         EXPECT_EQ(picture.frameHeight(), c.height);
         EXPECT_EQ(picture.displayWidth(), c.displayWidth);
-        EXPECT_EQ(picture.pictureHeight(), c.height);
+        EXPECT_EQ(picture.displayHeight(), c.displayHeight);
         EXPECT_EQ(picture.geometryChanged(), c.changed);
         picture.clearGeometryChanged();
     }
     picture.take(nullptr);
     EXPECT_EQ(picture.frame(), nullptr);
     EXPECT_FALSE(picture.geometryChanged());
-    EXPECT_EQ(liveRenderFrames.load(), 0);
-}
-
-// The player may still read the frame it handed out, so another layout is
-// converted into a frame of the picture's own, and the received one let go.
-TEST(ZTVideoPicture, ConvertsOtherLayoutsIntoAFrameOfItsOwn)
-{
-    ZTVideoFrame *received = makePlanarFrame(8, 6, [](int, int) { return 100; }, [](int, int) { return Yuv{0, 90, 160}; });
-    ASSERT_EQ(received->convertTo(AV_PIX_FMT_YUV422P), 0);
-    received->retain();
-    ZTVideoPicture picture;
-    picture.take(received);
-    ASSERT_NE(picture.frame(), nullptr);
-    EXPECT_NE(picture.frame(), received);
-    EXPECT_EQ(picture.frame()->avFrame()->format, AV_PIX_FMT_YUV420P);
-    EXPECT_EQ(received->avFrame()->format, AV_PIX_FMT_YUV422P) << "the received frame is not touched";
-    EXPECT_EQ(received->retainCount(), 1) << "the item's reference on it is released";
-    const ZTVideoPlanes planes = ZTVideoPlanes::copyOf(picture.frame());
-    EXPECT_EQ(static_cast<uint8_t>(planes.plane[1][0]), 90);
-    EXPECT_EQ(static_cast<uint8_t>(planes.plane[2][0]), 160);
-    received->release();
-    picture.take(nullptr);
     EXPECT_EQ(liveRenderFrames.load(), 0);
 }
 
@@ -166,10 +150,12 @@ TEST(ZTVideoRender, ShaderFailuresAreLoggedAndDrawNothing)
         OffscreenTarget target;
         MessageCapture messages;
         ZTVideoPicture picture;
-        std::unique_ptr<ZTVideoRender> render = drawFlat(picture, 180, 100, 160, c.vertex, c.fragment);
+        // Limited-range white.
+        picture.take(makePlanarFrame(32, 24, [](int, int) { return 235; }, [](int, int) { return Yuv{0, 128, 128}; }));
+        std::unique_ptr<ZTVideoRender> render = drawn(picture, QSize(64, 48), c.vertex, c.fragment);
         EXPECT_EQ(render->programLinked(), c.drawn);
-        const QRgb expected = c.drawn ? shaderColour(180, 100, 160) : qRgba(0, 0, 0, 0);
-        EXPECT_TRUE(coloursNear(target.centre(), expected, 3)) << colourText(target.centre()).toStdString();
+        const QRgb expected = c.drawn ? qRgba(255, 255, 255, 255) : qRgba(0, 0, 0, 0);
+        EXPECT_TRUE(coloursNear(target.centre(), expected, 2)) << colourText(target.centre()).toStdString();
         EXPECT_EQ(qAlpha(target.centre()), c.drawn ? 255 : 0);
         render.reset();
         // The renderer's own lines, without the shader compiler's report.
@@ -181,50 +167,118 @@ TEST(ZTVideoRender, ShaderFailuresAreLoggedAndDrawNothing)
         if (!failure.isEmpty())
             lines << failure;
         lines << "ZTVideoRender::resize"
-                 << "ZTVideoRender::~ZTVideoRender";
+              << "ZTVideoRender::~ZTVideoRender";
         EXPECT_EQ(warnings.join(" | ").toStdString(), lines.join(" | ").toStdString());
+        picture.take(nullptr);
     }
     EXPECT_EQ(liveRenderFrames.load(), 0);
 }
 
-// Planes that cannot be uploaded keep the previous picture (missing data)
-// or show nothing (no geometry, or too little data for the textures: they
-// must never be read past their end).
-TEST(ZTVideoRender, IncompletePlanesAreSkipped)
+// Where 16-bit textures are missing, deep pictures are converted to 8 bits
+// (off the GUI thread) and still show their colours.
+TEST(ZTVideoRender, DeepPicturesShowTheirColoursWithAndWithout16BitTextures)
 {
+    const QSize size(480, 270);
+    for (bool sixteenBit : {true, false}) {
+        SCOPED_TRACE(sixteenBit);
+        OffscreenTarget target(size);
+        ZTVideoPicture picture;
+        picture.take(firstPicture("colour_10bit_bt709.mkv"));
+        ASSERT_NE(picture.frame(), nullptr);
+        std::unique_ptr<ZTVideoRender> render = drawn(picture, size, ZTVideoRender::VertexShaderSource,
+                                                      ZTVideoRender::FragmentShaderSource, sixteenBit);
+        EXPECT_EQ(render->sixteenBitTextures(), sixteenBit);
+        const QImage image = target.image();
+        const QRectF area = expectedPictureRect(size, picture.displayWidth(), picture.displayHeight());
+        for (int bar = 0; bar < 6; ++bar) {
+            const QRgb colour = image.pixel(pointIn(area, (bar + 0.5) / 6.0, 0.5));
+            EXPECT_TRUE(coloursNear(colour, EncodedBars[bar], OracleTolerance))
+                << "bar " << bar << ": " << colourText(colour).toStdString();
+        }
+        render.reset();
+    }
+}
+
+// What the textures can take as it is; everything else goes through a
+// conversion, and what cannot be read at all is never drawn.
+TEST(ZTPictureLayout, TellsWhichPicturesGoStraightIntoTextures)
+{
+    using Kind = ZTPictureLayout::Kind;
     struct Case {
-        const char *name;
-        std::function<void(ZTVideoPlanes &)> spoil;
-        const char *message;
-        bool previousStays;
+        AVPixelFormat format;
+        Kind kind;
+        int bytes, bits, shiftX, shiftY;
     } cases[] = {
-        {"no luma", [](ZTVideoPlanes &p) { p.plane[0].clear(); }, "y array is empty", true},
-        {"no U", [](ZTVideoPlanes &p) { p.plane[1].clear(); }, "u array is empty", true},
-        {"no V", [](ZTVideoPlanes &p) { p.plane[2].clear(); }, "v array is empty", true},
-        {"no height", [](ZTVideoPlanes &p) { p.height = 0; }, nullptr, false},
-        {"no line size", [](ZTVideoPlanes &p) { p.lineSize[2] = 0; }, nullptr, false},
-        {"rows shorter than the picture", [](ZTVideoPlanes &p) { p.lineSize[0] = 16; }, nullptr, false},
-        {"chroma plane cut short", [](ZTVideoPlanes &p) { p.plane[1].truncate(p.plane[1].size() / 2); }, nullptr,
-         false},
+        {AV_PIX_FMT_YUV420P, Kind::PlanarYuv, 1, 8, 1, 1},
+        {AV_PIX_FMT_YUVJ422P, Kind::PlanarYuv, 1, 8, 1, 0},
+        {AV_PIX_FMT_YUV444P, Kind::PlanarYuv, 1, 8, 0, 0},
+        {AV_PIX_FMT_YUV410P, Kind::PlanarYuv, 1, 8, 2, 2},
+        {AV_PIX_FMT_YUV420P10LE, Kind::PlanarYuv, 2, 10, 1, 1},
+        {AV_PIX_FMT_YUV422P12LE, Kind::PlanarYuv, 2, 12, 1, 0},
+        {AV_PIX_FMT_YUVA420P, Kind::PlanarYuv, 1, 8, 1, 1}, // alpha left out
+        {AV_PIX_FMT_NV12, Kind::SemiPlanarYuv, 1, 8, 1, 1},
+        {AV_PIX_FMT_P010LE, Kind::SemiPlanarYuv, 2, 10, 1, 1},
+        {AV_PIX_FMT_GBRP, Kind::PlanarRgb, 1, 8, 0, 0},
+        {AV_PIX_FMT_GBRP10LE, Kind::PlanarRgb, 2, 10, 0, 0},
+        {AV_PIX_FMT_NV21, Kind::Unsupported, 0, 0, 0, 0},      // Cr before Cb
+        {AV_PIX_FMT_YUYV422, Kind::Unsupported, 0, 0, 0, 0},   // packed
+        {AV_PIX_FMT_RGB24, Kind::Unsupported, 0, 0, 0, 0},
+        {AV_PIX_FMT_GRAY8, Kind::Unsupported, 0, 0, 0, 0},
+        {AV_PIX_FMT_PAL8, Kind::Unsupported, 0, 0, 0, 0},
+        {AV_PIX_FMT_YUV420P10BE, Kind::Unsupported, 0, 0, 0, 0},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        OffscreenTarget target;
-        ZTVideoPicture picture;
-        std::unique_ptr<ZTVideoRender> render =
-            drawFlat(picture, 180, 100, 160, ZTVideoRender::VertexShaderSource, ZTVideoRender::FragmentShaderSource);
-        const QRgb previous = target.centre();
-
-        ZTVideoFrame *next = flatFrame(32, 24, 60, 200, 90);
-        ZTVideoPlanes planes = ZTVideoPlanes::copyOf(next);
-        next->release();
-        c.spoil(planes);
-        MessageCapture messages;
-        render->uploadFrame(planes);
-        render->paint();
-        EXPECT_EQ(target.centre(), c.previousStays ? previous : qRgba(0, 0, 0, 0))
-            << colourText(target.centre()).toStdString();
-        EXPECT_EQ(messages.messages(QtWarningMsg).join(" | ").toStdString(), c.message ? c.message : "");
+        SCOPED_TRACE(av_get_pix_fmt_name(c.format));
+        ZTAVFramePtr frame(av_frame_alloc());
+        frame->format = c.format;
+        frame->width = 6;
+        frame->height = 4;
+        ASSERT_EQ(av_frame_get_buffer(frame.get(), 0), 0);
+        const ZTPictureLayout layout = ZTPictureLayout::of(frame.get());
+        EXPECT_EQ(layout.kind(), c.kind);
+        if (c.kind == Kind::Unsupported)
+            continue;
+        EXPECT_EQ(layout.bytesPerSample(), c.bytes);
+        EXPECT_EQ(layout.bits(), c.bits);
+        EXPECT_EQ(layout.chromaShiftX(), c.shiftX);
+        EXPECT_EQ(layout.chromaShiftY(), c.shiftY);
     }
+
+    // A picture that cannot be read in full is not drawable.
+    struct Spoilt {
+        const char *name;
+        void (*spoil)(AVFrame *);
+    } spoilt[] = {
+        {"no chroma plane", [](AVFrame *f) { f->data[2] = nullptr; }},
+        {"no line size", [](AVFrame *f) { f->linesize[1] = 0; }},
+        {"rows of mixed direction", [](AVFrame *f) { f->linesize[1] = -f->linesize[1]; }},
+        {"no size", [](AVFrame *f) { f->height = 0; }},
+    };
+    for (const Spoilt &s : spoilt) {
+        SCOPED_TRACE(s.name);
+        ZTAVFramePtr frame(allocateYuv420Picture(6, 4));
+        s.spoil(frame.get());
+        EXPECT_FALSE(ZTPictureLayout::of(frame.get()).drawable());
+    }
+}
+
+// A picture that is neither drawable nor convertible clears the view.
+TEST(ZTVideoRender, PicturesThatCannotBeReadShowNothing)
+{
+    OffscreenTarget target;
+    ZTVideoPicture picture;
+    picture.take(makePlanarFrame(32, 24, [](int, int) { return 180; }, [](int, int) { return Yuv{0, 128, 128}; }));
+    std::unique_ptr<ZTVideoRender> render = drawn(picture, QSize(64, 48));
+    ASSERT_EQ(qAlpha(target.centre()), 255);
+    ZTVideoFrame *broken =
+        makePlanarFrame(32, 24, [](int, int) { return 60; }, [](int, int) { return Yuv{0, 128, 128}; });
+    broken->avFrame()->data[1] = nullptr;
+    broken->avFrame()->format = AV_PIX_FMT_YUYV422 + 1000; // no such format
+    picture.take(broken);
+    render->synchronize(picture);
+    render->paint();
+    EXPECT_EQ(target.centre(), qRgba(0, 0, 0, 0)) << colourText(target.centre()).toStdString();
+    render.reset();
+    picture.take(nullptr);
     EXPECT_EQ(liveRenderFrames.load(), 0);
 }

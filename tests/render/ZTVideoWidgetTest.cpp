@@ -2,39 +2,18 @@
 #include "RenderTestSupport.h"
 
 #include "TestFixtures.h"
-#include "ZTDemuxerSource.h"
-#include "ZTRef.h"
 #include "ZTVideoWidget.h"
 
 #include <QPointF>
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// The first picture of a clip, straight from the decoder.
-ZTVideoFrame *firstPicture(const QString &clip)
-{
-    ZTRef<ZTDemuxerSource> source = ZTRef<ZTDemuxerSource>::adopt(new ZTDemuxerSource(fixturePathUtf8(clip).c_str()));
-    if (source->open(0) != 0)
-        return nullptr;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        if (ZTVideoFrame *frame = source->nextVideoFrame())
-            return frame;
-        if (source->isEndOfStream(0))
-            break;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 TEST(ZTVideoWidget, DrawsThePictureLikeTheItem)
 {
     MessageCapture messages;
     const QString clip = fixturePath("render_grid_169.mkv");
-    const ReferencePicture reference = decodeReference(clip);
-    ASSERT_GT(reference.width, 0);
+    const QImage reference = ffmpegPicture(clip);
+    ASSERT_FALSE(reference.isNull());
     const QSize size(400, 300);
     {
         ZTVideoWidget widget;
@@ -47,12 +26,11 @@ TEST(ZTVideoWidget, DrawsThePictureLikeTheItem)
         const QImage image = widget.grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
         ASSERT_EQ(image.size(), size);
 
-        const QRectF picture = expectedPictureRect(size, reference.width, reference.height);
+        const QRectF picture = expectedPictureRect(size, reference.width(), reference.height());
         for (QPointF centre : {QPointF(0.25, 0.25), QPointF(0.75, 0.25), QPointF(0.25, 0.75), QPointF(0.75, 0.75)}) {
-            const QPoint at(static_cast<int>(picture.x() + centre.x() * picture.width()),
-                            static_cast<int>(picture.y() + centre.y() * picture.height()));
-            const QRgb expected = reference.colourAt(centre.x(), centre.y());
-            EXPECT_TRUE(coloursNear(image.pixel(at), expected, 3))
+            const QPoint at = pointIn(picture, centre.x(), centre.y());
+            const QRgb expected = reference.pixel(pointIn(reference.rect(), centre.x(), centre.y()));
+            EXPECT_TRUE(coloursNear(image.pixel(at), expected, OracleTolerance))
                 << centre.x() << "," << centre.y() << ": " << colourText(image.pixel(at)).toStdString() << " expected "
                 << colourText(expected).toStdString();
         }

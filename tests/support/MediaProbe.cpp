@@ -72,3 +72,38 @@ QString probeLanguage(const QJsonObject &stream)
     const QJsonValue language = stream.value("tags").toObject().value("language");
     return language.isString() ? language.toString() : QString();
 }
+
+qint64 probeTimeOrigin(const QString &path, const QList<int> &streams)
+{
+    const QJsonObject probed = probeMedia(path, {"-show_streams", "-show_format"});
+    const QJsonArray all = probed.value("streams").toArray();
+    qint64 origin = 0;
+    bool found = false;
+    for (int index : streams) {
+        if (index < 0 || index >= all.size())
+            continue;
+        const QJsonValue start = all.at(index).toObject().value("start_time");
+        if (!start.isString() || start.toString() == QLatin1String("N/A"))
+            continue;
+        const qint64 time = probeMicroseconds(start);
+        if (!found || time < origin)
+            origin = time;
+        found = true;
+    }
+    if (found)
+        return origin;
+    const QJsonValue start = probed.value("format").toObject().value("start_time");
+    return start.isString() && start.toString() != QLatin1String("N/A") ? probeMicroseconds(start) : 0;
+}
+
+qint64 probeTimeLineLength(const QString &path, const QList<int> &streams)
+{
+    const QJsonObject format = probeMedia(path, {"-show_format"}).value("format").toObject();
+    const qint64 duration = probeMicroseconds(format.value("duration"));
+    if (duration < 0)
+        return -1;
+    const QJsonValue start = format.value("start_time");
+    const qint64 containerStart =
+        start.isString() && start.toString() != QLatin1String("N/A") ? probeMicroseconds(start) : 0;
+    return containerStart + duration - probeTimeOrigin(path, streams);
+}

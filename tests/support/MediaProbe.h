@@ -23,5 +23,12 @@ qint64 probeInteger(const QJsonValue &value, qint64 missing = -1);
 int probeRationalPart(const QJsonValue &value, int part);
 // A decimal seconds text as exact microseconds; -1 when absent ("N/A").
 qint64 probeMicroseconds(const QJsonValue &value);
+// Where the file's time line begins, as ffprobe's start_time: the earliest
+// start_time of the given streams (microseconds, to ffprobe's rounding),
+// else the container's; 0 when neither is known.
+qint64 probeTimeOrigin(const QString &path, const QList<int> &streams);
+// The length of that time line: the container's start plus its duration,
+// less the origin; -1 when the container does not know its duration.
+qint64 probeTimeLineLength(const QString &path, const QList<int> &streams);
 // The stream's "language" tag, or a null string.
 QString probeLanguage(const QJsonObject &stream);

@@ -1,6 +1,7 @@
 #include "FolderFiles.h"
 #include "MediaProbe.h"
 #include "TestFixtures.h"
+#include "TestImages.h"
 #include "TestProcess.h"
 #include "VPSettings.h"
 
@@ -70,6 +71,31 @@ TEST(ConvertCommand, ConvertsIntoTheGivenFolderWithProgressAndTheResultLast)
     // The folder was for this run only.
     VPSettings::settings().sync();
     EXPECT_EQ(VPSettings::settings().value("videoplayer-savepath"), storedFolder);
+}
+
+// No preset encodes interlaced pictures: an interlaced source is converted
+// deinterlaced, one picture per frame, its rows fitting together as in the
+// same clip made progressive.
+TEST(ConvertCommand, InterlacedSourcesAreConvertedDeinterlaced)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    double energy[2] = {0.0, 0.0};
+    const char *clips[2] = {"progressive_25.mp4", "interlaced_tff.mp4"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(clips[i]);
+        const ConvertRun run =
+            runConvert({fixturePath(clips[i]), "0", "0", "--name", QString::number(i), "--out", folder.path()});
+        ASSERT_EQ(run.result.value("code").toInt(-1), 0) << run.standardError.toStdString();
+        const QString output = run.result.value("output").toString();
+        EXPECT_EQ(probeInteger(probeStreams(output, true).at(0).toObject().value("nb_read_frames")),
+                  probeInteger(probeStreams(fixturePath(clips[i]), true).at(0).toObject().value("nb_read_frames")));
+        const QImage picture = ffmpegPicture(output, "select=eq(n\\,3)");
+        energy[i] = combingEnergy(picture, picture.rect());
+    }
+    const QImage woven = ffmpegPicture(fixturePath("interlaced_tff.mp4"), "select=eq(n\\,3)");
+    EXPECT_GT(combingEnergy(woven, woven.rect()), 2.0 * energy[0]) << "the source combs";
+    EXPECT_LT(energy[1], 1.2 * energy[0]) << "progressive " << energy[0];
 }
 
 TEST(ConvertCommand, FailuresEndWithTheFailureCodeAndANonZeroStatus)

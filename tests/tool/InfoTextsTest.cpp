@@ -17,6 +17,8 @@ TEST(InfoCommand, ShowsTheMediaItemTextsAndAudioTracks)
          {"English", "Français", "Track 3"}},
         {"audio_only_3s.m4a", "0 x 0", "0.00", "aac 44.1kHz mono", {"Track 1"}},
         {"video_only_2s.mp4", "320 x 240", "25.00", "h264\n", {}},
+        // Stored 160x90, shown turned a quarter: the size it is shown at.
+        {"rotate_grid_270.mp4", "90 x 160", "25.00", "h264\n", {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fixture);

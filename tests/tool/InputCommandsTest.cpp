@@ -31,7 +31,14 @@ TEST(InfoCommand, AgreesWithFfprobe)
 
         EXPECT_EQ(info.value("open").toInt(-99), 0);
         EXPECT_EQ(info.value("format").toString(), format.value("format_name").toString());
-        EXPECT_EQ(static_cast<qint64>(info.value("duration_us").toDouble()), probeMicroseconds(format.value("duration")));
+        // The duration counts from the file's start: the earliest start of
+        // the selected video (a cover image aside) and audio streams.
+        const QJsonObject chosen = info.value("selected").toObject();
+        QList<int> played{chosen.value("audio").toInt()};
+        const int shown = chosen.value("video").toInt();
+        if (streams.at(shown).toObject().value("disposition").toObject().value("attached_pic").toInt() == 0)
+            played << shown;
+        EXPECT_NEAR(info.value("duration_us").toDouble(), static_cast<double>(probeTimeLineLength(path, played)), 2.0);
         QJsonObject counts{{"video", 0}, {"audio", 0}, {"subtitle", 0}};
         const QJsonArray languages = info.value("languages").toArray();
         ASSERT_EQ(languages.size(), streams.size());
@@ -81,22 +88,23 @@ TEST(DecodeCommand, CountsEveryFrameAndSample)
     }
 }
 
-TEST(DecodeCommand, SeekStartsAtTheKeyFrameBeforeTheTarget)
+TEST(DecodeCommand, SeekStartsAtThePictureOnShowAtTheTarget)
 {
-    const QString path = fixturePath("in_gop.mp4");  // key frames every second, time base 1/12800
+    const QString path = fixturePath("in_gop.mp4");  // key frames every second
     const ToolRun run = runTool({"decode", path, "--seek", "2500000"});
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.object.value("seek").toBool());
-    qint64 keyFrameUs = -1;
-    for (const QJsonValue &value : probeFrames(path, 0, "pts_time,key_frame")) {
-        const QJsonObject frame = value.toObject();
-        const qint64 time = probeMicroseconds(frame.value("pts_time"));
-        if (probeInteger(frame.value("key_frame")) == 1 && time <= 2500000)
-            keyFrameUs = std::max(keyFrameUs, time);
+    qint64 onShowUs = -1;
+    for (const QJsonValue &value : probeFrames(path, 0, "pts_time")) {
+        const qint64 time = probeMicroseconds(value.toObject().value("pts_time"));
+        if (time <= 2500000)
+            onShowUs = std::max(onShowUs, time);
     }
-    ASSERT_GT(keyFrameUs, 0);
+    ASSERT_GT(onShowUs, 2000000) << "the target lies between key frames";
     const QJsonObject video = run.object.value("video").toObject();
-    EXPECT_EQ(static_cast<qint64>(video.value("first_us").toDouble()), keyFrameUs);
+    EXPECT_EQ(static_cast<qint64>(video.value("first_us").toDouble()), onShowUs);
+    EXPECT_NEAR(run.object.value("audio").toObject().value("first_us").toDouble(), 2500000.0, 23.0)
+        << "the sound starts at the target";
     const ToolRun whole = runTool({"decode", path});
     EXPECT_EQ(video.value("last_us"), whole.object.value("video").toObject().value("last_us"));
 }

@@ -138,6 +138,52 @@ TEST(PlayCommand, VolumeScalesAndLouderNeverClips)
     }
 }
 
+// One time line per file: from a seek, the first picture is the one on show
+// at the target as ffprobe decodes the file, and the position runs on from
+// the target, counted from the file's start. (container, where it starts,
+// key frames, target)
+TEST(PlayCommand, SeeksShowThePictureAtTheTargetAndPlayOnFromItOnTheFilesTimeLine)
+{
+    const struct {
+        const char *fixture;
+        const char *what;
+        int64_t target;
+    } cases[] = {
+        {"in_gop.mp4", "MP4 from 0, a key frame every second", 2500000},
+        {"time_ts_gop2s.ts", "MPEG-TS from 1.4 s, a key frame every 2 s", 3000000},
+        {"time_mkv_negative.mkv", "Matroska from -2 s, one key frame", 1500000},
+        {"time_long_gop.mp4", "MP4 with B-frames, a key frame every 10 s", 9950000},
+        {"time_vfr.mkv", "Matroska at a variable rate, the target in a gap", 2900000},
+        {"time_ts_wrap.ts", "MPEG-TS whose time stamps wrap", 2980000},
+    };
+    const double seconds = 1.5;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = fixturePath(c.fixture);
+        const QJsonObject selected = runTool({"info", path}).object.value("selected").toObject();
+        const int video = selected.value("video").toInt();
+        const qint64 origin = probeTimeOrigin(path, {video, selected.value("audio").toInt()});
+        qint64 onShow = -1;
+        for (const QJsonValue &frame : probeFrames(path, video, "pts_time")) {
+            const qint64 time = probeMicroseconds(frame.toObject().value("pts_time")) - origin;
+            if (time <= c.target)
+                onShow = std::max(onShow, time);
+        }
+        ASSERT_GT(onShow, 0);
+
+        const Played played = play({path, "--seek", QString::number(c.target), "--seconds", QString::number(seconds)});
+        ASSERT_EQ(played.run.exitCode, 0) << played.run.standardError.toStdString();
+        EXPECT_NEAR(value(played, "first_picture_us"), onShow, 2) << "the picture on show at the target";
+        EXPECT_GT(value(played, "presented"), 5);
+        EXPECT_EQ(value(played, "end_reports"), 0);
+        // The position runs on from the target (a busy machine may start the
+        // sound late, never early or elsewhere).
+        const qint64 position = value(played, "position_us");
+        EXPECT_GT(position, c.target + 200000);
+        EXPECT_LT(position, c.target + static_cast<qint64>(seconds * 1e6) + 300000);
+    }
+}
+
 TEST(PlayCommand, MissingFileEndsAtOnce)
 {
     const Played played = play({fixturePath("av_5s.mp4") + ".gone"});
@@ -145,6 +191,7 @@ TEST(PlayCommand, MissingFileEndsAtOnce)
     EXPECT_EQ(value(played, "end_reports"), 1);
     EXPECT_EQ(value(played, "presented"), 0);
     EXPECT_EQ(value(played, "position_us"), 0);
+    EXPECT_TRUE(played.run.object.value("first_picture_us").isNull());
 }
 
 TEST(PlayCommand, WrongArgumentsPrintUsage)

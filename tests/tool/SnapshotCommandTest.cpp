@@ -1,4 +1,5 @@
 #include "TestFixtures.h"
+#include "TestImages.h"
 #include "TestProcess.h"
 
 #include <QFile>
@@ -36,7 +37,8 @@ QImage referencePicture(const QString &clip, int pictureNumber, QSize size)
 {
     const TestProcessResult decode =
         runTestProcess("ffmpeg", {"-v", "error", "-i", clip, "-vf", QString("select=eq(n\\,%1)").arg(pictureNumber),
-                                  "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+                                  "-frames:v", "1", "-sws_flags", "bicubic+accurate_rnd+full_chroma_int", "-f",
+                                  "rawvideo", "-pix_fmt", "rgb24", "-"});
     if (decode.standardOutput.size() != size.width() * size.height() * 3)
         return QImage();
     QImage image(size, QImage::Format_RGB888);
@@ -104,6 +106,71 @@ TEST(SnapshotCommand, PictureAtATimeMatchesFfmpegsDecodeRowForRow)
         // The same conversion gives the same bytes up to rounding.
         EXPECT_LT(double(total) / (854 * 3), 2.0);
     }
+}
+
+// Clips tagged with a display rotation are saved upright, as ffmpeg shows
+// them.
+TEST(SnapshotCommand, SavesRotatedClipsUpright)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char *clip : {"rotate_grid_90.mp4", "rotate_grid_180.mp4", "rotate_grid_270.mp4"}) {
+        SCOPED_TRACE(clip);
+        const QString path = folder.filePath(QStringLiteral("%1.png").arg(clip));
+        ASSERT_EQ(runSnapshot({fixturePath(clip), path}).object.value("result").toInt(-99), 0);
+        const QImage saved = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        const QImage reference = ffmpegPicture(fixturePath(clip));
+        ASSERT_EQ(saved.size(), reference.size());
+        for (double fy : {0.25, 0.75}) {
+            for (double fx : {0.25, 0.75}) {
+                const QPoint at(static_cast<int>(fx * saved.width()), static_cast<int>(fy * saved.height()));
+                EXPECT_TRUE(coloursNear(saved.pixel(at), reference.pixel(at), OracleTolerance))
+                    << fx << "," << fy << ": " << colourText(saved.pixel(at)).toStdString() << " expected "
+                    << colourText(reference.pixel(at)).toStdString();
+            }
+        }
+    }
+}
+
+// Bars of known colours come out as they went in, whatever the matrix,
+// range and depth they were stored with.
+TEST(SnapshotCommand, SavesTheColoursThatWereEncoded)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char *clip : {"colour_bt601_sd.mkv", "colour_hd_untagged.mkv", "colour_jpeg_full.mkv",
+                             "colour_10bit_bt709.mkv", "colour_422_bt709.mkv", "colour_gbrp.mkv"}) {
+        SCOPED_TRACE(clip);
+        const QString path = folder.filePath(QStringLiteral("%1.png").arg(clip));
+        ASSERT_EQ(runSnapshot({fixturePath(clip), path}).object.value("result").toInt(-99), 0);
+        const QImage saved = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(saved.isNull());
+        for (int bar = 0; bar < 6; ++bar) {
+            const QRgb colour = saved.pixel(static_cast<int>((bar + 0.5) / 6.0 * saved.width()), saved.height() / 2);
+            EXPECT_TRUE(coloursNear(colour, EncodedBars[bar], OracleTolerance))
+                << "bar " << bar << ": " << colourText(colour).toStdString();
+        }
+    }
+}
+
+// Interlaced pictures are saved deinterlaced: their rows fit together as
+// in the same clip made progressive.
+TEST(SnapshotCommand, SavesInterlacedPicturesWithoutCombing)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    double energy[2] = {0.0, 0.0};
+    const char *clips[2] = {"progressive_25.mp4", "interlaced_tff.mp4"};
+    for (int i = 0; i < 2; ++i) {
+        const QString path = folder.filePath(QStringLiteral("%1.png").arg(i));
+        ASSERT_EQ(runSnapshot({fixturePath(clips[i]), path, "--at", "80000"}).object.value("result").toInt(-99), 0);
+        const QImage saved(path);
+        energy[i] = combingEnergy(saved, saved.rect());
+    }
+    // As decoded, the interlaced picture combs.
+    const QImage woven = ffmpegPicture(fixturePath("interlaced_tff.mp4"), "select=eq(n\\,2)");
+    EXPECT_GT(combingEnergy(woven, woven.rect()), 2.0 * energy[0]);
+    EXPECT_LT(energy[1], 1.2 * energy[0]) << "progressive " << energy[0];
 }
 
 TEST(SnapshotCommand, ReportsFailuresByTheRoutinesCode)

@@ -107,6 +107,25 @@ UiTestCase {
         compare(window.playBar.playbackBar.status, "None");
     }
 
+    // "." pauses and shows the next picture, "," the one before.
+    function test_frameKeysPauseAndStep() {
+        createMainWindow();
+        playFile("ui_clip_2s.mp4");
+        tryVerify(function () { return playController.asPlayerProgress() > 0.1; }, patience);
+        keyClick(Qt.Key_Period);
+        compare(window.playBar.playbackBar.status, "Pause");
+        tryVerify(function () { return !playController.isPlaying(); }, patience);
+        var paused = playController.asPlayerProgress();
+        keyClick(Qt.Key_Comma);
+        tryVerify(function () { return playController.asPlayerProgress() < paused; }, patience,
+                  "back one picture");
+        var back = playController.asPlayerProgress();
+        keyClick(Qt.Key_Period);
+        tryVerify(function () { return playController.asPlayerProgress() > back; }, patience,
+                  "on one picture");
+        verify(!playController.isPlaying());
+    }
+
     function test_droppedFilesPlay() {
         createMainWindow();
         started.clear();

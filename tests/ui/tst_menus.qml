@@ -168,6 +168,8 @@ UiTestCase {
             { tag: "Stop", menu: "&Playback", needsMedia: true },
             { tag: "Step Forward", menu: "&Playback", needsMedia: true },
             { tag: "Step Backward", menu: "&Playback", needsMedia: true },
+            { tag: "Next Frame", menu: "&Playback", needsMedia: true },
+            { tag: "Previous Frame", menu: "&Playback", needsMedia: true },
             { tag: "Rotate", menu: "&Playback", needsMedia: true },
             { tag: "Take Snapshot", menu: "&Playback", needsMedia: true },
             { tag: "Volume+", menu: "&Playback", needsMedia: false },
@@ -204,6 +206,38 @@ UiTestCase {
         verify(window.mainMenu.formatMenu.enabled);
         if (!window.nativeMenuBar)
             verify(windowBarItem("&Convert").enabled);
+    }
+
+    function test_deinterlaceMenuSetsTheModeAndShowsIt_data() {
+        return [
+            { tag: "On", mode: 1, title: "Deinterlace: On" },
+            { tag: "Off", mode: 2, title: "Deinterlace: Off" },
+            { tag: "Auto", mode: 0, title: "Deinterlace: Auto" }
+        ];
+    }
+
+    function test_deinterlaceMenuSetsTheModeAndShowsIt(data) {
+        createMainWindow();
+        // Another mode first, so that every choice changes it.
+        playController.deinterlaceMode = (data.mode + 1) % 3;
+        var menu = nativeMenu("&Playback");
+        var entry = toArray(menu.items).filter(function (item) {
+            return item.subMenu && item.text.indexOf("Deinterlace: ") === 0;
+        })[0];
+        verify(entry, "a Deinterlace submenu");
+        verify(entry.enabled, "usable before playback");
+        nativeItem(entry.subMenu, data.tag).triggered();
+        compare(playController.deinterlaceMode, data.mode);
+        compare(entry.subMenu.title, data.title);
+        if (window.nativeMenuBar)
+            return;
+        // The in-window menu shows the same title and sets the same mode.
+        var windowEntry = windowItem(windowMenu("&Playback"), data.title);
+        playController.deinterlaceMode = (data.mode + 1) % 3;
+        verify(windowEntry.subMenu.title !== data.title);
+        windowItem(windowEntry.subMenu, data.tag).triggered();
+        compare(playController.deinterlaceMode, data.mode);
+        compare(windowEntry.subMenu.title, data.title);
     }
 
     function test_volumeWorksBeforePlayback() {
