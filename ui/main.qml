@@ -115,6 +115,11 @@ ApplicationWindow {
             stepFrame(true);
         else if (plain && event.key === Qt.Key_Comma)
             stepFrame(false);
+        // The window's own state, not isFullScreen: without a window manager
+        // the visibility signal (and so that binding) comes only when the
+        // display answers, after the window already is full screen.
+        else if (plain && event.key === Qt.Key_Escape && visibility === Window.FullScreen)
+            fullScreenSlot();
         else if (event.matches(StandardKey.Undo))
             playlist.undoRemove();
         else
@@ -302,17 +307,6 @@ ApplicationWindow {
         converting: mainWindow.converting
         window: mainWindow.nativeMenuBar ? mainWindow : null
         onClosePlayer: mainWindow.close()
-    }
-
-    // Escape leaves full screen wherever the key lands in this window: with
-    // the desktop's own menu bar, detached in full screen, the key does not
-    // always reach the window-key handler below. Only in full screen, so
-    // that a focused field or list keeps its Escape otherwise.
-    Shortcut {
-        context: Qt.ApplicationShortcut
-        enabled: mainWindow.isFullScreen && mainWindow.windowKeysEnabled && mainWindow.active
-        sequence: "esc"
-        onActivated: mainWindow.fullScreenSlot()
     }
 
     // Everything in the window, under one scope that takes the window's
