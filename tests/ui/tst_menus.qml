@@ -235,8 +235,9 @@ UiTestCase {
         var windowEntry = windowItem(windowMenu("&Playback"), data.title);
         playController.deinterlaceMode = (data.mode + 1) % 3;
         verify(windowEntry.subMenu.title !== data.title);
+        // The command runs once the menus have closed.
         windowItem(windowEntry.subMenu, data.tag).triggered();
-        compare(playController.deinterlaceMode, data.mode);
+        tryCompare(playController, "deinterlaceMode", data.mode);
         compare(windowEntry.subMenu.title, data.title);
     }
 
