@@ -344,9 +344,11 @@ TEST(Program, PhoneClipsShowUprightAndRotateLeftTurnsThem)
     shot.save(TAVREL_BINARY_DIR "/test-output/program-phone-clip.png");
     EXPECT_TRUE(shownUpright);
 
-    // Alt+P opens the Playback menu; Rotate is its seventh item.
+    // Alt+P opens the Playback menu, nothing highlighted; Rotate is its
+    // ninth item (after Play, Stop, the two steps, the two frame steps and
+    // the two volume items).
     ASSERT_TRUE(run.pressKey("alt+p"));
-    for (int item = 0; item < 7; ++item)
+    for (int item = 0; item < 9; ++item)
         ASSERT_TRUE(run.pressKey("Down"));
     ASSERT_TRUE(run.pressKey("Right"));
     ASSERT_TRUE(run.pressKey("Return"));
