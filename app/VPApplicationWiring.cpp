@@ -2,6 +2,7 @@
 
 #include "VPConvertController.h"
 #include "VPDefine.h"
+#include "VPExternalOpener.h"
 #include "VPMediaControls.h"
 #include "VPMediaInfo.h"
 #include "VPModle.h"
@@ -13,6 +14,7 @@
 #include "VPSettings.h"
 #include "VPStateStore.h"
 #include "VPStreamInfo.h"
+#include "VPSubtitleCache.h"
 #include "VPThumbnailItem.h"
 #include "VPThumbnailSource.h"
 #include "VPUpdateChecker.h"
@@ -50,6 +52,7 @@ void VPApplicationWiring::registerTypes()
     registerSingleton<VPDefine>("Define");
     registerSingleton<VPUtility>("Utility");
     registerSingleton<VPSettings>("Settings");
+    qmlRegisterType<VPExternalOpener>("VPModule", 1, 0, "ExternalOpener");
     qmlRegisterType<VPDefine>("VPDefine", 1, 0, "VPDefine");
     // The UI uses the helpers through the singletons only; the module keeps
     // its historic type.
@@ -182,18 +185,29 @@ void VPApplicationWiring::connectMediaControls(QObject *root)
         qInfo("media controls: no session bus, or the name is taken");
 }
 
+void VPApplicationWiring::cleanSubtitleCache()
+{
+    QStringList inUse;
+    for (const VPModle *list : {static_cast<const VPModle *>(m_playlist.get()),
+                                static_cast<const VPModle *>(m_recentFiles.get())}) {
+        for (const VPMediaInfo *media : list->medias())
+            inUse += media->subtitleFiles();
+    }
+    VPSubtitleCache().clean(inUse);
+}
+
 void VPApplicationWiring::startPlayback()
 {
-    // A file named on the command line was (re)added at position 0; the
-    // playlist's current entry resumes where it stopped.
     // Said once the main window is there; the stored entry still plays.
     if (m_commandLineProblem != VPOpenProblem::None)
         VPOpenProblem::show(m_commandLineProblemPath, static_cast<VPOpenProblem::Kind>(m_commandLineProblem));
-    const bool restart = m_commandLineMedia != nullptr;
-    VPMediaInfo *media = restart ? m_commandLineMedia : m_playlist->currentMedia();
+    // Before anything plays: the copies no listed file uses any more go.
+    cleanSubtitleCache();
+    // Either resumes where it stopped (a file played to its end is at 0).
+    VPMediaInfo *media = m_commandLineMedia ? m_commandLineMedia : m_playlist->currentMedia();
     if (!media)
         return;
-    m_playController->loadMedia(media, restart);
+    m_playController->loadMedia(media, false);
     m_playController->play();
 }
 

@@ -48,13 +48,15 @@ public:
     // create its root object. The main window's geometry is then restored
     // and followed, and the media controls go on the session bus.
     void load(const QUrl &document = mainDocument());
-    // Plays the command-line file from its start, else resumes the
-    // playlist's current entry; nothing when there is neither.
+    // Resumes the command-line file, else the playlist's current entry, at
+    // its stored position; nothing when there is neither. First the
+    // subtitle cache lets go of the copies no listed file uses.
     void startPlayback();
     // Ends the program as closing the main window does, without asking: a
     // running conversion is cancelled, the state is stored and the event
     // loop ends with 0. For the session's requests to quit (signals).
     void quit();
+    void cleanSubtitleCache();
 
     VPPlayController *playController() const { return m_playController.get(); }
     VPPlaylistModle *playlist() const { return m_playlist.get(); }

@@ -18,6 +18,7 @@ namespace {
 const QString kSavePathKey = QStringLiteral("videoplayer-savepath");
 const QString kSnapshotPathKey = QStringLiteral("videoplayer-snapshotpath");
 const QString kDeviceIdKey = QStringLiteral("device_id");
+const QString kLastFolderKey = QStringLiteral("VideoPlayerKey-lastfolder");
 
 QString runTimesKey()
 {
@@ -77,12 +78,24 @@ QString VPSettings::snapshotPath()
 {
     // A folder the user chose wins over the default one.
     const QString stored = settings().value(kSnapshotPathKey).toString();
-    return stored.isEmpty() ? videosFolder() + QStringLiteral("/Snapshot") : stored;
+    return createdFolder(stored.isEmpty() ? videosFolder() + QStringLiteral("/Snapshot") : stored);
 }
 
 void VPSettings::setSanapshotPath(const QString &path)
 {
     storeFolder(kSnapshotPathKey, path);
+}
+
+QUrl VPSettings::lastFolder()
+{
+    const QString stored = settings().value(kLastFolderKey).toString();
+    // A folder that went away leaves the dialogs where the user lives.
+    return QUrl::fromLocalFile(!stored.isEmpty() && QFileInfo(stored).isDir() ? stored : QDir::homePath());
+}
+
+void VPSettings::setLastFolder(const QString &path)
+{
+    storeFolder(kLastFolderKey, path);
 }
 
 QString VPSettings::exePath()

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSettings>
 #include <QString>
+#include <QUrl>
 
 // The settings store and the program's folders, for the UI (singleton
 // "Settings") and the application. Everything is process-wide; instances
@@ -18,8 +19,14 @@ public:
 
     Q_INVOKABLE static QString convertSavePath();
     Q_INVOKABLE static void setConvertSavePath(const QString &path);
+    // Created when it is not there, so that it can be shown at once.
     Q_INVOKABLE static QString snapshotPath();
     Q_INVOKABLE static void setSanapshotPath(const QString &path);
+
+    // The folder the last file was chosen from, as a local-file URL (the
+    // home folder before any); the file dialogs start there.
+    Q_INVOKABLE static QUrl lastFolder();
+    Q_INVOKABLE static void setLastFolder(const QString &path);
 
     Q_INVOKABLE static QString exePath();
     // HTML logs and crash dumps.

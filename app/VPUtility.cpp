@@ -2,6 +2,7 @@
 
 #include "VPOpenProblem.h"
 #include "VPSettings.h"
+#include "VPSubtitleCache.h"
 #include "VPSubtitleEncoding.h"
 
 #include <QDBusConnection>
@@ -9,7 +10,8 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QGuiApplication>
+#include <QWindow>
 
 QString VPUtility::pathFromUrl(const QUrl &url)
 {
@@ -33,35 +35,65 @@ void VPUtility::showFile(const QUrl &url)
 
 QString VPUtility::saveSubtitleFileToCache(const QUrl &file)
 {
-    const QString source = file.toLocalFile();
-    const QString name = QFileInfo(source).fileName();
-    // Without a local file name the target would be the cache folder itself.
-    if (name.isEmpty())
-        return QString();
-    const QString target = VPSettings::subtitlePath() + name;
-    if (!QFileInfo::exists(target) && !QFile::copy(source, target))
+    const QString original = VPSubtitleCache().store(file.toLocalFile());
+    if (original.isEmpty())
         return QString();
     // The renderer reads UTF-8; the original stays for another encoding
     // choice, and a choice made before holds.
     return VPSubtitleEncoding::convert(
-        target, VPSubtitleEncoding::chosenEncoding(VPSubtitleEncoding::convertedPath(target)));
+        original, VPSubtitleEncoding::chosenEncoding(VPSubtitleEncoding::convertedPath(original)));
 }
 
-bool VPUtility::isVideo(const QString &ext)
+namespace {
+
+const QStringList &videoExtensions()
 {
-    static const QSet<QString> video = {
+    static const QStringList video = {
         "wmv", "webm", "avi", "asf",  "rm",   "rmvb", "3gp",   "3g2",  "mpg",  "m2v",  "mpeg", "mpa",
         "dat", "mp4",  "ts",  "t2",   "m2t",  "mov",  "qt",    "m4v",  "m2ts", "mts",  "flv",  "f4v",
         "mkv", "dv",   "dif", "dvr",  "xwmv", "amv",  "mpv",   "nsv",  "au",   "mjpg", "mjpeg", "nut",
         "h261", "h263", "h264", "yuv", "iso", "divx", "mod",   "tod",  "vro",  "dpg"};
-    return video.contains(ext.toLower());
+    return video;
+}
+
+const QStringList &audioExtensions()
+{
+    static const QStringList audio = {"aac", "m4a", "mp3", "ac3", "wma", "wav", "ogg", "aif", "aiff",
+                                      "flac", "amr", "mka", "au", "mp2", "ape", "m2a", "mpa"};
+    return audio;
+}
+
+} // namespace
+
+bool VPUtility::isVideo(const QString &ext)
+{
+    return videoExtensions().contains(ext.toLower());
 }
 
 bool VPUtility::isAudio(const QString &ext)
 {
-    static const QSet<QString> audio = {"aac", "m4a", "mp3", "ac3", "wma", "wav", "ogg", "aif", "aiff",
-                                        "flac", "amr", "mka", "au", "mp2", "ape", "m2a", "mpa"};
-    return audio.contains(ext.toLower());
+    return audioExtensions().contains(ext.toLower());
+}
+
+bool VPUtility::hasKeyboard(QWindow *window)
+{
+    return window && QGuiApplication::focusWindow() == window;
+}
+
+QString VPUtility::mediaNameFilter()
+{
+    // File names are matched as they are spelled: both cases are offered.
+    QStringList patterns;
+    for (const QStringList *table : {&videoExtensions(), &audioExtensions()}) {
+        for (const QString &extension : *table) {
+            for (const QString &spelling : {extension, extension.toUpper()}) {
+                const QString pattern = QStringLiteral("*.") + spelling;
+                if (!patterns.contains(pattern))
+                    patterns.append(pattern);
+            }
+        }
+    }
+    return QStringLiteral("Media Files (%1)").arg(patterns.join(QLatin1Char(' ')));
 }
 
 bool VPUtility::isSubtitle(const QString &ext)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUrl>
 
+class QWindow;
+
 // Path and file-type helpers for the UI (singleton "Utility") and the
 // application.
 class VPUtility : public QObject {
@@ -15,14 +17,19 @@ public:
     Q_INVOKABLE static QString fileNameFromUrl(const QUrl &url);
     Q_INVOKABLE static void showFile(const QString &path);
     Q_INVOKABLE static void showFile(const QUrl &url);
-    // Copies a subtitle file into the subtitle cache and returns the path of
-    // its text converted to UTF-8 there ("" when the copy or the conversion
-    // fails). A cached file of the same name is reused as it is.
+    // Copies a subtitle file into the subtitle cache (VPSubtitleCache, kept
+    // by content) and returns the path of its text converted to UTF-8 there
+    // ("" when the copy or the conversion fails).
     Q_INVOKABLE static QString saveSubtitleFileToCache(const QUrl &file);
     Q_INVOKABLE static bool isVideo(const QString &ext);
     Q_INVOKABLE static bool isAudio(const QString &ext);
     Q_INVOKABLE static bool isSubtitle(const QString &ext);
     Q_INVOKABLE static QString fileNameWithNoExt(const QString &fileName);
+    // The file dialogs' filter of the video and audio files the player
+    // lists, e.g. "Media Files (*.mp4 *.MP4 ...)".
+    Q_INVOKABLE static QString mediaNameFilter();
+    // Whether window has the keyboard now (not one of its dialogs).
+    Q_INVOKABLE static bool hasKeyboard(QWindow *window);
     // Whether the desktop shows application menu bars itself (a global menu
     // service on the session bus), as Qt's native menu bar needs; without
     // one the main window draws its menu bar. Asked once per process.

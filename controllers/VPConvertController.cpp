@@ -114,6 +114,11 @@ void VPConvertController::convertMedia(QUrl url)
     convertMedia(url, QString());
 }
 
+QString VPConvertController::outputFileName() const
+{
+    return m_outputPath.isEmpty() ? m_saveFileName : QFileInfo(m_outputPath).fileName();
+}
+
 QString VPConvertController::chooseOutputPath(const VPMediaInfo *mediaInfo, const ZTFormatDescription *format) const
 {
     QString folder = m_outputFolder;

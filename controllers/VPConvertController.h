@@ -54,6 +54,10 @@ public:
     Q_INVOKABLE void stop();
     Q_INVOKABLE void setSaveFileName(QString name);
     Q_INVOKABLE QString saveFileName();
+    // The name of the file the conversion writes, as it is on disk: with its
+    // extension and any " (n)" a taken name got. The name asked for when no
+    // file is planned (before a start, after a failure or a cancel).
+    Q_INVOKABLE QString outputFileName() const;
     Q_INVOKABLE bool isConvertting();
     // The same object on every call, owned by the controller.
     Q_INVOKABLE QJsonObject *formats();

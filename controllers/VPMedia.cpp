@@ -247,9 +247,28 @@ int VPMedia::selectAudioTrack(int n)
     // anyway would hand another kind of stream to the audio decoder.
     if (n < 0 || n >= input->audioStreamCount())
         return -1;
+    const int previous = m_demuxer->audioStreamIndex();
     const int streamIndex = input->audioStreamAt(n);
     printf("audio stream index %d\n", streamIndex);
-    return m_demuxer->selectAudioStream(streamIndex);
+    const int result = m_demuxer->selectAudioStream(streamIndex);
+    // A track whose decoder does not open would leave the file silent: the
+    // track that played goes on.
+    if (result < 0 && previous >= 0 && previous != streamIndex)
+        m_demuxer->selectAudioStream(previous);
+    return result;
+}
+
+int VPMedia::audioTrack() const
+{
+    if (!m_demuxer)
+        return -1;
+    ZTIOSource *input = m_demuxer->ioSource();
+    const int streamIndex = m_demuxer->audioStreamIndex();
+    for (int n = 0; n < input->audioStreamCount(); ++n) {
+        if (input->audioStreamAt(n) == streamIndex)
+            return n;
+    }
+    return -1;
 }
 
 int VPMedia::embeddedSubtitleCount() const

@@ -49,8 +49,11 @@ public:
     // One name per audio stream of the file.
     VPStreamInfo *audioStreamList() { return &m_audioStreamList; }
     // Selects the file's n-th audio stream; the decoder reopen result, -1
-    // for an n the file does not have.
+    // for an n the file does not have. When the decoder does not open, the
+    // track that was selected stays.
     int selectAudioTrack(int n);
+    // n of the audio stream in use, -1 when none.
+    int audioTrack() const;
     // Takes effect on the next picture read. Indices from E+X on are ignored.
     void setSubtitleIndex(int index);
     // The record's stored choice (a track of the file or a loaded file) in

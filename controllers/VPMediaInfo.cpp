@@ -1,21 +1,71 @@
 #include "VPMediaInfo.h"
 
+#include "VPMediaRecords.h"
+
 #include <QFileInfo>
+#include <QJsonArray>
 
-VPMediaInfo::VPMediaInfo(const QUrl &url, QObject *parent) : QObject(parent), m_url(url) {}
+namespace {
 
-VPMediaInfo::VPMediaInfo(const VPMediaInfo &other) : QObject(nullptr), ZTObject(other)
+const QString kUrlMember = QStringLiteral("VideoPlayerKey-url");
+const QString kPositionMember = QStringLiteral("VideoPlayerKey-pos");
+const QString kAudioMember = QStringLiteral("VideoPlayerKey-aud");
+const QString kSubtitleFilesMember = QStringLiteral("VideoPlayerKey-subarr");
+
+} // namespace
+
+VPMediaInfo::VPMediaInfo(const QUrl &url, QObject *parent)
+    : QObject(parent), m_url(url), m_key(VPMediaRecords::keyOf(url))
 {
-    copyFieldsFrom(other);
+    VPMediaRecords::enrol(this);
 }
 
-VPMediaInfo::~VPMediaInfo() = default;
+VPMediaInfo::VPMediaInfo(const VPMediaInfo &other)
+    : QObject(nullptr), ZTObject(other), m_url(other.m_url), m_key(other.m_key)
+{
+    copyFieldsFrom(other);
+    VPMediaRecords::enrol(this);
+}
+
+VPMediaInfo::~VPMediaInfo()
+{
+    VPMediaRecords::leave(this);
+}
+
+void VPMediaInfo::setUrl(const QUrl &url)
+{
+    VPMediaRecords::leave(this);
+    m_url = url;
+    m_key = VPMediaRecords::keyOf(url);
+    VPMediaRecords::enrol(this);
+}
+
+QJsonObject VPMediaInfo::storedState() const
+{
+    QJsonObject state;
+    state.insert(kUrlMember, m_url.toLocalFile());
+    state.insert(kPositionMember, static_cast<double>(position()));
+    state.insert(kAudioMember, m_audioIndex);
+    writeSubtitleChoice(state);
+    state.insert(kSubtitleFilesMember, QJsonArray::fromStringList(m_subtitleFiles));
+    return state;
+}
+
+void VPMediaInfo::restoreState(const QJsonObject &state)
+{
+    setPosition(static_cast<float>(state.value(kPositionMember).toDouble()));
+    m_audioIndex = state.value(kAudioMember).toInt(-1);
+    QStringList subtitleFiles;
+    for (const QJsonValue &file : state.value(kSubtitleFilesMember).toArray())
+        subtitleFiles.append(file.toString());
+    m_subtitleFiles = subtitleFiles;
+    readSubtitleChoice(state);
+}
 
 void VPMediaInfo::copyFieldsFrom(const VPMediaInfo &other)
 {
     if (&other == this)
         return;
-    m_url = other.m_url;
     setPosition(other.position());
     setEnded(other.ended());
     m_audioIndex = other.m_audioIndex;

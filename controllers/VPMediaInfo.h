@@ -9,22 +9,33 @@
 
 #include <atomic>
 
-// One media file as the lists and the UI see it: its URL (the identity of an
-// entry), the stored playback state and five display texts filled when a
-// VPMedia opens the file. Shared by reference count between the playlist and
-// the recent-files list; the play controller and media adapters only borrow it.
+// One media file as the lists and the UI see it: its URL, the stored
+// playback state and five display texts filled when a VPMedia opens the
+// file. Its file (key()) is its identity: there is one living record per
+// file (VPMediaRecords), shared by reference count between the playlist,
+// the recent-files list and the player; media adapters only borrow it.
 class VPMediaInfo : public QObject, public ZTObject {
     Q_OBJECT
 public:
     explicit VPMediaInfo(const QUrl &url = QUrl(), QObject *parent = nullptr);
-    // Copies every stored field and display text (not the parent).
+    // Copies every stored field and display text (not the parent). The copy
+    // stays out of the record table while the original lives.
     VPMediaInfo(const VPMediaInfo &other);
     ~VPMediaInfo() override;
 
-    // Copies every stored field and display text from other.
+    // Copies every stored field and display text from other; the file stays.
     void copyFieldsFrom(const VPMediaInfo &other);
 
+    // The canonical absolute path of the file (VPMediaRecords::keyOf).
+    QString key() const { return m_key; }
+    // The stored state as the settings store keeps it (every stored field
+    // and the file's path), and the reverse (all but the path).
+    QJsonObject storedState() const;
+    void restoreState(const QJsonObject &state);
+
     Q_INVOKABLE bool isExist() const;
+    // Played to its end (cleared by the next play).
+    Q_INVOKABLE bool isEnded() const { return ended() != 0; }
     // The file was tried and could not be played (not stored; a later
     // successful open clears it). Lists grey such entries and skip them.
     Q_INVOKABLE bool openFailed() const { return m_openFailed; }
@@ -41,13 +52,15 @@ public:
     Q_INVOKABLE QString format() const { return m_format; }
 
     QUrl url() const { return m_url; }
-    void setUrl(const QUrl &url) { m_url = url; }
+    void setUrl(const QUrl &url);
     // Playback position in microseconds. The player's threads write it while
     // the settings store reads it on the main thread.
     float position() const { return m_position.load(std::memory_order_relaxed); }
     void setPosition(float position) { m_position.store(position, std::memory_order_relaxed); }
     int ended() const { return m_ended.load(std::memory_order_relaxed); }
     void setEnded(int ended) { m_ended.store(ended, std::memory_order_relaxed); }
+    // The audio track chosen for the file (n-th audio stream), -1 for the
+    // file's own default.
     int audioIndex() const { return m_audioIndex; }
     void setAudioIndex(int index) { m_audioIndex = index; }
     // The subtitle choice: the file's own track subtitleTrack() when it is
@@ -86,9 +99,10 @@ private:
     VPMediaInfo &operator=(const VPMediaInfo &) = delete;
 
     QUrl m_url;
+    QString m_key;
     std::atomic<float> m_position{0};
     std::atomic<int> m_ended{0};
-    int m_audioIndex = 0;
+    int m_audioIndex = -1;
     int m_subtitleIndex = 0;
     int m_subtitleTrack = -1;
     QStringList m_subtitleFiles;

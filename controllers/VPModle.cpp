@@ -1,6 +1,7 @@
 #include "VPModle.h"
 
 #include "VPMediaInfo.h"
+#include "VPMediaRecords.h"
 #include "VPSettings.h"
 #include "VPUtility.h"
 #include "ZTDemuxerSource.h"
@@ -14,25 +15,10 @@
 #include <QJsonObject>
 #include <QMetaType>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
-
-const QString kUrlMember = QStringLiteral("VideoPlayerKey-url");
-const QString kPositionMember = QStringLiteral("VideoPlayerKey-pos");
-const QString kAudioMember = QStringLiteral("VideoPlayerKey-aud");
-const QString kSubtitleFilesMember = QStringLiteral("VideoPlayerKey-subarr");
-
-QJsonObject storedForm(const VPMediaInfo &media)
-{
-    QJsonObject object;
-    object.insert(kUrlMember, media.url().toLocalFile());
-    object.insert(kPositionMember, static_cast<double>(media.position()));
-    object.insert(kAudioMember, media.audioIndex());
-    media.writeSubtitleChoice(object);
-    object.insert(kSubtitleFilesMember, QJsonArray::fromStringList(media.subtitleFiles()));
-    return object;
-}
 
 bool isMediaSuffix(const QString &suffix)
 {
@@ -46,10 +32,14 @@ void logIndexError()
 
 } // namespace
 
-VPModle::VPModle(QObject *parent) : QAbstractListModel(parent) {}
+VPModle::VPModle(QObject *parent) : QAbstractListModel(parent), m_selection(this)
+{
+    QJSEngine::setObjectOwnership(&m_selection, QJSEngine::CppOwnership);
+}
 
 VPModle::~VPModle()
 {
+    m_removed.clear();
     releaseRecords();
     // Records this model created and another list still holds must outlive
     // it: QObject would delete its children now, and that list's release
@@ -115,9 +105,13 @@ bool VPModle::isPlayable(const QUrl &url)
 
 VPMediaInfo *VPModle::addMedia(const QUrl &file)
 {
+    // Adding a listed file again keeps where it was and what was chosen.
+    const int listed = indexOfKey(VPMediaRecords::keyOf(file));
+    if (listed >= 0)
+        return m_medias.at(listed);
     if (!isPlayable(file))
         return nullptr;
-    ZTRef<VPMediaInfo> media = ZTRef<VPMediaInfo>::adopt(new VPMediaInfo(file, this));
+    auto media = ZTRef<VPMediaInfo>::adopt(VPMediaRecords::acquire(file, this));
     return addMediaInfo(media.get());
 }
 
@@ -125,19 +119,17 @@ VPMediaInfo *VPModle::addMediaInfo(VPMediaInfo *mediaInfo)
 {
     if (!mediaInfo)
         return nullptr;
+    // The entry is the file's state: another record of the same file (made
+    // by hand, outside the record table) must not overwrite it.
     const int existing = indexOfMedia(mediaInfo);
-    if (existing >= 0) {
-        VPMediaInfo *entry = m_medias.at(existing);
-        entry->copyFieldsFrom(*mediaInfo);
-        emit contentChanged();
-        return entry;
-    }
+    if (existing >= 0)
+        return m_medias.at(existing);
     mediaInfo->retain();
     if (m_medias.size() < capacity()) {
         m_medias.append(mediaInfo);
     } else {
-        m_medias.last()->release();
-        m_medias.last() = mediaInfo;
+        VPMediaInfo *replaced = std::exchange(m_medias.last(), mediaInfo);
+        letGo(replaced);
     }
     emit contentChanged();
     return mediaInfo;
@@ -180,29 +172,90 @@ bool VPModle::deleteAtIndex(int index)
         qDebug("error: delete playlist index %d\n", index);
         return false;
     }
-    // Dropping the list's reference frees a record that no other list holds.
-    m_medias.takeAt(index)->release();
+    letGo(m_medias.takeAt(index));
     emit contentChanged();
     return true;
 }
 
 bool VPModle::deleteAtIndexes(const QList<int> &indexes)
 {
-    Q_UNUSED(indexes)
+    QList<int> rows;
+    for (int index : indexes) {
+        if (isValidIndex(index) && !rows.contains(index))
+            rows.append(index);
+    }
+    if (rows.isEmpty())
+        return false;
+    std::sort(rows.begin(), rows.end());
+
+    const bool hadCurrent = isValidIndex(m_currentIndex);
+    VPMediaInfo *current = hadCurrent ? m_medias.at(m_currentIndex) : nullptr;
+    if (current && rows.contains(m_currentIndex)) {
+        // The first entry after it that stays, or none.
+        current = nullptr;
+        for (int row = m_currentIndex + 1; row < m_medias.size() && !current; ++row) {
+            if (!rows.contains(row))
+                current = m_medias.at(row);
+        }
+    }
+    m_removed.clear();
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+        VPMediaInfo *record = m_medias.takeAt(*row);
+        m_selection.forget(record);
+        // The list's reference moves to the undo set.
+        m_removed.insert(m_removed.begin(), {*row, ZTRef<VPMediaInfo>::adopt(record)});
+    }
+    if (hadCurrent)
+        m_currentIndex = static_cast<int>(m_medias.indexOf(current));
+    emit contentChanged();
     return true;
+}
+
+bool VPModle::removeAll()
+{
+    QList<int> rows;
+    for (int row = 0; row < m_medias.size(); ++row)
+        rows.append(row);
+    return deleteAtIndexes(rows);
+}
+
+int VPModle::undoRemove()
+{
+    VPMediaInfo *current = isValidIndex(m_currentIndex) ? m_medias.at(m_currentIndex) : nullptr;
+    int restored = 0;
+    for (auto &removed : std::exchange(m_removed, {})) {
+        if (indexOfMedia(removed.second.get()) >= 0)
+            continue;
+        const int row = std::min(removed.first, static_cast<int>(m_medias.size()));
+        m_medias.insert(row, removed.second.take());
+        ++restored;
+    }
+    if (current)
+        m_currentIndex = static_cast<int>(m_medias.indexOf(current));
+    if (restored > 0)
+        emit contentChanged();
+    return restored;
 }
 
 void VPModle::clear()
 {
+    m_removed.clear();
     releaseRecords();
     emit contentChanged();
+}
+
+void VPModle::letGo(VPMediaInfo *record)
+{
+    m_selection.forget(record);
+    // Dropping the list's reference frees a record that no other list holds.
+    record->release();
 }
 
 void VPModle::releaseRecords()
 {
     const QList<VPMediaInfo *> medias = std::exchange(m_medias, {});
     for (VPMediaInfo *media : medias)
-        media->release();
+        letGo(media);
 }
 
 QList<VPMediaInfo *> VPModle::medias() const
@@ -226,11 +279,15 @@ VPMediaInfo *VPModle::mediaAtIndex(int index) const
 
 int VPModle::indexOfMedia(VPMediaInfo *mediaInfo) const
 {
-    if (!mediaInfo)
+    return mediaInfo ? indexOfKey(mediaInfo->key()) : -1;
+}
+
+int VPModle::indexOfKey(const QString &key) const
+{
+    if (key.isEmpty())
         return -1;
-    const QUrl url = mediaInfo->url();
     for (int i = 0; i < m_medias.size(); ++i) {
-        if (m_medias.at(i)->url() == url)
+        if (m_medias.at(i)->key() == key)
             return i;
     }
     return -1;
@@ -278,44 +335,53 @@ bool VPModle::serialize()
 {
     QVariantList stored;
     for (const VPMediaInfo *media : std::as_const(m_medias))
-        stored.append(storedForm(*media));
+        stored.append(media->storedState());
     QSettings &settings = VPSettings::settings();
     settings.setValue(settingsKey(), stored);
+    settings.setValue(QString::fromLatin1(FormatKey), StoredFormat);
     settings.sync();
     return true;
 }
 
 bool VPModle::deserialize()
 {
-    const QVariant value = VPSettings::settings().value(settingsKey());
+    QSettings &settings = VPSettings::settings();
+    const QVariant value = settings.value(settingsKey());
     if (!value.canConvert<QVariantList>())
         return true;
-    for (const QVariant &element : value.toList()) {
-        if (VPMediaInfo *media = recordFromStore(element))
-            m_medias.append(media);
-    }
+    const int format = settings.value(QString::fromLatin1(FormatKey), 1).toInt();
+    for (const QVariant &element : value.toList())
+        listStored(element, format);
     return true;
 }
 
-VPMediaInfo *VPModle::recordFromStore(const QVariant &element)
+bool VPModle::listStored(const QVariant &element, int format)
 {
     // Anything but an object is not an entry this program wrote; skipping it
     // keeps a damaged store from adding entries without a file.
-    QJsonObject object;
+    QJsonObject state;
     if (element.metaType() == QMetaType::fromType<QJsonObject>())
-        object = element.toJsonObject();
+        state = element.toJsonObject();
     else if (element.metaType() == QMetaType::fromType<QVariantMap>())
-        object = QJsonObject::fromVariantMap(element.toMap());
+        state = QJsonObject::fromVariantMap(element.toMap());
     else
-        return nullptr;
+        return false;
 
-    auto *media = new VPMediaInfo(QUrl::fromLocalFile(object.value(kUrlMember).toString()), this);
-    media->setPosition(static_cast<float>(object.value(kPositionMember).toDouble()));
-    media->setAudioIndex(object.value(kAudioMember).toInt());
-    media->readSubtitleChoice(object);
-    QStringList subtitleFiles;
-    for (const QJsonValue &file : object.value(kSubtitleFilesMember).toArray())
-        subtitleFiles.append(file.toString());
-    media->setSubtitleFiles(subtitleFiles);
-    return media;
+    const QUrl url = QUrl::fromLocalFile(state.value(QStringLiteral("VideoPlayerKey-url")).toString());
+    if (indexOfKey(VPMediaRecords::keyOf(url)) >= 0)
+        return false;
+    if (format < 2) {
+        // Earlier versions stored a track number they never chose nor
+        // applied: the file's own default track stays.
+        state.remove(QStringLiteral("VideoPlayerKey-aud"));
+    }
+    bool created = false;
+    auto record = ZTRef<VPMediaInfo>::adopt(VPMediaRecords::acquire(url, this, &created));
+    // Earlier versions kept a record per list, and only the one that played
+    // moved on: of two states of one file, the later position is the one
+    // the user left. Since then both lists store the same state.
+    if (created || (format < 2 && state.value(QStringLiteral("VideoPlayerKey-pos")).toDouble() > record->position()))
+        record->restoreState(state);
+    m_medias.append(record.take());
+    return true;
 }

@@ -39,11 +39,20 @@ ZTVideoPlayerDataSource *playerSide(VPMedia *media)
     return media;
 }
 
+// Any gain the slider can show; a damaged store (40, -3, NaN) must not
+// give extreme or inverted sound.
+double clampedVolume(double volume)
+{
+    if (!std::isfinite(volume))
+        return VPPlayController::DefaultVolume;
+    return qBound(0.0, volume, VPSettings::maxVolume());
+}
+
 double storedVolume()
 {
     bool isNumber = false;
     const double stored = VPSettings::settings().value(QString::fromLatin1(VPPlayController::VolumeKey)).toDouble(&isNumber);
-    return isNumber && std::isfinite(stored) ? stored : VPPlayController::DefaultVolume;
+    return isNumber ? clampedVolume(stored) : VPPlayController::DefaultVolume;
 }
 
 } // namespace
@@ -117,14 +126,19 @@ bool VPPlayController::loadMedia(VPMediaInfo *mediaInfo, bool restart)
     if (m_media)
         m_media->release();
     m_media = nullptr;
-    if (!incoming)
+    if (!incoming) {
+        m_position.store(0);
+        m_progress.store(0.0);
+        emit mediaChanged();
         return true;
+    }
 
     m_media = incoming.take();
     const int64_t position = static_cast<int64_t>(mediaInfo->position());
     m_position.store(position);
     m_progress.store(m_duration.load() > 0 ? static_cast<double>(position) / m_duration.load() : 0.0);
     showStreamsOf(m_media, mediaInfo);
+    emit mediaChanged();
     return true;
 }
 
@@ -142,6 +156,9 @@ VPMedia *VPPlayController::openMedia(VPMediaInfo *record, bool restart)
         return nullptr;
     media->setDeinterlaceMode(m_deinterlaceMode);
     media->chooseStoredSubtitle();
+    // The file's track, before the engine pulls its first sound.
+    if (record->audioIndex() >= 0 && record->audioIndex() != media->audioTrack())
+        media->selectAudioTrack(record->audioIndex());
     if (restart)
         record->setPosition(0);
     playerSide(media.get())->seekTo(static_cast<int64_t>(record->position()));
@@ -172,6 +189,8 @@ void VPPlayController::showStreamsOf(VPMedia *media, VPMediaInfo *record)
 {
     Q_UNUSED(record)
     m_audioStreams.setEntries(media->audioStreamList()->entries());
+    // The track in use, not the one the previous file used.
+    m_audioStreams.setCurrent(media->audioTrack());
     const QStringList tracks = media->subtitleTrackNames();
     m_subtitleStreams.setEntries(tracks + media->externalSubtitles());
     m_subtitleStreams.setTrackCount(static_cast<int>(tracks.size()));
@@ -207,6 +226,7 @@ bool VPPlayController::loadSubtitle(const QString &file)
     m_subtitleStreams.appendEntry(file);
     m_subtitleStreams.setCurrent(index);
     m_media->setSubtitleIndex(index);
+    m_player->showAgain();
     emit storedStateChanged();
     return true;
 }
@@ -308,17 +328,18 @@ bool VPPlayController::settedSubtitles() const
     return m_subtitleStreams.current() != -1;
 }
 
-void VPPlayController::setAudioStreamIndex(int index)
+bool VPPlayController::setAudioStreamIndex(int index)
 {
+    if (!m_media || m_media->selectAudioTrack(index) < 0)
+        return false;
     m_audioStreams.setCurrent(index);
-    if (m_media)
-        m_media->selectAudioTrack(index);
     {
         ZTAutoLock lock(m_lock);
         if (m_mediaInfo)
             m_mediaInfo->setAudioIndex(index);
     }
     emit storedStateChanged();
+    return true;
 }
 
 void VPPlayController::setSubtitleStreamIndex(int index)
@@ -329,6 +350,8 @@ void VPPlayController::setSubtitleStreamIndex(int index)
     if (!m_media)
         return;
     m_media->setSubtitleIndex(index);
+    // A paused picture shows the chosen text (or none) at once.
+    m_player->showAgain();
     VPMediaInfo *record = playingMediaInfo();
     if (!record)
         return;
@@ -383,8 +406,7 @@ bool VPPlayController::setSubtitleEncoding(const QString &encoding)
         return false;
     m_media->reloadSubtitle();
     // A paused picture shows the text anew at once.
-    if (m_player->state() == static_cast<int>(ZTPlayerState::Paused))
-        m_player->step();
+    m_player->showAgain();
     return true;
 }
 
@@ -392,16 +414,18 @@ bool VPPlayController::setSubtitleEncoding(const QString &encoding)
 
 void VPPlayController::applyVolume(double volume)
 {
-    m_volume = volume;
-    m_player->setVolume(static_cast<float>(volume));
+    m_volume = clampedVolume(volume);
+    m_player->setVolume(static_cast<float>(m_volume));
 }
 
 void VPPlayController::setVolume(double volume)
 {
-    if (volume == m_volume)
+    if (clampedVolume(volume) == m_volume)
         return;
     applyVolume(volume);
-    emit storedStateChanged();
+    // The slider, the speaker icon, the settings store and the desktop's
+    // media controls all follow the property.
+    emit volumeChanged();
 }
 
 void VPPlayController::increaseVolume(double step)
@@ -449,7 +473,15 @@ int64_t VPPlayController::mediaDuration() const
 
 void VPPlayController::seekTo(int64_t target)
 {
-    m_player->seek(target);
+    if (m_player->seek(target) != 0)
+        return;
+    {
+        // A place chosen after the end is where the next play starts.
+        ZTAutoLock lock(m_lock);
+        if (m_mediaInfo)
+            m_mediaInfo->setEnded(0);
+    }
+    emit seeking(timeText(target));
 }
 
 void VPPlayController::setProgress(double fraction)
@@ -580,7 +612,10 @@ void VPPlayController::saveSnapshot()
     QDir().mkpath(folder);
     const QString path = folder + QLatin1Char('/') + VPDefine::timeStamp(QDateTime::currentDateTime())
         + QStringLiteral(".jpeg");
-    m_player->saveSnapshot(path.toUtf8().constData());
+    if (m_player->saveSnapshot(path.toUtf8().constData()) == 0)
+        emit snapshotSaved(path);
+    else
+        emit snapshotFailed();
 }
 
 void VPPlayController::rotateLeft()
@@ -643,8 +678,7 @@ void VPPlayController::applyTransforms()
     auto graph = ZTRef<ZTFilterGraph>::adopt(m_transforms.newGraph(upright.get()));
     m_media->setVideoFilter(graph.get());
     // A paused picture would otherwise keep its old orientation until play.
-    if (m_player->state() == static_cast<int>(ZTPlayerState::Paused))
-        m_player->step();
+    m_player->showAgain();
 }
 
 // ---- engine events (worker and audio threads) -----------------------------------------

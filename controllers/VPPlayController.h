@@ -36,12 +36,15 @@ class VPPlayController : public QObject, public ZTPlayerDelegate {
     Q_MOC_INCLUDE("ZTVideoWidget.h")
     Q_PROPERTY(double volume READ getVolume WRITE setVolume NOTIFY volumeChanged)
     Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged)
+    // Whether a file is loaded (hasMedia()), for bindings.
+    Q_PROPERTY(bool mediaLoaded READ hasMedia NOTIFY mediaChanged)
     // Deinterlacing of the pictures shown: 0 automatic (when the file says
     // its pictures are interlaced), 1 always, 2 never. Kept for the session.
     Q_PROPERTY(int deinterlaceMode READ deinterlaceMode WRITE setDeinterlaceMode NOTIFY deinterlaceModeChanged)
 public:
     static constexpr const char *VolumeKey = "VPPlayerVolumeKey";
-    static constexpr double DefaultVolume = 1.5;
+    // The file's own level; gains above it go through the output's limiter.
+    static constexpr double DefaultVolume = 1.0;
     static constexpr double VolumeStep = 0.1;
     // The UI hears of progress at most this often.
     static constexpr qint64 ProgressIntervalMs = 500;
@@ -74,7 +77,9 @@ public:
     Q_INVOKABLE VPStreamInfo *audioSteams();
     Q_INVOKABLE VPStreamInfo *subtitleSteams();
     Q_INVOKABLE bool settedSubtitles() const;
-    Q_INVOKABLE void setAudioStreamIndex(int index);
+    // Switches to the file's index-th audio track and stores the choice in
+    // the record; a switch that fails changes nothing (false).
+    Q_INVOKABLE bool setAudioStreamIndex(int index);
     // Chooses row index of the subtitle list (the file's own tracks, then
     // the loaded files; -1 none), shows it from the next picture on and
     // stores it in the record.
@@ -90,6 +95,7 @@ public:
     Q_INVOKABLE bool canChooseSubtitleEncoding() const;
     Q_INVOKABLE QString subtitleEncoding() const;
     Q_INVOKABLE bool setSubtitleEncoding(const QString &encoding);
+    // Clamped to 0..maxVolume; volumeChanged when it changes.
     Q_INVOKABLE void setVolume(double volume);
     Q_INVOKABLE void increaseVolume(double step);
     Q_INVOKABLE void increaseVolume();
@@ -107,6 +113,8 @@ public:
     Q_INVOKABLE void previousFrame();
     Q_INVOKABLE double progress() const;
     Q_INVOKABLE double asPlayerProgress() const;
+    // Saves the picture shown into the snapshot folder: snapshotSaved with
+    // the file written, or snapshotFailed.
     Q_INVOKABLE void saveSnapshot();
     Q_INVOKABLE void rotateLeft();
     Q_INVOKABLE void rotateRight();
@@ -158,9 +166,14 @@ signals:
     void playPaused();
     void playing(double progress);
     void playEnded();
+    // A load or an unload finished: hasMedia() and the file's facts are new.
+    void mediaChanged();
+    void snapshotSaved(const QString &path);
+    // A seek was asked for, to the time given as "hh:mm:ss".
+    void seeking(const QString &time);
+    void snapshotFailed();
     // What the settings store keeps changed without a signal of its own:
-    // the volume set directly (the slider; volumeChanged is for the steps),
-    // or the loaded record's audio track or subtitle choice.
+    // the loaded record's audio track or subtitle choice.
     void storedStateChanged();
 
 private:

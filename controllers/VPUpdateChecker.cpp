@@ -101,15 +101,32 @@ void VPUpdateChecker::finishedConnected(QNetworkReply *reply)
 {
     const QString path = reply->url().path();
     qDebug().noquote() << path;
+    const bool isUpdateCheck = m_updateEndpoint.contains(path);
     if (reply->error() != QNetworkReply::NoError) {
         qWarning("get return data is failed!");
+        if (isUpdateCheck)
+            reportFailure(QStringLiteral("The update service could not be reached (%1).").arg(reply->errorString()));
     } else {
         const QString body = QString::fromUtf8(reply->readAll());
         qDebug().noquote() << body;
-        if (m_updateEndpoint.contains(path))
-            dealWithUpdate(body);
+        if (isUpdateCheck && !dealWithUpdate(body))
+            reportFailure(QStringLiteral("The update service gave an answer that could not be read."));
     }
     reply->deleteLater();
+}
+
+void VPUpdateChecker::reportFailure(const QString &reason)
+{
+    // Only a check the user asked for is answered; the one at start-up
+    // stays quiet.
+    if (!m_showNoNeeds)
+        return;
+    m_showNoNeeds = false;
+    QMessageBox box(QMessageBox::Warning, kSoftwareUpdateTitle,
+                    QStringLiteral("%1 could not check for a newer version. %2 Please try again later.")
+                        .arg(VPDefine::productName(), reason),
+                    QMessageBox::Ok);
+    VPModalBox::exec(box);
 }
 
 bool VPUpdateChecker::dealWithUpdate(const QString &result)
@@ -120,6 +137,8 @@ bool VPUpdateChecker::dealWithUpdate(const QString &result)
         return false;
     const QJsonObject answer = document.object();
     const int code = answer.value(QStringLiteral("code")).toInt();
+    if (code != 400 && code != 201)
+        return false;
     if (code == 400) {
         const QString downloadUrl = answer.value(QStringLiteral("download_url")).toString();
         const QString offeredVersion = answer.value(QStringLiteral("version")).toString();

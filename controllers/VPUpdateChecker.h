@@ -43,6 +43,8 @@ private:
     QUrl endpointQuery(const QString &endpoint) const;
     void sendRequest(const QUrl &query);
     void offerDownload(const QString &downloadUrl, const QString &offeredVersion);
+    // Tells the user why the check they asked for gave no answer.
+    void reportFailure(const QString &reason);
 
     QNetworkAccessManager *m_network;
     QString m_deviceId;

@@ -10,6 +10,8 @@ Item {
     property alias iconButton: button
     property alias image: picture
     property bool downEffect: false
+    // What the tool tip says (set through ToolTip.text, as for any item).
+    readonly property string toolTipText: ToolTip.text
 
     Button {
         id: button
@@ -36,7 +38,7 @@ Item {
             opacity: !button.enabled ? 0.35 : (button.hovered ? 1.0 : 0.85)
         }
 
-        // Space belongs to the window's play/pause shortcut.
+        // Space presses it, as any button; Return too.
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
     }

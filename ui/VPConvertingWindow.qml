@@ -164,6 +164,9 @@ ApplicationWindow {
         function onConvertEnded(ret) {
             if (ret === 0) {
                 window.status = "success";
+                // The name it got at the end, when another file took the
+                // planned one meanwhile.
+                window.fileName = convertController.outputFileName();
                 showInFinder.visible = true;
             } else if (ret === 1) {
                 window.status = "cancel";

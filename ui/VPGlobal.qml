@@ -1,6 +1,7 @@
 import QtQuick 2.0
 import QtQuick.Dialogs
 import QtQuick.Controls
+import QtQuick.Layouts
 import Qt.labs.platform 1.0 as Native
 import VPModule 1.0
 
@@ -16,6 +17,10 @@ Item {
     property alias subtitleDialog: subtitleDialog
     property alias subtitleErrorDialog: subtitleErrorDialog
     property alias closingAppWhileIsConverttingDialog: closingAppWhileIsConverttingDialog
+    property alias opener: opener
+    property alias cannotOpenDialog: cannotOpenDialog
+    // The folder the file dialogs start in: the last one a file came from.
+    property url lastFolder: Settings.lastFolder()
 
     signal subtitleLoaded()
 
@@ -28,25 +33,101 @@ Item {
             subtitleErrorDialog.open();
     }
 
+    // Remembers the folder of a chosen file for the next dialog.
+    function rememberFolder(file) {
+        var path = Utility.pathFromUrl(file);
+        var folder = path.substring(0, path.lastIndexOf("/"));
+        if (folder.length === 0)
+            return;
+        Settings.setLastFolder(folder);
+        lastFolder = Settings.lastFolder();
+    }
+
     visible: false
+
+    ExternalOpener {
+        id: opener
+
+        onFailed: (address) => {
+            cannotOpenDialog.address = address;
+            cannotOpenDialog.open();
+        }
+    }
+
+    // Says that a page or folder could not be opened, with its address to
+    // copy.
+    Dialog {
+        id: cannotOpenDialog
+
+        property string address
+
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 40, 520)
+        modal: true
+        title: qsTr("Nothing could open this")
+        standardButtons: Dialog.Close
+
+        ColumnLayout {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            spacing: 8
+
+            Label {
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
+                text: qsTr("No browser or file manager could be started. Copy the address and open it yourself:")
+            }
+            RowLayout {
+                Layout.fillWidth: true
+
+                TextField {
+                    id: addressField
+
+                    Layout.fillWidth: true
+                    readOnly: true
+                    selectByMouse: true
+                    text: cannotOpenDialog.address
+                }
+                Button {
+                    text: qsTr("Copy")
+                    onClicked: {
+                        addressField.selectAll();
+                        addressField.copy();
+                    }
+                }
+            }
+        }
+    }
 
     VPAboutWindow { id: aboutWindow }
     VPMediaInfoWindow { id: mediaInfoWindow }
     VPConvertMediaInfoWindow { id: convertMediaInfoWindow }
 
-    FileDialog {
+    // The desktop's own file dialogs (or Qt's, which take a typed path),
+    // starting where the last file came from, showing media files first.
+    Native.FileDialog {
         id: fileDialog
 
         title: qsTr("Please choose a file")
-        onAccepted: mainWindow.playMediaWithURL(selectedFile)
+        folder: global.lastFolder
+        nameFilters: [Utility.mediaNameFilter(), qsTr("All Files (*)")]
+        onAccepted: {
+            global.rememberFolder(file);
+            mainWindow.playMediaWithURL(file);
+        }
     }
 
-    FileDialog {
+    Native.FileDialog {
         id: subtitleDialog
 
         title: qsTr("Please choose a subtitle")
-        nameFilters: [qsTr("Subtitles (*.srt *.ass)"), qsTr("All files (*)")]
-        onAccepted: global.loadSubtitle(selectedFile)
+        folder: global.lastFolder
+        nameFilters: [qsTr("Subtitles (*.srt *.ass *.SRT *.ASS)"), qsTr("All Files (*)")]
+        onAccepted: {
+            global.rememberFolder(file);
+            global.loadSubtitle(file);
+        }
     }
 
     Native.MessageDialog {

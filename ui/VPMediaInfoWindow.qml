@@ -2,29 +2,31 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// Facts about the playing file and a details form. The facts are read
-// when playback starts, whether the window is shown or not.
+// Facts about the loaded file and a details form. The facts are read when
+// a file is loaded (not on every resume, so the details typed stay) and
+// cleared when it is unloaded, whether the window is shown or not.
 ApplicationWindow {
     id: window
 
     property alias tabBar: tabBar
     property alias details: details
     readonly property var values: ({
-        fileName: fileName, location: location, resolution: resolution,
+        fileName: fileName, location: location, duration: duration, resolution: resolution,
         fps: fps, dataRate: dataRate, dataSize: dataSize, format: format
     })
 
+    // The loaded file's facts; without one, empty.
     function fill(media) {
-        if (!media)
-            return;
-        fileName.text = media.fileName();
-        location.text = media.path();
-        resolution.text = media.resolution();
-        fps.text = media.fps();
-        dataRate.text = media.dataRate();
-        dataSize.text = media.dataSize();
-        format.text = media.format();
-        details.firstText = media.fileName();
+        var loaded = media && playController.hasMedia();
+        fileName.text = loaded ? media.fileName() : "";
+        location.text = loaded ? media.path() : "";
+        duration.text = loaded ? playController.totalTime() : "";
+        resolution.text = loaded ? media.resolution() : "";
+        fps.text = loaded ? media.fps() : "";
+        dataRate.text = loaded ? media.dataRate() : "";
+        dataSize.text = loaded ? media.dataSize() : "";
+        format.text = loaded ? media.format() : "";
+        details.firstText = loaded ? media.fileName() : "";
     }
 
     title: qsTr("Media Info")
@@ -44,7 +46,7 @@ ApplicationWindow {
     Connections {
         target: playController
 
-        function onPlayStarted() {
+        function onMediaChanged() {
             window.fill(playController.playingMediaInfo());
         }
     }
@@ -84,6 +86,8 @@ ApplicationWindow {
                 Value { id: fileName }
                 Caption { text: qsTr("Location:") }
                 Value { id: location; Layout.preferredHeight: 20 }
+                Caption { text: qsTr("Duration:") }
+                Value { id: duration }
                 Caption { text: qsTr("Resolution:") }
                 Value { id: resolution }
                 Caption { text: qsTr("FPS:") }

@@ -119,7 +119,7 @@ Native.MenuBar {
             text: qsTr("Play")
             keyHint: "space"
             enabled: menuBar.hasMedia
-            onTriggered: playController.play()
+            onTriggered: playBar.playbackBar.startPlaying()
         }
         Command {
             text: qsTr("Stop")
@@ -217,7 +217,7 @@ Native.MenuBar {
         }
         Command {
             text: qsTr("Show Snapshot in Explore")
-            onTriggered: Utility.showFile(Settings.snapshotPath())
+            onTriggered: global.opener.openLocal(Settings.snapshotPath())
         }
     }
 
@@ -246,18 +246,18 @@ Native.MenuBar {
 
         Command {
             text: qsTr("User Guide")
-            onTriggered: Qt.openUrlExternally(Define.linkGuide())
+            onTriggered: global.opener.open(Define.linkGuide())
         }
 
         Native.MenuSeparator {}
 
         Command {
             text: qsTr("Show Log in Explorer")
-            onTriggered: Utility.showFile(Settings.logPath())
+            onTriggered: global.opener.openLocal(Settings.logPath())
         }
         Command {
             text: qsTr("Feedback and Support")
-            onTriggered: Qt.openUrlExternally(Define.linkSupport())
+            onTriggered: global.opener.open(Define.linkSupport())
         }
         Command {
             text: qsTr("Version Checking")

@@ -81,7 +81,7 @@ Frame {
                 from: 0
                 to: 1.0
                 value: 0
-                enabled: playController.canSeek()
+                enabled: playController.mediaLoaded
                 onMoved: playController.setProgress(value)
             }
 
@@ -120,9 +120,32 @@ Frame {
         text: "00:00:00"
     }
 
+    // What the bar shows with nothing loaded.
+    function showEmpty() {
+        playback.status = "None";
+        progressSlider.value = 0;
+        playingTime.text = "00:00:00";
+        mediaLength.text = "00:00:00";
+    }
+
     Connections {
         target: playController
 
+        function onMediaChanged() {
+            if (!playController.hasMedia()) {
+                playBar.showEmpty();
+                return;
+            }
+            // A new file: its length, and where it resumes.
+            mediaLength.text = playController.totalTime();
+            progressSlider.value = playController.progress;
+            playingTime.text = playController.playingTime();
+        }
+        function onPlayPaused() {
+            // Paused from elsewhere too (the desktop's media controls).
+            if (playback.status === "Playing" && !playController.isPlaying())
+                playback.status = "Pause";
+        }
         function onProgressChanged() {
             // A drag in progress decides where the handle is.
             if (!progressSlider.pressed)
@@ -131,13 +154,7 @@ Frame {
         }
         function onPlayStarted() {
             mediaLength.text = playController.totalTime();
-            progressSlider.enabled = true;
             playback.status = "Playing";
-        }
-        function onPlayPaused() {
-            // Paused from elsewhere too (the desktop's media controls).
-            if (playback.status === "Playing")
-                playback.status = "Pause";
         }
         function onPlayEnded() {
             playback.status = "None";

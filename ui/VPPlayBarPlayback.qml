@@ -13,17 +13,22 @@ Item {
     property alias playButton: play
     property alias forwardButton: forward
 
-    function togglePlay() {
+    // Plays (also after Stop or the end: from the start) and lets the end
+    // of playback advance the playlist again.
+    function startPlaying() {
+        if (!playController.hasMedia())
+            return;
         mainWindow.shouldPlayNext = true;
-        if (status === "Pause") {
-            status = "Playing";
-            playController.play();
-        } else if (status === "Playing") {
+        status = "Playing";
+        playController.play();
+    }
+
+    function togglePlay() {
+        if (status === "Playing") {
             status = "Pause";
             playController.pause();
-        } else if (playController.hasMedia()) {
-            status = "Playing";
-            playController.play();
+        } else {
+            startPlaying();
         }
     }
 
@@ -37,7 +42,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: playback.iconSize
             height: playback.iconSize
-            enabled: playback.status !== "None"
+            enabled: playController.mediaLoaded
             image.source: "qrc:/icon/playback.png"
             iconButton.onClicked: playController.backward()
             ToolTip.text: qsTr("Back 10 seconds")
@@ -51,8 +56,12 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: playback.iconSize
             height: 29
+            enabled: playController.mediaLoaded
             image.source: playback.status === "Playing" ? "qrc:/icon/pause.png" : "qrc:/icon/play.png"
             iconButton.onClicked: playback.togglePlay()
+            ToolTip.text: playback.status === "Playing" ? qsTr("Pause (Space)") : qsTr("Play (Space)")
+            ToolTip.visible: iconButton.hovered
+            ToolTip.delay: 600
         }
 
         VPButton {
@@ -61,6 +70,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: playback.iconSize
             height: playback.iconSize
+            enabled: playController.mediaLoaded
             image.source: "qrc:/icon/forward.png"
             iconButton.onClicked: playController.forward()
             ToolTip.text: qsTr("Forward 10 seconds")

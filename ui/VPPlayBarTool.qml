@@ -32,6 +32,7 @@ Item {
             downEffect: true
             iconButton.highlighted: true
             iconButton.flat: true
+            enabled: playController.mediaLoaded
             image.source: "qrc:/icon/thumbnail.png"
             iconButton.onClicked: playController.saveSnapshot()
             ToolTip.text: qsTr("Take Snapshot")
@@ -45,7 +46,7 @@ Item {
             Layout.preferredWidth: tool.iconSize
             Layout.preferredHeight: tool.iconSize
             downEffect: true
-            iconButton.enabled: tool.convertEnabled
+            iconButton.enabled: tool.convertEnabled && playController.mediaLoaded
             image.source: "qrc:/icon/convert.png"
             iconButton.onClicked: {
                 if (playController.hasMedia())

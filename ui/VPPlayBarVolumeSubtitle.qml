@@ -12,8 +12,11 @@ Item {
 
     property int iconSize: 14
     property double vol: playController.getVolume()
+    // The level to go back to when the speaker is clicked again.
+    property double unmutedVolume: 1.0
 
     property alias volumeSlider: slider
+    property alias speakerButton: speaker
     property alias audioButton: audio
     property alias subtitleButton: subtitle
     property alias audioMenu: audioMenu
@@ -47,15 +50,30 @@ Item {
         subtitleMenu.open(subtitle);
     }
 
+    function toggleMute() {
+        if (slider.value > 0) {
+            unmutedVolume = slider.value;
+            playController.setVolume(0);
+        } else {
+            playController.setVolume(unmutedVolume > 0 ? unmutedVolume : 1.0);
+        }
+    }
+
     RowLayout {
         anchors.fill: parent
         spacing: 3
 
         VPButton {
+            id: speaker
+
             Layout.preferredWidth: 16
             Layout.preferredHeight: 16
-            image.source: "qrc:/icon/volume.png"
+            image.source: slider.value > 0 ? "qrc:/icon/volume.png" : "qrc:/icon/volume_mute.png"
             iconButton.focusPolicy: Qt.NoFocus
+            iconButton.onClicked: bar.toggleMute()
+            ToolTip.text: slider.value > 0 ? qsTr("Mute") : qsTr("Unmute")
+            ToolTip.visible: iconButton.hovered
+            ToolTip.delay: 600
         }
 
         VPSlider {
@@ -68,6 +86,9 @@ Item {
             snapMode: Slider.SnapOnRelease
             value: bar.vol
             onMoved: playController.setVolume(value)
+            ToolTip.text: qsTr("Volume %1%").arg(Math.round(value * 100))
+            ToolTip.visible: hovered || pressed
+            ToolTip.delay: 600
         }
 
         VPButton {
@@ -112,7 +133,11 @@ Item {
                 tag: index
                 checkable: true
                 checked: model.current
-                onTriggered: playController.setAudioStreamIndex(tag)
+                // A track that cannot be played keeps the one in use checked.
+                onTriggered: {
+                    if (!playController.setAudioStreamIndex(tag))
+                        mainWindow.showNotice(qsTr("%1 cannot be played").arg(text));
+                }
             }
             onObjectAdded: (index, item) => audioMenu.insertItem(index, item)
             onObjectRemoved: (index, item) => audioMenu.removeItem(item)

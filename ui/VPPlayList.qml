@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Dialogs
+import Qt.labs.platform 1.1 as Native
+import VPModule 1.0
 import VPPlaylistModle 1.0
 
 // The playlist panel: plays a row on double-click, deletes rows, adds a
@@ -19,6 +20,7 @@ Item {
     property alias playOrderButton: playOrderButton
     property alias clearButton: clearButton
     property alias folderDialog: folderDialog
+    property alias clearAllDialog: clearAllDialog
 
     function reloadPlaylist() {
         list.model = null;
@@ -65,6 +67,21 @@ Item {
         list.currentIndex = playlistModle.currentIndex();
     }
 
+    // Appends the folder's media files; the first one plays only when
+    // nothing is loaded, so what plays is never interrupted.
+    function addFolder(folder) {
+        var media = playlistModle.addFolder(folder);
+        if (!media)
+            return;
+        if (!playController.hasMedia()) {
+            playlistModle.setCurrentIndex(playlistModle.indexOfMedia(media));
+            reloadPlaylist();
+            mainWindow.playMediaWithMediaInfo(media, false);
+        } else {
+            reloadPlaylist();
+        }
+    }
+
     function setPlayType(type) {
         var icons = {};
         icons[VPPlaylistModle.Sequence] = "qrc:/icon/playlist_seq.png";
@@ -96,41 +113,57 @@ Item {
         reloadPlaylist();
     }
 
-    // Deletes the checked rows, or everything when none is checked.
-    function clearRows() {
-        var anyChecked = false;
-        var dropPlaying = false;
-        for (var row = list.count - 1; row >= 0; --row) {
-            // Rows without an item (scrolled out of view) count as unchecked.
-            var item = list.itemAtIndex(row);
-            if (!item || !item.checked)
-                continue;
-            anyChecked = true;
-            if (row === list.currentIndex) {
-                dropPlaying = true;
-            } else if (row > list.currentIndex) {
-                playlistModle.deleteAtIndex(row);
-            } else {
-                playlistModle.deleteAtIndex(row);
-                list.currentIndex -= 1;
-                // The model does not follow on its own; keep the same entry current.
-                playlistModle.setCurrentIndex(list.currentIndex);
-            }
-        }
-        if (anyChecked && dropPlaying) {
-            deletePlaying();
-        } else if (!anyChecked) {
-            playlistModle.clear();
-            mainWindow.playMediaWithMediaInfo(null, false);
+    // Takes the rows out of the list (an Undo is offered); when the current
+    // row goes, the row that followed it plays, or nothing is left loaded.
+    function removeRows(rows) {
+        var current = playlistModle.currentIndex();
+        var removesCurrent = rows.indexOf(current) >= 0;
+        if (!playlistModle.deleteAtIndexes(rows))
+            return;
+        if (removesCurrent) {
+            if (playlistModle.currentIndex() < 0 && playlistModle.mediasCount() > 0
+                    && playlistModle.playType() === VPPlaylistModle.ListLoop)
+                playlistModle.setCurrentIndex(0);
+            mainWindow.playMediaWithMediaInfo(playlistModle.currentMedia(), false);
         }
         reloadPlaylist();
+        var removed = rows.filter(function (row, i) { return rows.indexOf(row) === i; }).length;
+        mainWindow.showNotice(removed === 1 ? qsTr("1 file removed from the playlist")
+                                            : qsTr("%1 files removed from the playlist").arg(removed),
+                              qsTr("Undo"), undoRemove);
+    }
+
+    // Puts the rows of the last removal back; what plays goes on.
+    function undoRemove() {
+        if (playlistModle.undoRemove() > 0)
+            reloadPlaylist();
+    }
+
+    // Removes the checked rows; with none checked, everything, once the
+    // user said so.
+    function clearRows() {
+        var rows = playlistModle.selection.rows();
+        if (rows.length > 0)
+            removeRows(rows);
+        else if (playlistModle.mediasCount() > 0)
+            clearAllDialog.open();
+    }
+
+    function removeAll() {
+        var rows = [];
+        for (var row = 0; row < playlistModle.mediasCount(); ++row)
+            rows.push(row);
+        removeRows(rows);
     }
 
     function rowDoubleClicked(row) {
-        if (row === list.currentIndex)
-            return;
         var media = playlistModle.mediaAtIndex(row);
         if (!media)
+            return;
+        // The current row plays on; only a finished or stopped one starts
+        // again.
+        if (row === list.currentIndex && playController.hasMedia()
+                && playController.playingMediaInfo() === media && playController.isPlaying())
             return;
         shouldPlayNext = false;
         // A row that cannot be played says why and leaves what plays.
@@ -142,17 +175,31 @@ Item {
         }
     }
 
-    FolderDialog {
+    Dialog {
+        id: clearAllDialog
+
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: qsTr("Clear the playlist")
+        standardButtons: Dialog.Yes | Dialog.Cancel
+
+        Label {
+            text: qsTr("Remove all %1 files from the playlist?").arg(playlistModle.mediasCount())
+        }
+
+        onAccepted: panel.removeAll()
+    }
+
+    Native.FolderDialog {
         id: folderDialog
 
         title: qsTr("Please choose a Folder")
+        currentFolder: global.lastFolder
         onAccepted: {
-            var media = playlistModle.addFolder(selectedFolder);
-            if (!media)
-                return;
-            playlistModle.setCurrentIndex(playlistModle.indexOfMedia(media));
-            panel.reloadPlaylist();
-            mainWindow.playMediaWithMediaInfo(media, true);
+            Settings.setLastFolder(Utility.pathFromUrl(folder));
+            global.lastFolder = Settings.lastFolder();
+            panel.addFolder(folder);
         }
     }
 
@@ -217,7 +264,7 @@ Item {
                 Layout.preferredHeight: panel.iconSize
                 image.source: "qrc:/icon/playlist_clear.png"
                 iconButton.onClicked: panel.clearRows()
-                ToolTip.text: qsTr("Remove Selected (or All)")
+                ToolTip.text: playlistModle.selection.count > 0 ? qsTr("Remove Selected") : qsTr("Clear Playlist")
                 ToolTip.visible: iconButton.hovered
                 ToolTip.delay: 600
             }
@@ -227,11 +274,8 @@ Item {
     ListView {
         id: list
 
-        // The row that a Shift-click range starts from.
-        property int mulBegin: 0
-
-        signal checkOne(int index)
-        signal checkMul(int index)
+        // Checks and the Shift anchor are kept by the model, by file.
+        property var selection: playlistModle.selection
 
         anchors.top: header.bottom
         anchors.left: parent.left
@@ -249,15 +293,13 @@ Item {
             visible: size < 1.0
         }
 
-        onCheckOne: (index) => mulBegin = index
-
         delegate: Rectangle {
             id: row
 
             required property int index
             required property string name
             required property bool isExist
-            property bool checked: false
+            readonly property bool checked: list.selection.revision >= 0 && list.selection.isChecked(index)
             property int hoverIndex: -1
             property alias deleteButton: deleteButton
             readonly property bool isCurrent: index === ListView.view.currentIndex
@@ -265,18 +307,6 @@ Item {
             width: ListView.view.width - (scrollBar.visible ? scrollBar.width : 0)
             height: 28
             color: checked ? Qt.rgba(0.25, 0.25, 0.9, 1.0) : (hoverIndex === index ? Qt.rgba(1, 1, 1, 0.08) : "transparent")
-
-            Connections {
-                target: list
-
-                function onCheckOne(index) {
-                    row.checked = row.index === index;
-                }
-                function onCheckMul(index) {
-                    row.checked = row.index >= Math.min(list.mulBegin, index)
-                               && row.index <= Math.max(list.mulBegin, index);
-                }
-            }
 
             MouseArea {
                 id: rowArea
@@ -290,12 +320,11 @@ Item {
                     if (mouse.x >= deleteButton.x) {
                         panel.deleteRow(row.index);
                     } else if (mouse.modifiers & Qt.ControlModifier) {
-                        row.checked = !row.checked;
+                        list.selection.toggle(row.index);
                     } else if (mouse.modifiers & Qt.ShiftModifier) {
-                        list.checkMul(row.index);
+                        list.selection.checkRange(row.index);
                     } else {
-                        list.checkOne(row.index);
-                        list.mulBegin = row.index;
+                        list.selection.checkOnly(row.index);
                     }
                 }
                 onDoubleClicked: (mouse) => {

@@ -14,10 +14,23 @@ MenuBar {
     // the arrow keys to the menu.
     readonly property bool menuOpen: openMenus > 0
     property int openMenus: 0
+    // Menus whose items changed while a menu was open: rebuilt once all are
+    // closed, so that nothing moves or goes away under the pointer.
+    property var pendingRefills: []
+
+    onOpenMenusChanged: {
+        if (openMenus > 0)
+            return;
+        var menus = pendingRefills;
+        pendingRefills = [];
+        menus.forEach(refill);
+    }
 
     // A menu as wide as its widest item.
     component FittingMenu: Menu {
         property var source
+        // Follows the source menu's items (see mirror()).
+        property var refresher: null
 
         title: source.title
         enabled: source.enabled
@@ -46,7 +59,12 @@ MenuBar {
         enabled: source.enabled
         checkable: source.checkable
         checked: source.checked
-        onTriggered: source.triggered()
+        // The menus close first; then the command runs (it may change the
+        // menus, as opening a recent file reorders them).
+        onTriggered: {
+            bar.closeMenus();
+            Qt.callLater(function () { item.source.triggered(); });
+        }
 
         // Without a desktop menu nothing else hears the item's keys.
         Shortcut {
@@ -89,8 +107,30 @@ MenuBar {
         var menu = menuComponent.createObject(bar, { source: sourceMenu });
         fill(menu, sourceMenu);
         // The recent files come and go.
-        sourceMenu.itemsChanged.connect(function () { refill(menu, sourceMenu); });
+        menu.refresher = function () { requestRefill(menu); };
+        sourceMenu.itemsChanged.connect(menu.refresher);
         return menu;
+    }
+
+    function requestRefill(menu) {
+        if (!menuOpen)
+            refill(menu);
+        else if (pendingRefills.indexOf(menu) < 0)
+            pendingRefills.push(menu);
+    }
+
+    // Ends a mirrored menu and the menus inside it.
+    function retire(menu) {
+        menu.source.itemsChanged.disconnect(menu.refresher);
+        for (var i = 0; i < menu.count; ++i) {
+            var item = menu.itemAt(i);
+            if (item && item.subMenu)
+                retire(item.subMenu);
+        }
+        var pending = pendingRefills.indexOf(menu);
+        if (pending >= 0)
+            pendingRefills.splice(pending, 1);
+        menu.destroy();
     }
 
     function fill(menu, sourceMenu) {
@@ -105,14 +145,19 @@ MenuBar {
         }
     }
 
-    function refill(menu, sourceMenu) {
+    function closeMenus() {
+        for (var i = 0; i < count; ++i)
+            menuAt(i).dismiss();
+    }
+
+    function refill(menu) {
         while (menu.count > 0) {
             var item = menu.takeItem(0);
             if (item.subMenu)
-                item.subMenu.destroy();
+                retire(item.subMenu);
             item.destroy();
         }
-        fill(menu, sourceMenu);
+        fill(menu, menu.source);
     }
 
     property Component menuComponent: Component { FittingMenu {} }

@@ -30,6 +30,13 @@ ApplicationWindow {
     readonly property bool nativeMenuBar: Utility.hasGlobalMenuBar()
     // The in-window menus take the arrow, space and escape keys while open.
     readonly property bool windowKeysEnabled: !(windowMenuBarLoader.item && windowMenuBarLoader.item.menuOpen)
+    readonly property bool isFullScreen: visibility === Window.FullScreen
+    // In full screen, the play controls and the pointer are hidden once the
+    // pointer has rested for IdleMs.
+    readonly property int idleMs: 2000
+    property bool pointerIdle: false
+    // Where the pointer is, in window coordinates.
+    property point pointer: Qt.point(-1, -1)
 
     property alias global: global
     property alias mainMenu: mainMenu
@@ -42,6 +49,10 @@ ApplicationWindow {
     property alias playListButton: playListButton
     property alias playlistView: playlistView
     property alias playlist: playlist
+    property alias notice: notice
+    property alias windowKeys: windowKeys
+    property alias idleTimer: idleTimer
+    property alias hoverArea: hoverArea
 
     function showPlayControls() {
         playBar.visible = true;
@@ -53,6 +64,67 @@ ApplicationWindow {
             return;
         playBar.visible = false;
         playListButton.visible = false;
+    }
+
+    // The pointer moved: the controls and the pointer show again, and in
+    // full screen they hide after idleMs without movement.
+    function pointerMoved(x, y) {
+        pointer = Qt.point(x, y);
+        pointerIdle = false;
+        showPlayControls();
+        if (isFullScreen)
+            idleTimer.restart();
+    }
+
+    function pointerOverControls() {
+        var onBar = playBar.contains(playBar.mapFromItem(null, pointer.x, pointer.y));
+        var onPanel = playListButton.isShow && pointer.x >= playlistView.x;
+        return onBar || onPanel || playListButton.contains(playListButton.mapFromItem(null, pointer.x, pointer.y));
+    }
+
+    function hideIdleControls() {
+        if (!isFullScreen || !shouldHidePlayBar || pointerOverControls())
+            return;
+        hidePlayControls();
+        pointerIdle = true;
+    }
+
+    // A short confirmation over the picture (see VPNotice).
+    function showNotice(message, actionText, action) {
+        notice.show(message, actionText, action);
+    }
+
+    // The window's own keys; a focused control (a slider, a button, a
+    // field) has had them first.
+    function handleWindowKey(event) {
+        // Keys another window of the program did not use are not ours.
+        if (!windowKeysEnabled || !Utility.hasKeyboard(mainWindow))
+            return;
+        const plain = (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) === 0;
+        if (plain && event.key === Qt.Key_Space)
+            playBar.playbackBar.togglePlay();
+        else if (plain && event.key === Qt.Key_Up)
+            playController.increaseVolume();
+        else if (plain && event.key === Qt.Key_Down)
+            playController.decreaseVolume();
+        else if (plain && event.key === Qt.Key_Left)
+            playController.backward();
+        else if (plain && event.key === Qt.Key_Right)
+            playController.forward();
+        else if (plain && event.key === Qt.Key_Period)
+            stepFrame(true);
+        else if (plain && event.key === Qt.Key_Comma)
+            stepFrame(false);
+        // The window's own state, not isFullScreen: without a window manager
+        // the visibility signal (and so that binding) comes only when the
+        // display answers, after the window already is full screen.
+        else if (plain && event.key === Qt.Key_Escape && visibility === Window.FullScreen)
+            fullScreenSlot();
+        else if (event.matches(StandardKey.Undo))
+            playlist.undoRemove();
+        else
+            return;
+        event.accepted = true;
     }
 
     function playMediaWithURL(url) {
@@ -69,7 +141,8 @@ ApplicationWindow {
         recentlyModle.mediaToFront(media);
         mainMenu.reloadRecentMenu();
         playlist.reloadPlaylist();
-        playController.loadMedia(media, true);
+        // Opened again, a file goes on where it was left.
+        playController.loadMedia(media, false);
         playController.play();
         dragToPlayImage.visible = false;
         mainMenu.hasMedia = playController.hasMedia();
@@ -159,7 +232,7 @@ ApplicationWindow {
         }
         playlistModle.setCurrentIndex(playlistModle.indexOfMedia(media));
         playlist.reloadPlaylist();
-        playMediaWithMediaInfo(media, true);
+        playMediaWithMediaInfo(media, false);
     }
 
     // The playlist entry step rows away from the current one (wrapping),
@@ -192,7 +265,8 @@ ApplicationWindow {
     visible: true
     visibility: Window.Windowed
     color: "black"
-    title: qsTr("Tavrel Video Player")
+    title: playController.mediaLoaded && playController.fileName().length > 0
+           ? playController.fileName() + " \u2014 " + qsTr("Tavrel Video Player") : qsTr("Tavrel Video Player")
 
     menuBar: Loader {
         id: windowMenuBarLoader
@@ -235,20 +309,124 @@ ApplicationWindow {
         onClosePlayer: mainWindow.close()
     }
 
-    ZTVideoQuickItem {
-        id: videoQuickItem
+    // Everything in the window, under one scope that takes the window's
+    // keys after the focused control had its chance.
+    FocusScope {
+        id: windowKeys
 
         anchors.fill: parent
-        playerControl: playController.asPlayer()
         focus: true
+        Keys.onPressed: (event) => mainWindow.handleWindowKey(event)
 
-        Image {
-            id: dragToPlayImage
+        ZTVideoQuickItem {
+            id: videoQuickItem
 
-            anchors.centerIn: parent
-            width: 110
-            height: 150
-            source: "qrc:/icon/drag_to_play.png"
+            anchors.fill: parent
+            playerControl: playController.asPlayer()
+            focus: true
+
+            Image {
+                id: dragToPlayImage
+
+                anchors.centerIn: parent
+                width: 110
+                height: 150
+                source: "qrc:/icon/drag_to_play.png"
+            }
+        }
+
+        VPPlayBar {
+            id: playBar
+
+            // Centred, but never under the playlist panel: it moves left of
+            // the panel, and where there is no room the panel ends above it.
+            readonly property real centredX: (parent.width - width) / 2
+            readonly property real roomLeftOfPanel: parent.width - playlistView.width - playListButton.width - 10
+            readonly property bool fitsBesidePanel: roomLeftOfPanel - width >= 10
+
+            x: !playListButton.isShow ? centredX
+               : Math.max(10, Math.min(centredX, roomLeftOfPanel - width))
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 50
+            width: 600
+            height: 80
+            toolBar.convertEnabled: !mainWindow.converting
+        }
+
+        VPButton {
+            id: playListButton
+
+            property bool isShow: false
+
+            anchors.verticalCenter: parent.verticalCenter
+            x: parent.width - width - (isShow ? playlistView.width : 0)
+            width: 19
+            height: 41
+            image.source: isShow ? "qrc:/icon/playlist_hide.png" : "qrc:/icon/playlist.png"
+            iconButton.onClicked: isShow = !isShow
+            ToolTip.text: isShow ? qsTr("Hide Playlist") : qsTr("Show Playlist")
+            ToolTip.visible: iconButton.hovered
+            ToolTip.delay: 600
+
+            Behavior on x {
+                NumberAnimation { duration: 200 }
+            }
+        }
+
+        MouseArea {
+            id: hoverArea
+
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: mainWindow.pointerIdle ? Qt.BlankCursor : Qt.ArrowCursor
+            onEntered: mainWindow.showPlayControls()
+            onExited: {
+                mainWindow.pointerIdle = false;
+                mainWindow.hidePlayControls();
+                playBar.pointerLeft();
+            }
+            // Hover stops here, so the play bar below follows the pointer
+            // through this area.
+            onPositionChanged: (mouse) => {
+                mainWindow.pointerMoved(mouse.x, mouse.y);
+                playBar.pointerMoved(mapToItem(playBar, mouse.x, mouse.y));
+            }
+            // Presses belong to the items below.
+            onPressed: (mouse) => mouse.accepted = false
+            onReleased: (mouse) => mouse.accepted = false
+
+            Item {
+                id: playlistView
+
+                x: playListButton.isShow ? parent.width - width : parent.width
+                width: 280
+                height: playBar.fitsBesidePanel || !playBar.visible ? parent.height : playBar.y - 10
+
+                Rectangle {
+                    anchors.fill: parent
+                    color: Qt.rgba(0.1, 0.1, 0.1, 0.6)
+                }
+
+                VPPlayList {
+                    id: playlist
+
+                    anchors.fill: parent
+                }
+            }
+        }
+
+        DropArea {
+            anchors.fill: parent
+            onEntered: (drag) => drag.accept(Qt.LinkAction)
+            onDropped: (drop) => mainWindow.playDroppedFiles(drop.urls)
+        }
+
+        VPNotice {
+            id: notice
+
+            anchors.top: parent.top
+            anchors.topMargin: 24
+            anchors.horizontalCenter: parent.horizontalCenter
         }
     }
 
@@ -270,145 +448,27 @@ ApplicationWindow {
             convertController.setOutputTags(global.convertMediaInfoWindow.changedTags());
             convertController.convertMediaFromPlayList(mainWindow.shouldConvertMediaIndex);
             mainWindow.converting = convertController.isConvertting();
-            converttingWindow.fileName = convertController.saveFileName();
+            converttingWindow.fileName = convertController.outputFileName();
             converttingWindow.isShow = true;
             converttingWindow.show();
             converttingWindow.raise();
         }
     }
 
-    VPPlayBar {
-        id: playBar
+    Timer {
+        id: idleTimer
 
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 50
-        width: 600
-        height: 80
-        toolBar.convertEnabled: !mainWindow.converting
+        interval: mainWindow.idleMs
+        onTriggered: mainWindow.hideIdleControls()
     }
 
-    VPButton {
-        id: playListButton
-
-        property bool isShow: false
-
-        anchors.verticalCenter: parent.verticalCenter
-        x: parent.width - width - (isShow ? playlistView.width : 0)
-        width: 19
-        height: 41
-        image.source: isShow ? "qrc:/icon/playlist_hide.png" : "qrc:/icon/playlist.png"
-        iconButton.onClicked: isShow = !isShow
-        ToolTip.text: isShow ? qsTr("Hide Playlist") : qsTr("Show Playlist")
-        ToolTip.visible: iconButton.hovered
-        ToolTip.delay: 600
-
-        Behavior on x {
-            NumberAnimation { duration: 200 }
-        }
-    }
-
-    MouseArea {
-        anchors.fill: parent
-        hoverEnabled: true
-        onEntered: mainWindow.showPlayControls()
-        onExited: {
-            mainWindow.hidePlayControls();
-            playBar.pointerLeft();
-        }
-        // Hover stops here, so the play bar below follows the pointer
-        // through this area.
-        onPositionChanged: (mouse) => playBar.pointerMoved(mapToItem(playBar, mouse.x, mouse.y))
-        // Presses belong to the items below.
-        onPressed: (mouse) => mouse.accepted = false
-        onReleased: (mouse) => mouse.accepted = false
-
-        Item {
-            id: playlistView
-
-            x: playListButton.isShow ? parent.width - width : parent.width
-            width: 280
-            height: parent.height
-
-            Rectangle {
-                anchors.fill: parent
-                color: Qt.rgba(0.1, 0.1, 0.1, 0.6)
-            }
-
-            VPPlayList {
-                id: playlist
-
-                anchors.fill: parent
-            }
-        }
-    }
-
-    DropArea {
-        anchors.fill: parent
-        onEntered: (drag) => drag.accept(Qt.LinkAction)
-        onDropped: (drop) => mainWindow.playDroppedFiles(drop.urls)
-    }
-
-    Shortcut {
-        context: Qt.ApplicationShortcut
-        enabled: mainWindow.windowKeysEnabled
-        sequence: "esc"
-        onActivated: {
-            if (mainWindow.visibility === Window.FullScreen)
-                mainWindow.fullScreenSlot();
-        }
-    }
-    Shortcut {
-        context: Qt.ApplicationShortcut
-        enabled: mainWindow.windowKeysEnabled
-        sequence: "up"
-        onActivated: playController.increaseVolume()
-    }
-    Shortcut {
-        context: Qt.ApplicationShortcut
-        enabled: mainWindow.windowKeysEnabled
-        sequence: "down"
-        onActivated: playController.decreaseVolume()
-    }
-    Shortcut {
-        context: Qt.ApplicationShortcut
-        enabled: mainWindow.windowKeysEnabled
-        sequence: "left"
-        onActivated: playController.backward()
-    }
-    Shortcut {
-        context: Qt.ApplicationShortcut
-        enabled: mainWindow.windowKeysEnabled
-        sequence: "right"
-        onActivated: playController.forward()
-    }
-    Shortcut {
-        context: Qt.ApplicationShortcut
-        enabled: mainWindow.windowKeysEnabled
-        sequence: "."
-        onActivated: mainWindow.stepFrame(true)
-    }
-    Shortcut {
-        context: Qt.ApplicationShortcut
-        enabled: mainWindow.windowKeysEnabled
-        sequence: ","
-        onActivated: mainWindow.stepFrame(false)
-    }
-    Shortcut {
-        context: Qt.ApplicationShortcut
-        enabled: mainWindow.windowKeysEnabled
-        sequence: "space"
-        onActivated: {
-            if (!playController.hasMedia())
-                return;
-            if (playController.isPlaying()) {
-                playController.pause();
-                playBar.playbackBar.status = "Pause";
-            } else {
-                playController.play();
-                playBar.playbackBar.status = "Playing";
-            }
-        }
+    onIsFullScreenChanged: {
+        pointerIdle = false;
+        showPlayControls();
+        if (isFullScreen)
+            idleTimer.restart();
+        else
+            idleTimer.stop();
     }
 
     Connections {
@@ -433,6 +493,24 @@ ApplicationWindow {
         function onPlayEnded() {
             if (mainWindow.shouldPlayNext)
                 playlist.playNext();
+        }
+        function onMediaChanged() {
+            // Nothing to play, convert or rotate once the file is unloaded.
+            mainMenu.hasMedia = playController.hasMedia();
+            if (!playController.hasMedia())
+                dragToPlayImage.visible = true;
+        }
+        function onVolumeChanged() {
+            mainWindow.showNotice(qsTr("Volume %1%").arg(Math.round(playController.getVolume() * 100)));
+        }
+        function onSeeking(time) {
+            mainWindow.showNotice(time);
+        }
+        function onSnapshotSaved(path) {
+            mainWindow.showNotice(qsTr("Snapshot saved: %1").arg(path.substring(path.lastIndexOf("/") + 1)));
+        }
+        function onSnapshotFailed() {
+            mainWindow.showNotice(qsTr("The snapshot could not be saved"));
         }
     }
 

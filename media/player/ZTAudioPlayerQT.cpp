@@ -24,21 +24,6 @@ int64_t steadyMicroseconds()
     using namespace std::chrono;
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
-
-// sample x factor truncated toward zero, clamped to the 16-bit range
-// (1.5 x 30000 gives 32767); the range test comes first so that no
-// out-of-range value is ever converted.
-int16_t scaledSample(int16_t sample, double factor)
-{
-    const double scaled = sample * factor;
-    if (scaled >= 32767.0)
-        return 32767;
-    if (scaled <= -32768.0)
-        return -32768;
-    if (scaled != scaled)
-        return 0;
-    return static_cast<int16_t>(scaled);
-}
 }
 
 ZTAudioPlayerQT::ZTAudioPlayerQT(ZTAudioFrameCallback callback, void *user)
@@ -59,6 +44,7 @@ ZTAudioPlayerQT::ZTAudioPlayerQT(ZTAudioFrameCallback callback, void *user)
       m_bufferGeneration(0),
       m_pendingMedia(0),
       m_bytesWritten(0),
+      m_limiter(ZTAudioFrameToolQT::DeviceSampleRate, DeviceChannels),
       m_buffer(),
       m_clockBytes(0),
       m_clockAtUs(0),
@@ -172,7 +158,7 @@ void ZTAudioPlayerQT::fill(uint8_t *stream, int len)
             refill();
         const uint32_t chunk = std::min(m_bufferLength - m_readPosition, static_cast<uint32_t>(len));
         uint8_t *bytes = m_buffer + m_readPosition;
-        applyGain(bytes, chunk, volume());
+        m_limiter.process(bytes, chunk, volume());
         memcpy(stream, bytes, chunk);
         if (m_bufferHasMedia)
             taken.push_back({m_bytesWritten, m_bytesWritten + chunk, mediaTimeAt(m_readPosition), m_bufferGeneration});
@@ -257,8 +243,9 @@ void ZTAudioPlayerQT::dropHeldAudio()
     m_bufferLength = 0;
     m_readPosition = 0;
     m_bufferHasMedia = false;
-    // The resampler may still hold samples of the old place.
+    // The resampler and the limiter may still hold samples of the old place.
     m_converter->reset();
+    m_limiter.clear();
     m_bufferGeneration = currentGeneration();
 }
 
@@ -325,17 +312,4 @@ bool ZTAudioPlayerQT::heardTime(int64_t *timeUs)
         return true;
     }
     return false;
-}
-
-void ZTAudioPlayerQT::applyGain(uint8_t *bytes, uint32_t size, float gain)
-{
-    if (gain == 1.0f)
-        return;
-    const double factor = gain;
-    for (uint32_t offset = 0; offset + sizeof(int16_t) <= size; offset += sizeof(int16_t)) {
-        int16_t sample;
-        memcpy(&sample, bytes + offset, sizeof sample);
-        sample = scaledSample(sample, factor);
-        memcpy(bytes + offset, &sample, sizeof sample);
-    }
 }

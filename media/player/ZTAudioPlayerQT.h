@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZTAudioLimiter.h"
 #include "ZTAudioPlayer.h"
 
 #include <atomic>
@@ -12,7 +13,7 @@ class ZTSilentAudioDevice;
 
 // The audio output over SDL2: the system's default device in a fixed format
 // (signed 16-bit, 44 100 Hz, stereo) whose callback pulls one frame at a
-// time, converts it and applies the gain. The device runs from construction
+// time, converts it and applies the gain through a limiter. The device runs from construction
 // to destruction; pause and close only switch between pulling frames and
 // playing silence. Without a usable device the same mixing runs, paced like
 // a device, into a discarded buffer, so playback still consumes its audio
@@ -20,7 +21,8 @@ class ZTSilentAudioDevice;
 //
 // It keeps the audio clock: which media time each byte handed to the device
 // carries, and when the device took them, so that heardTime() can tell the
-// sample being heard now.
+// sample being heard now (the limiter's look-ahead, 1.5 ms, is not counted:
+// far below what lip sync can tell).
 class ZTAudioPlayerQT : public ZTAudioPlayer {
 public:
     static constexpr uint32_t BufferSize = 768000;
@@ -51,10 +53,6 @@ public:
 
     // Fills stream with len bytes of device audio (the device callback).
     static void mix(void *user, uint8_t *stream, int len);
-
-    // Scales the signed 16-bit samples in place: the product is truncated
-    // toward zero and clamped to the 16-bit range.
-    static void applyGain(uint8_t *bytes, uint32_t size, float gain);
 
 private:
     // Device bytes [byteStart, byteEnd) carried media from mediaStart (µs).
@@ -96,6 +94,7 @@ private:
     uint32_t m_bufferGeneration;
     int64_t m_pendingMedia;
     int64_t m_bytesWritten;
+    ZTAudioLimiter m_limiter;
     uint8_t m_buffer[BufferSize];
 
     // Guards the clock: the segments the device took lately (oldest first),

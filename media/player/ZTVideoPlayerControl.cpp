@@ -217,6 +217,16 @@ void ZTVideoPlayerControl::stepBackward()
         post(Type::StepBack);
 }
 
+void ZTVideoPlayerControl::showAgain()
+{
+    // Stopped keeps its place at the start; playing shows new pictures anyway.
+    if (m_state.load() != static_cast<int32_t>(State::Paused))
+        return;
+    int64_t shown = 0;
+    if (shownPictureTime(&shown))
+        seek(shown);
+}
+
 void ZTVideoPlayerControl::setVolume(float gain)
 {
     m_volume.store(gain);

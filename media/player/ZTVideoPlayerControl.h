@@ -67,6 +67,10 @@ public:
     // Shows the picture before the one on show unless playing (decoding
     // from the key frame before it).
     void stepBackward();
+    // Shows the picture on show again, through the filters as they are now
+    // (a seek to its time), while paused: the picture then changes its turn
+    // or its subtitle without moving on.
+    void showAgain();
     void setVolume(float gain);
     int64_t position() const;
     int state() const;

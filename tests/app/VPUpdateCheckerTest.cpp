@@ -163,8 +163,11 @@ TEST_F(VPUpdateCheckerTest, UpdateAnswersAreHandledAsTheUserChooses)
          QMessageBox::Yes, 1, "", ""},
         {"newest, asked for", R"({"code":201})", true, "", QMessageBox::Ok, 1, "", ""},
         {"newest, at start-up", R"({"code":201})", false, "", QMessageBox::Ok, 0, "", ""},
-        {"unknown code", R"({"code":500})", true, "", QMessageBox::Ok, 0, "", ""},
-        {"not JSON", "<html>busy</html>", true, "", QMessageBox::Ok, 0, "", ""},
+        // A check the user asked for says when it got no usable answer.
+        {"unknown code, asked for", R"({"code":500})", true, "", QMessageBox::Ok, 1, "", ""},
+        {"not JSON, asked for", "<html>busy</html>", true, "", QMessageBox::Ok, 1, "", ""},
+        {"unknown code, at start-up", R"({"code":500})", false, "", QMessageBox::Ok, 0, "", ""},
+        {"not JSON, at start-up", "<html>busy</html>", false, "", QMessageBox::Ok, 0, "", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,9 +193,14 @@ TEST_F(VPUpdateCheckerTest, UpdateAnswersAreHandledAsTheUserChooses)
                 EXPECT_EQ(box.text, offerText);
                 EXPECT_EQ(box.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Ignore);
                 EXPECT_EQ(box.defaultButton, QMessageBox::Yes);
-            } else {
+            } else if (c.reply.contains("201")) {
                 EXPECT_EQ(box.icon, QMessageBox::Information);
                 EXPECT_EQ(box.text, newestText);
+                EXPECT_EQ(box.buttons, QMessageBox::Ok);
+            } else {
+                EXPECT_EQ(box.icon, QMessageBox::Warning);
+                EXPECT_EQ(box.text, "Tavrel Video Player could not check for a newer version. The update service "
+                                    "gave an answer that could not be read. Please try again later.");
                 EXPECT_EQ(box.buttons, QMessageBox::Ok);
             }
         }
@@ -229,17 +237,27 @@ TEST_F(VPUpdateCheckerTest, AnswersOfTheInstallNoticeAreOnlyLogged)
     EXPECT_TRUE(messages.messages(QtDebugMsg).contains(kInstallPath));
 }
 
-TEST_F(VPUpdateCheckerTest, NetworkFailureOnlyWarns)
+TEST_F(VPUpdateCheckerTest, NetworkFailureIsToldOnlyWhenAskedFor)
 {
-    VPSettings::setRuntimes(1);
-    m_server.setDropConnections(true);
-    MessageCapture messages;
-    VPUpdateChecker checker;
-    ASSERT_TRUE(checkAndAwait(checker, true));
-    // Qt may send the request once more after the connection drops.
-    EXPECT_GE(m_server.requests().size(), 1);
-    EXPECT_TRUE(m_boxes.isEmpty());
-    EXPECT_EQ(messages.messages(QtWarningMsg), QStringList{"get return data is failed!"});
+    for (bool manual : {false, true}) {
+        SCOPED_TRACE(manual ? "asked for" : "at start-up");
+        VPSettings::setRuntimes(1);
+        m_server.setDropConnections(true);
+        m_boxes.clear();
+        MessageCapture messages;
+        VPUpdateChecker checker;
+        ASSERT_TRUE(checkAndAwait(checker, manual));
+        // Qt may send the request once more after the connection drops.
+        EXPECT_GE(m_server.requests().size(), 1);
+        EXPECT_EQ(messages.messages(QtWarningMsg), QStringList{"get return data is failed!"});
+        ASSERT_EQ(m_boxes.size(), manual ? 1 : 0);
+        if (manual) {
+            EXPECT_EQ(m_boxes[0].icon, QMessageBox::Warning);
+            EXPECT_TRUE(m_boxes[0].text.startsWith("Tavrel Video Player could not check for a newer version. The "
+                                                   "update service could not be reached ("))
+                << m_boxes[0].text.toStdString();
+        }
+    }
 }
 
 TEST(VPUpdateCheckerDeviceId, RandomPerUserAndAStoredHardwareAddressIsReplaced)

@@ -83,33 +83,38 @@ TEST(VPUtilityTest, ShowFileHandsALocalFileUrlToTheDesktop)
     EXPECT_EQ(opened.urls[1].toLocalFile(), "/tmp/b");
 }
 
-TEST(VPUtilityTest, SubtitleCacheReusesTheFirstCopyOfAName)
+// Two films' subtitle files of the same name are two copies, each with its
+// own text; the same file loaded again is found again.
+TEST(VPUtilityTest, SubtitleCacheKeepsFilesOfOneNameApart)
 {
     QTemporaryDir sources;
     ASSERT_TRUE(QDir(sources.path()).mkpath("one") && QDir(sources.path()).mkpath("two"));
     const QString name = QStringLiteral("cache test %1.srt").arg(QCoreApplication::applicationPid());
     ASSERT_TRUE(writeFile(sources.filePath("one/" + name), "first"));
     ASSERT_TRUE(writeFile(sources.filePath("two/" + name), "second"));
-    const QString cached = VPSettings::subtitlePath() + name;
-    QFile::remove(cached);
 
     // The result must not depend on the working folder.
     const QString workingFolder = QDir::currentPath();
     QDir::setCurrent(sources.path());
     const QString first = VPUtility::saveSubtitleFileToCache(QUrl::fromLocalFile(sources.filePath("one/" + name)));
     const QString second = VPUtility::saveSubtitleFileToCache(QUrl::fromLocalFile(sources.filePath("two/" + name)));
+    const QString again = VPUtility::saveSubtitleFileToCache(QUrl::fromLocalFile(sources.filePath("one/" + name)));
     QDir::setCurrent(workingFolder);
 
-    // The renderer is handed the UTF-8 text, kept beside the cached copy.
-    const QString converted = VPSettings::subtitlePath() + "utf-8/" + name;
-    EXPECT_EQ(first, converted);
-    EXPECT_EQ(second, converted);
-    EXPECT_TRUE(QFileInfo(first).isAbsolute());
-    EXPECT_EQ(readFile(cached), "first");
-    EXPECT_EQ(readFile(converted), "first");
-    QFile::remove(cached);
-    QFile::remove(converted);
-    QFile::remove(converted + ".encoding");
+    // The renderer is handed the UTF-8 text, kept beside the cached copy,
+    // under the cache folder and the file's own name.
+    for (const QString &converted : {first, second}) {
+        EXPECT_TRUE(QFileInfo(converted).isAbsolute());
+        EXPECT_TRUE(converted.startsWith(VPSettings::subtitlePath())) << converted.toStdString();
+        EXPECT_EQ(QFileInfo(converted).fileName(), name);
+        EXPECT_TRUE(converted.endsWith("/utf-8/" + name)) << converted.toStdString();
+    }
+    EXPECT_NE(first, second);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(readFile(first), "first");
+    EXPECT_EQ(readFile(second), "second");
+    for (const QString &converted : {first, second})
+        QDir(QFileInfo(converted).path() + "/..").removeRecursively();
 }
 
 TEST(VPUtilityTest, SubtitleCacheReportsAFailedCopy)

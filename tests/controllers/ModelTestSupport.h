@@ -38,8 +38,10 @@ protected:
         return QUrl::fromLocalFile(target);
     }
 
+    // A file of the given content; name may contain sub-folders.
     QUrl fileWith(const QString &name, const QByteArray &content)
     {
+        QDir().mkpath(QFileInfo(pathOf(name)).absolutePath());
         QFile file(pathOf(name));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);

@@ -96,6 +96,7 @@ TEST(VPConvertControllerMeta, SignalsAndInvokablesInTheirOrder)
         "stop()",
         "setSaveFileName(QString)",
         "saveFileName()",
+        "outputFileName()",
         "isConvertting()",
         "formats()",
         "formatsByteArray()",

@@ -1,7 +1,11 @@
 #include "VPMediaInfo.h"
+#include "VPMediaRecords.h"
 #include "VPStreamInfo.h"
+#include "ZTRef.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,7 +18,46 @@ TEST(VPMediaInfo, NamesComeFromTheUrl)
     EXPECT_EQ(info.path(), "/videos/holiday.final.cut.mkv");
     EXPECT_FALSE(info.isExist());
     EXPECT_EQ(info.subtitleIndex(), 0);
+    EXPECT_EQ(info.audioIndex(), -1) << "the file's own track";
     EXPECT_EQ(info.position(), 0.0f);
+}
+
+// However a file is named, it has one living record.
+TEST(VPMediaRecords, OneLivingRecordPerFile)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("clip.mp4");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(QFile::link(path, folder.filePath("link.mp4")));
+    QDir().mkpath(folder.filePath("sub"));
+
+    bool created = false;
+    auto record = ZTRef<VPMediaInfo>::adopt(VPMediaRecords::acquire(QUrl::fromLocalFile(path), nullptr, &created));
+    EXPECT_TRUE(created);
+    for (const QString &spelling : {path, folder.filePath("link.mp4"), folder.filePath("sub/../clip.mp4"),
+                                    folder.path() + "/./clip.mp4"}) {
+        auto again = ZTRef<VPMediaInfo>::adopt(VPMediaRecords::acquire(QUrl::fromLocalFile(spelling), nullptr, &created));
+        EXPECT_FALSE(created) << spelling.toStdString();
+        EXPECT_EQ(again.get(), record.get()) << spelling.toStdString();
+    }
+    EXPECT_EQ(record->retainCount(), 1);
+    EXPECT_EQ(VPMediaRecords::keyOf(QUrl::fromLocalFile(folder.filePath("link.mp4"))), QFileInfo(path).canonicalFilePath());
+
+    // A copy made by hand stays outside the table.
+    auto copy = ZTRef<VPMediaInfo>::adopt(new VPMediaInfo(*record));
+    EXPECT_EQ(copy->key(), record->key());
+    EXPECT_EQ(VPMediaRecords::find(record->key()), record.get());
+    const QString key = record->key();
+    record.reset();
+    EXPECT_EQ(VPMediaRecords::find(key), nullptr) << "a record leaves the table when it ends";
+
+    // Only local files are shared.
+    EXPECT_EQ(VPMediaRecords::keyOf(QUrl("https://example.com/a.mp4")), "");
+    auto remote = ZTRef<VPMediaInfo>::adopt(VPMediaRecords::acquire(QUrl("https://example.com/a.mp4"), nullptr));
+    auto remoteAgain = ZTRef<VPMediaInfo>::adopt(VPMediaRecords::acquire(QUrl("https://example.com/a.mp4"), nullptr));
+    EXPECT_NE(remote.get(), remoteAgain.get());
 }
 
 TEST(VPMediaInfo, ExistsFollowsTheFileOnDisk)

@@ -1,5 +1,6 @@
 #include "MediaProbe.h"
 #include "MediaTestSupport.h"
+#include "VPUtility.h"
 
 #include "ZTBufferSrcParameter.h"
 #include "ZTFilterGraph.h"
@@ -8,8 +9,12 @@
 #include "ZTSubtitleParameter.h"
 #include "ZTVideoDescription.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <vector>
 
 using namespace mediatest;
 
@@ -282,6 +287,36 @@ TEST(VPMediaVideoPath, GraphsFollowAPictureSizeChangeMidStream)
     EXPECT_EQ(changedLuma(plainPicture, shownPicture, 0, 120, true), 0);
     EXPECT_GT(changedLuma(plainPicture, shownPicture, 160, 240, true), 150);
     EXPECT_EQ(shown->subtitleIndex(), 0);
+}
+
+// Two films' "English.srt" go through the subtitle cache as two files: each
+// film shows its own text, not the copy cached first.
+TEST(VPMediaVideoPath, TwoSubtitleFilesOfOneNameShowTheirOwnTexts)
+{
+    QTemporaryDir folder;
+    const QStringList texts = {"WWWW MMMM WWWW", "OOOO  IIII  OOOO"};
+    std::vector<ZTRef<ZTVideoFrame>> shownPictures;
+    for (int film = 0; film < texts.size(); ++film) {
+        const QString source = folder.filePath(QStringLiteral("film %1/English.srt").arg(film));
+        QDir().mkpath(QFileInfo(source).path());
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("1\n00:00:00,000 --> 00:00:05,000\n" + texts.at(film).toUtf8() + "\n\n");
+        file.close();
+        const QString cached = VPUtility::saveSubtitleFileToCache(QUrl::fromLocalFile(source));
+        ASSERT_FALSE(cached.isEmpty());
+        auto info = recordFor("filters_clip_1s.mp4", {cached});
+        auto plain = openMedia(info.get());
+        auto shown = openMedia(info.get());
+        shown->setExternalSubtitleIndex(0);
+        PicturePair pair = nextPair(plain.get(), shown.get());
+        ASSERT_TRUE(pair.plain && pair.shown);
+        EXPECT_EQ(drawnRegion(pair.plain->avFrame(), pair.shown->avFrame()), Bottom) << film;
+        shownPictures.push_back(std::move(pair.shown));
+        QDir(QFileInfo(cached).path() + "/..").removeRecursively();
+    }
+    // Different texts, so different pictures where the text is.
+    EXPECT_GT(changedLuma(shownPictures.at(0)->avFrame(), shownPictures.at(1)->avFrame(), 160, 240), 150);
 }
 
 // The player's pictures carry the file's display orientation, which the

@@ -47,65 +47,76 @@ TEST_F(VPModleTest, OnlyFilesThatOpenAreAdded)
     EXPECT_EQ(playlist.mediasCount(), playable);
 }
 
-TEST_F(VPModleTest, AddingAListedFileAgainResetsItsStoredState)
+TEST_F(VPModleTest, AddingAListedFileAgainKeepsItsStoredState)
 {
     VPPlaylistModle playlist;
     const QUrl url = clip("av_5s.mp4", "movie.mp4");
     VPMediaInfo *first = playlist.addMedia(url);
     ASSERT_NE(first, nullptr);
     first->setPosition(2500000);
-    first->setEnded(1);
     first->setAudioIndex(1);
     first->setSubtitleIndex(1);
     first->setSubtitleFiles({"/subs/one.srt", "/subs/two.ass"});
 
-    EXPECT_EQ(playlist.addMedia(url), first);
+    // The same file by another spelling of its path is the same entry.
+    for (const QUrl &again : {url, QUrl::fromLocalFile(pathOf("sub/../movie.mp4")),
+                              QUrl::fromLocalFile(m_folder.path() + "//./movie.mp4")}) {
+        EXPECT_EQ(playlist.addMedia(again), first) << again.toString().toStdString();
+        EXPECT_EQ(playlist.addFiles({again}), first);
+    }
+    EXPECT_EQ(playlist.addFolder(QUrl::fromLocalFile(m_folder.path())), first);
     EXPECT_EQ(playlist.mediasCount(), 1);
-    EXPECT_EQ(first->position(), 0.0f);
-    EXPECT_EQ(first->ended(), 0);
-    EXPECT_EQ(first->audioIndex(), 0);
-    EXPECT_EQ(first->subtitleIndex(), 0);
-    EXPECT_TRUE(first->subtitleFiles().isEmpty());
-    // The record made for the second add is gone again.
-    EXPECT_EQ(playlist.findChildren<VPMediaInfo *>().size(), 1);
+    EXPECT_EQ(first->position(), 2500000.0f);
+    EXPECT_EQ(first->audioIndex(), 1);
+    EXPECT_EQ(first->subtitleIndex(), 1);
+    EXPECT_EQ(first->subtitleFiles(), (QStringList{"/subs/one.srt", "/subs/two.ass"}));
     EXPECT_EQ(first->retainCount(), 1);
 }
 
-TEST_F(VPModleTest, ARecordIsSharedUnlessItsFileIsListedAlready)
+TEST_F(VPModleTest, BothListsShareOneRecordPerFile)
 {
     VPPlaylistModle playlist;
     VPRecentlyModle recent;
     const QUrl opened = clip("sine440_3s.wav", "opened.wav");
-    VPMediaInfo *known = listed(recent, opened);
+    ASSERT_TRUE(QFile::link(opened.toLocalFile(), pathOf("link to opened.wav")));
     VPMediaInfo *played = playlist.addMedia(opened);
     ASSERT_NE(played, nullptr);
     played->setPosition(4000000);
-    played->setEnded(1);
-    played->setAudioIndex(2);
-    played->setSubtitleIndex(0);
-    played->setSubtitleFiles({"/subs/opened.srt"});
-    played->setDisplayTexts("320 x 240", "25.00", "0.10 Mbit/s", "0.05 MB", "h264\n");
 
-    // The recent list keeps its own record and takes over the fields.
-    EXPECT_EQ(recent.addMediaInfo(played), known);
-    EXPECT_EQ(recent.mediasCount(), 1);
-    EXPECT_EQ(played->retainCount(), 1);
-    EXPECT_EQ(known->position(), 4000000.0f);
-    EXPECT_EQ(known->ended(), 1);
-    EXPECT_EQ(known->audioIndex(), 2);
-    EXPECT_EQ(known->subtitleIndex(), 0);
-    EXPECT_EQ(known->subtitleFiles(), QStringList{"/subs/opened.srt"});
-    EXPECT_EQ(known->resolution(), "320 x 240");
-    EXPECT_EQ(known->format(), "h264\n");
+    // Whichever list, whichever route: the one record, with its state.
+    EXPECT_EQ(recent.addMedia(QUrl::fromLocalFile(pathOf("link to opened.wav"))), played);
+    EXPECT_EQ(recent.addMediaInfo(played), played);
+    EXPECT_EQ(played->retainCount(), 2);
+    EXPECT_EQ(played->position(), 4000000.0f);
 
-    // A file the recent list does not know is shared, once.
-    VPMediaInfo *other = playlist.addMedia(clip("sine440_3s.wav", "other.wav"));
+    // A record made by hand for a listed file does not overwrite the entry.
+    auto stale = ZTRef<VPMediaInfo>::adopt(new VPMediaInfo(opened));
+    stale->setPosition(0);
+    stale->setSubtitleFiles({"/subs/stale.srt"});
+    EXPECT_EQ(recent.addMediaInfo(stale.get()), played);
+    EXPECT_EQ(playlist.addMediaInfo(stale.get()), played);
+    EXPECT_EQ(played->position(), 4000000.0f);
+    EXPECT_TRUE(played->subtitleFiles().isEmpty());
+
+    // A file first known to the recent list is the playlist's too.
+    VPMediaInfo *other = recent.addMedia(clip("sine440_3s.wav", "other.wav"));
     ASSERT_NE(other, nullptr);
-    EXPECT_EQ(recent.addMediaInfo(other), other);
-    EXPECT_EQ(recent.addMediaInfo(other), other);
+    other->setSubtitleIndex(-1);
+    EXPECT_EQ(playlist.addMedia(other->url()), other);
+    EXPECT_EQ(other->subtitleIndex(), -1);
     EXPECT_EQ(recent.mediasCount(), 2);
-    EXPECT_EQ(other->retainCount(), 2);
+    EXPECT_EQ(playlist.mediasCount(), 2);
     EXPECT_EQ(recent.addMediaInfo(nullptr), nullptr);
+
+    // Once no list holds it, the file starts afresh.
+    QPointer<VPMediaInfo> watched = other;
+    playlist.deleteAtIndex(1);
+    recent.deleteAtIndex(1);
+    EXPECT_TRUE(watched.isNull());
+    VPMediaInfo *fresh = playlist.addMedia(QUrl::fromLocalFile(pathOf("other.wav")));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->subtitleIndex(), 0);
+    EXPECT_EQ(fresh->audioIndex(), -1);
 }
 
 TEST_F(VPModleTest, RecentListKeepsTheFifteenNewestFirst)
@@ -181,10 +192,6 @@ TEST_F(VPModleTest, DeletingAnEntryFreesARecordNoOtherListHolds)
     EXPECT_EQ(fileNames(playlist), Names{"c.wav"});
     // The UI moves the current entry itself.
     EXPECT_EQ(playlist.currentIndex(), 2);
-
-    // Deleting several at once is not supported and changes nothing.
-    EXPECT_TRUE(playlist.deleteAtIndexes({0}));
-    EXPECT_EQ(playlist.mediasCount(), 1);
 
     // The last list to let go frees the record, whichever made it.
     recent.clear();
@@ -348,4 +355,113 @@ TEST_F(VPModleTest, ListsReachTheUiAsSequences)
     for (const QVariant &element : urls.value<QSequentialIterable>())
         readUrls.append(element.toUrl());
     EXPECT_EQ(readUrls, dropped);
+}
+
+namespace {
+
+// A playlist of the files named, none of them probed.
+struct NamedList {
+    NamedList(const QString &folder, const QStringList &names) : folder(folder)
+    {
+        for (const QString &name : names) {
+            auto *media = new VPMediaInfo(QUrl::fromLocalFile(folder + "/" + name));
+            playlist.addMediaInfo(media);
+            media->release();
+        }
+    }
+    Names names() const
+    {
+        Names listed;
+        for (VPMediaInfo *media : playlist.medias())
+            listed.push_back(media->fileName().toStdString());
+        return listed;
+    }
+    QString folder;
+    VPPlaylistModle playlist;
+};
+
+} // namespace
+
+// Checks belong to the rows' files: they stay with them when other rows go
+// and when the view asks again, and a range is taken from the anchor.
+TEST_F(VPModleTest, ChecksFollowTheirRows)
+{
+    NamedList list(m_folder.path(), {"a", "b", "c", "d", "e", "f"});
+    VPRowSelection *checks = list.playlist.selection();
+    checks->checkOnly(1);
+    checks->checkRange(3);
+    EXPECT_EQ(checks->rows(), (QList<int>{1, 2, 3}));
+    checks->toggle(5);
+    checks->toggle(2);
+    EXPECT_EQ(checks->rows(), (QList<int>{1, 3, 5}));
+    EXPECT_EQ(checks->count(), 3);
+
+    // Row 0 goes: b, d and f are checked still, one row up.
+    list.playlist.deleteAtIndex(0);
+    EXPECT_EQ(checks->rows(), (QList<int>{0, 2, 4}));
+    EXPECT_TRUE(checks->isChecked(2));
+    EXPECT_FALSE(checks->isChecked(1));
+    // The anchor (b) moved with its row: a range now starts at row 0.
+    checks->checkRange(2);
+    EXPECT_EQ(checks->rows(), (QList<int>{0, 1, 2}));
+    // A checked row that goes is no longer counted.
+    list.playlist.deleteAtIndex(1);
+    EXPECT_EQ(checks->rows(), (QList<int>{0, 1}));
+    EXPECT_EQ(list.names(), (Names{"b", "d", "e", "f"}));
+    // Without its anchor a range starts from the first row.
+    list.playlist.deleteAtIndex(0);
+    checks->checkRange(1);
+    EXPECT_EQ(checks->rows(), (QList<int>{0, 1}));
+    // Rows outside the list change nothing.
+    checks->checkOnly(7);
+    checks->toggle(-1);
+    EXPECT_EQ(checks->rows(), (QList<int>{0, 1}));
+    list.playlist.clear();
+    EXPECT_EQ(checks->count(), 0);
+}
+
+TEST_F(VPModleTest, RemovingRowsKeepsTheCurrentEntryAndCanBeUndone)
+{
+    const struct {
+        const char *what;
+        QList<int> rows;
+        int current;
+        Names left;
+        int currentAfter; // -1: none
+    } cases[] = {
+        {"rows before and after the current one", {0, 4}, 2, {"b", "c", "d"}, 1},
+        {"the current row: the next that stays", {2, 3}, 2, {"a", "b", "e"}, 2},
+        {"the current row and all after it", {2, 3, 4}, 2, {"a", "b"}, -1},
+        {"duplicates and rows outside", {1, 1, 9, -1}, 3, {"a", "c", "d", "e"}, 2},
+        {"no current entry", {0}, -1, {"b", "c", "d", "e"}, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        NamedList list(m_folder.path(), {"a", "b", "c", "d", "e"});
+        VPPlaylistModle &playlist = list.playlist;
+        playlist.setCurrentIndex(c.current);
+        EXPECT_TRUE(playlist.deleteAtIndexes(c.rows));
+        EXPECT_EQ(list.names(), c.left);
+        if (c.currentAfter < 0)
+            EXPECT_EQ(playlist.currentIndex(), -1);
+        else
+            EXPECT_EQ(playlist.currentMedia()->fileName().toStdString(), c.left.at(c.currentAfter));
+        const VPMediaInfo *currentAfterRemoval = playlist.currentMedia();
+
+        EXPECT_EQ(playlist.undoRemove(), 5 - static_cast<int>(c.left.size()));
+        EXPECT_EQ(list.names(), (Names{"a", "b", "c", "d", "e"}));
+        EXPECT_EQ(playlist.currentMedia(), currentAfterRemoval) << "what plays now stays current";
+        EXPECT_EQ(playlist.undoRemove(), 0);
+    }
+
+    NamedList list(m_folder.path(), {"a", "b", "c"});
+    EXPECT_FALSE(list.playlist.deleteAtIndexes({5}));
+    EXPECT_TRUE(list.playlist.removeAll());
+    EXPECT_EQ(list.playlist.mediasCount(), 0);
+    // A file listed again meanwhile keeps its new place.
+    auto *again = new VPMediaInfo(QUrl::fromLocalFile(pathOf("b")));
+    list.playlist.addMediaInfo(again);
+    again->release();
+    EXPECT_EQ(list.playlist.undoRemove(), 2);
+    EXPECT_EQ(list.names(), (Names{"a", "b", "c"}));
 }

@@ -7,6 +7,8 @@
 
 #include <QImage>
 #include <QTest>
+
+#include <functional>
 #include <QRegularExpression>
 
 using playtest::recordOf;
@@ -168,7 +170,7 @@ TEST_F(PlayControllerTest, ARotatedPictureIsSavedWithSwappedSidesUnderATimeStamp
     const QStringList before = QDir(folder).entryList(QDir::Files);
 
     m_controller->rotateRight();
-    // The paused engine shows the next picture through the new chain; the
+    // The paused engine shows its picture again through the new chain; the
     // snapshot copies whatever picture was presented last.
     QSize saved;
     const bool rotated = waitWithEvents([&] {
@@ -189,6 +191,57 @@ TEST_F(PlayControllerTest, ARotatedPictureIsSavedWithSwappedSidesUnderATimeStamp
 
     m_controller->rotateReset();
     EXPECT_TRUE(m_controller->transforms().isEmpty());
+}
+
+// While paused, a turn, a flip or a subtitle choice shows the picture on
+// show again through the new filters: the same picture, once, not the next.
+TEST_F(PlayControllerTest, APausedPictureIsShownAgainWhenItsTurnOrSubtitleChanges)
+{
+    auto record = recordOf(clip("wiring_2s.mp4", "clip.mp4"));
+    ASSERT_TRUE(m_controller->loadMedia(record.get()));
+    nextPictureTime(0);
+    // Two pictures on, so that the picture on show is not the first.
+    for (int i = 0; i < 2; ++i) {
+        const size_t before = m_screen->presentations().size();
+        m_controller->nextFrame();
+        nextPictureTime(before);
+    }
+    const int64_t onShow = pictureTimes().back();
+    ASSERT_EQ(onShow, 80000) << "the third picture of a 25 per second clip";
+    const QString subtitle = fileWith("paused-line.srt", "1\n00:00:00,000 --> 00:00:02,000\nHello\n\n").toLocalFile();
+
+    const struct {
+        const char *change;
+        std::function<void()> apply;
+        QSize saved;
+    } changes[] = {
+        {"rotate right", [&] { m_controller->rotateRight(); }, QSize(120, 160)},
+        {"flip", [&] { m_controller->flipHorizontal(); }, QSize(120, 160)},
+        {"reset", [&] { m_controller->rotateReset(); }, QSize(160, 120)},
+        {"a subtitle file", [&] { EXPECT_TRUE(m_controller->loadSubtitle(subtitle)); }, QSize(160, 120)},
+        {"no subtitle", [&] { m_controller->setSubtitleStreamIndex(-1); }, QSize(160, 120)},
+    };
+    const QDir folder(VPSettings::snapshotPath());
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.change);
+        const size_t before = m_screen->presentations().size();
+        change.apply();
+        EXPECT_EQ(nextPictureTime(before), onShow);
+        QTest::qWait(200);
+        EXPECT_EQ(pictureTimes(before), std::vector<int64_t>{onShow}) << "shown once, and no step after it";
+        const QStringList earlier = folder.entryList(QDir::Files);
+        m_controller->saveSnapshot();
+        int written = 0;
+        for (const QString &name : folder.entryList(QDir::Files)) {
+            if (earlier.contains(name))
+                continue;
+            ++written;
+            EXPECT_EQ(QImage(folder.filePath(name)).size(), change.saved);
+            QFile::remove(folder.filePath(name));
+        }
+        EXPECT_EQ(written, 1);
+    }
+    EXPECT_EQ(m_controller->playingTime(), "00:00:00");
 }
 
 TEST_F(PlayControllerTest, SubtitleFilesAreCheckedBeforeTheyAreShown)
@@ -220,6 +273,99 @@ TEST_F(PlayControllerTest, SubtitleFilesAreCheckedBeforeTheyAreShown)
     EXPECT_EQ(m_controller->subtitleSteams()->current(), 0);
     EXPECT_TRUE(m_controller->settedSubtitles());
     EXPECT_TRUE(QFileInfo(record->subtitleFiles().value(0)).isAbsolute());
+}
+
+// The track chosen for a file is its own: stored in its record, applied
+// when it is loaded again, and the list the menu shows marks the track the
+// demuxer really uses, not the previous file's choice.
+TEST_F(PlayControllerTest, TheAudioTrackIsStoredPerFileAndShownAsInUse)
+{
+    int choices = 0;
+    QObject::connect(m_controller.get(), &VPPlayController::storedStateChanged, m_log.get(), [&choices] { ++choices; });
+    auto twoTracks = recordOf(clip("ui_two_audio.mkv", "two.mkv"));
+    auto oneTrack = recordOf(clip("wiring_2s.mp4", "one.mp4"));
+    auto broken = recordOf(clip("ui_broken_second_audio.mkv", "broken.mkv"));
+    VPStreamInfo *tracks = m_controller->audioSteams();
+
+    ASSERT_TRUE(m_controller->loadMedia(twoTracks.get()));
+    EXPECT_EQ(tracks->entries().size(), 2);
+    EXPECT_EQ(tracks->current(), 0);
+    EXPECT_TRUE(m_controller->setAudioStreamIndex(1));
+    EXPECT_EQ(tracks->current(), 1);
+    EXPECT_EQ(twoTracks->audioIndex(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(choices, 1);
+
+    ASSERT_TRUE(m_controller->loadMedia(oneTrack.get()));
+    EXPECT_EQ(tracks->current(), 0) << "the other file's track is not this one's";
+    EXPECT_EQ(oneTrack->audioIndex(), -1);
+    ASSERT_TRUE(m_controller->loadMedia(twoTracks.get()));
+    EXPECT_EQ(tracks->current(), 1) << "the stored track is in use again";
+
+    // A track whose decoder does not open: the switch fails and the track
+    // that played stays, checked and stored.
+    ASSERT_TRUE(m_controller->loadMedia(broken.get()));
+    EXPECT_EQ(tracks->entries().size(), 2);
+    EXPECT_EQ(tracks->current(), 0);
+    EXPECT_FALSE(m_controller->setAudioStreamIndex(1));
+    EXPECT_FALSE(m_controller->setAudioStreamIndex(7));
+    EXPECT_EQ(tracks->current(), 0);
+    EXPECT_EQ(broken->audioIndex(), -1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(choices, 1);
+    // It still plays to its end with the sound it had.
+    m_controller->play();
+    ASSERT_TRUE(waitWithEvents([&] { return m_log->ends == 1; }));
+
+    // A stored track the file does not have leaves the file's own.
+    auto stale = recordOf(clip("wiring_2s.mp4", "stale.mp4"));
+    stale->setAudioIndex(3);
+    ASSERT_TRUE(m_controller->loadMedia(stale.get()));
+    EXPECT_EQ(tracks->current(), 0);
+    m_controller->loadMedia(nullptr);
+}
+
+// Every load and unload is announced, so that what shows the loaded file
+// (the play bar, the window title, the media information) follows it.
+TEST_F(PlayControllerTest, LoadsAndUnloadsAreAnnounced)
+{
+    int changes = 0;
+    QObject::connect(m_controller.get(), &VPPlayController::mediaChanged, m_log.get(), [&] { ++changes; });
+    auto playable = recordOf(clip("wiring_2s.mp4", "clip.mp4"));
+    auto missing = recordOf(QUrl::fromLocalFile(pathOf("gone.mp4")));
+    auto broken = recordOf(fileWith("broken.mp4", "not a movie\n"));
+    const struct {
+        VPMediaInfo *record;
+        bool hasMedia;
+    } loads[] = {{playable.get(), true}, {missing.get(), false}, {playable.get(), true},
+                 {broken.get(), false},  {playable.get(), true}, {nullptr, false}};
+    int expected = 0;
+    for (const auto &load : loads) {
+        m_controller->loadMedia(load.record);
+        EXPECT_EQ(changes, ++expected);
+        EXPECT_EQ(m_controller->hasMedia(), load.hasMedia);
+        if (!load.hasMedia) {
+            EXPECT_EQ(m_controller->progress(), 0.0);
+            EXPECT_EQ(m_controller->totalTime(), "");
+        }
+    }
+}
+
+TEST_F(PlayControllerTest, ASnapshotTellsWhichFileItWrote)
+{
+    QStringList saved;
+    QObject::connect(m_controller.get(), &VPPlayController::snapshotSaved, m_log.get(),
+            [&saved](const QString &path) { saved.append(path); });
+    // A folder that is not there yet is made.
+    QDir(VPSettings::snapshotPath()).removeRecursively();
+    auto record = recordOf(clip("wiring_2s.mp4", "clip.mp4"));
+    ASSERT_TRUE(m_controller->loadMedia(record.get()));
+    nextPictureTime(0);
+    m_controller->saveSnapshot();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(saved.first().startsWith(VPSettings::snapshotPath() + "/"));
+    EXPECT_EQ(QImage(saved.first()).size(), QSize(160, 120));
+    QFile::remove(saved.first());
 }
 
 // A file whose sound cannot be decoded plays its pictures as a file without

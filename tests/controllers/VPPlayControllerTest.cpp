@@ -9,7 +9,7 @@ using playtest::recordOf;
 using playtest::fakeClock;
 using playtest::fakeNowMs;
 
-TEST_F(PlayControllerTest, VolumeStepsStopAtTheLimitsAndOnlyStepsSignal)
+TEST_F(PlayControllerTest, VolumeStaysWithinItsRangeAndSignalsEachChange)
 {
     struct Case {
         double start;
@@ -20,16 +20,29 @@ TEST_F(PlayControllerTest, VolumeStepsStopAtTheLimitsAndOnlyStepsSignal)
         {1.45, 1, 1.5}, {1.45, 2, 1.5}, {0.05, -1, 0.0}, {0.1, -1, 0.0}, {1.0, -2, 0.8}, {0.0, 1, 0.1},
     };
     for (const Case &c : cases) {
-        m_log->volumeChanges = 0;
         m_controller->setVolume(c.start);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(m_log->volumeChanges, 0) << "setVolume " << c.start;
+        m_log->volumeChanges = 0;
         for (int i = 0; i < std::abs(c.steps); ++i)
             c.steps > 0 ? m_controller->increaseVolume() : m_controller->decreaseVolume();
         QCoreApplication::processEvents();
         EXPECT_NEAR(m_controller->getVolume(), c.expected, 1e-9) << c.start << " steps " << c.steps;
         EXPECT_NEAR(m_controller->property("volume").toDouble(), c.expected, 1e-9);
         EXPECT_EQ(m_log->volumeChanges, std::abs(c.steps));
+    }
+
+    // Set directly (the slider, the desktop's controls): clamped, and heard
+    // of (the speaker icon, the store) only when it changes.
+    const struct {
+        double set;
+        double expected;
+        int notices;
+    } sets[] = {{0.7, 0.7, 1}, {0.7, 0.7, 0}, {40, 1.5, 1}, {-3, 0.0, 1}, {std::nan(""), 1.0, 1}, {1.0, 1.0, 0}};
+    for (const auto &set : sets) {
+        m_log->volumeChanges = 0;
+        m_controller->setVolume(set.set);
+        QCoreApplication::processEvents();
+        EXPECT_DOUBLE_EQ(m_controller->getVolume(), set.expected) << set.set;
+        EXPECT_EQ(m_log->volumeChanges, set.notices) << set.set;
     }
 }
 
@@ -40,12 +53,21 @@ TEST_F(PlayControllerTest, VolumeIsStoredAndReadBackByTheNextController)
     EXPECT_DOUBLE_EQ(VPSettings::settings().value("VPPlayerVolumeKey").toDouble(), 0.7);
     EXPECT_DOUBLE_EQ(VPPlayController().getVolume(), 0.7);
 
-    for (const QVariant &stored : {QVariant(), QVariant(QStringLiteral("loud"))}) {
-        if (stored.isValid())
-            VPSettings::settings().setValue("VPPlayerVolumeKey", stored);
+    // A new user hears the file's own level; what an earlier run stored is
+    // kept when the slider can show it, brought within 0..1.5 when not.
+    const struct {
+        QVariant stored;
+        double expected;
+    } cases[] = {
+        {QVariant(), 1.0}, {QStringLiteral("loud"), 1.0}, {1.5, 1.5}, {40.0, 1.5},
+        {-2.0, 0.0},       {0.0, 0.0},                    {QStringLiteral("inf"), 1.0},
+    };
+    for (const auto &c : cases) {
+        if (c.stored.isValid())
+            VPSettings::settings().setValue("VPPlayerVolumeKey", c.stored);
         else
             VPSettings::settings().remove("VPPlayerVolumeKey");
-        EXPECT_DOUBLE_EQ(VPPlayController().getVolume(), 1.5) << stored.toString().toStdString();
+        EXPECT_DOUBLE_EQ(VPPlayController().getVolume(), c.expected) << c.stored.toString().toStdString();
     }
 }
 

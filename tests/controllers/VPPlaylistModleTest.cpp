@@ -88,18 +88,21 @@ TEST_F(VPPlaylistModleTest, StoredEntriesAreTakenAsTheyAre)
     described.insert("VideoPlayerKey-aud", 2);
     described.insert("VideoPlayerKey-sub", -1);
     described.insert("VideoPlayerKey-subarr", QJsonArray{"/subs/a.srt"});
-    // Duplicates, missing files and missing members are loaded unchecked;
-    // elements that are not entries at all are skipped.
-    const QVariantList stored = {described, storedEntry("missing.mp4"), QString("not an entry"), 42};
+    // Missing files and missing members are loaded unchecked; a second
+    // entry of the same file and elements that are not entries at all are
+    // skipped.
+    const QVariantList stored = {described, storedEntry("missing.mp4"), storedEntry("bare.mp4"),
+                                 QString("not an entry"), 42};
     QVariantList many;
     for (int i = 0; i < 20; ++i)
         many.append(storedEntry(QString("clip%1.mp4").arg(i)));
+    VPSettings::settings().setValue("VideoPlayerKey-format", 2);
     VPSettings::settings().setValue("VideoPlayerKey-playlist", stored);
     VPSettings::settings().setValue("VideoPlayerKey-recentlist", many);
 
     VPPlaylistModle playlist;
     VPRecentlyModle recent;
-    ASSERT_EQ(fileNames(playlist), (Names{"missing.mp4", "missing.mp4"}));
+    ASSERT_EQ(fileNames(playlist), (Names{"missing.mp4", "bare.mp4"}));
     const VPMediaInfo *first = playlist.mediaAtIndex(0);
     EXPECT_EQ(first->position(), 5e6f);
     EXPECT_EQ(first->audioIndex(), 2);
@@ -107,7 +110,7 @@ TEST_F(VPPlaylistModleTest, StoredEntriesAreTakenAsTheyAre)
     EXPECT_EQ(first->subtitleFiles(), QStringList{"/subs/a.srt"});
     const VPMediaInfo *bare = playlist.mediaAtIndex(1);
     EXPECT_EQ(bare->position(), 0.0f);
-    EXPECT_EQ(bare->audioIndex(), 0);
+    EXPECT_EQ(bare->audioIndex(), -1) << "the file's own track";
     EXPECT_EQ(bare->subtitleIndex(), 0);
     EXPECT_TRUE(bare->subtitleFiles().isEmpty());
     EXPECT_EQ(recent.mediasCount(), 20);
@@ -116,6 +119,73 @@ TEST_F(VPPlaylistModleTest, StoredEntriesAreTakenAsTheyAre)
     // A value that is not a list leaves the list empty.
     VPSettings::settings().setValue("VideoPlayerKey-playlist", 17);
     EXPECT_EQ(VPPlaylistModle().mediasCount(), 0);
+}
+
+// Earlier versions kept one record per list, and only the record that
+// played moved on. Their store is read once into one record per file,
+// which both lists then write.
+TEST_F(VPPlaylistModleTest, TheEarlierStoreBecomesOneRecordPerFile)
+{
+    const QString shared = clip("av_5s.mp4", "shared.mp4").toLocalFile();
+    auto entry = [](const QString &path, double position, int subtitle, const QStringList &files) {
+        return QJsonObject{{"VideoPlayerKey-url", path},
+                           {"VideoPlayerKey-pos", position},
+                           {"VideoPlayerKey-aud", 0},
+                           {"VideoPlayerKey-sub", subtitle},
+                           {"VideoPlayerKey-subarr", QJsonArray::fromStringList(files)}};
+    };
+    const struct {
+        const char *what;
+        double playlistPosition;
+        double recentPosition;
+        double expected;
+        QStringList expectedSubtitles;
+    } cases[] = {
+        // Opened by File > Open: the recent record played, the playlist's
+        // stayed at 0.
+        {"the recent record played", 0, 42e6, 42e6, {"/subs/recent.srt"}},
+        // Played from the playlist: the recent record is a copy made when
+        // the file was opened.
+        {"the playlist record played", 90e6, 10e6, 90e6, {"/subs/playlist.srt"}},
+        {"the same place", 5e6, 5e6, 5e6, {"/subs/playlist.srt"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QSettings &settings = VPSettings::settings();
+        settings.clear();
+        settings.setValue("VideoPlayerKey-playlist",
+                          QVariantList{entry(shared, c.playlistPosition, 0, {"/subs/playlist.srt"}),
+                                       entry(pathOf("only in the playlist.mp4"), 3e6, -1, {})});
+        settings.setValue("VideoPlayerKey-playlist-index", 0);
+        settings.setValue("VideoPlayerKey-recentlist",
+                          QVariantList{entry(pathOf("only recent.mp4"), 7e6, 0, {}),
+                                       entry(shared, c.recentPosition, 0, {"/subs/recent.srt"})});
+        {
+            VPPlaylistModle playlist;
+            VPRecentlyModle recent;
+            VPMediaInfo *record = playlist.mediaAtIndex(0);
+            ASSERT_EQ(recent.mediaAtIndex(1), record);
+            EXPECT_EQ(record->position(), static_cast<float>(c.expected));
+            EXPECT_EQ(record->subtitleFiles(), c.expectedSubtitles);
+            // The old store's track was never chosen: the file's own plays.
+            EXPECT_EQ(record->audioIndex(), -1);
+            EXPECT_EQ(playlist.mediaAtIndex(1)->position(), 3e6f);
+            EXPECT_EQ(recent.mediaAtIndex(0)->position(), 7e6f);
+            EXPECT_EQ(playlist.currentMedia(), record);
+            record->setAudioIndex(1);
+            playlist.serialize();
+            recent.serialize();
+        }
+        // Written once in the new form, read back as it is.
+        EXPECT_EQ(settings.value("VideoPlayerKey-format").toInt(), 2);
+        const QVariantList recentStored = settings.value("VideoPlayerKey-recentlist").toList();
+        EXPECT_EQ(recentStored.at(1).toJsonObject(), settings.value("VideoPlayerKey-playlist").toList().at(0).toJsonObject());
+        VPRecentlyModle recent;
+        VPPlaylistModle playlist;
+        EXPECT_EQ(playlist.mediaAtIndex(0), recent.mediaAtIndex(1));
+        EXPECT_EQ(recent.mediaAtIndex(1)->position(), static_cast<float>(c.expected));
+        EXPECT_EQ(recent.mediaAtIndex(1)->audioIndex(), 1);
+    }
 }
 
 TEST_F(VPPlaylistModleTest, StoredCurrentEntryAndOrderMustStillFit)

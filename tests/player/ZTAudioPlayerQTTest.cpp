@@ -1,6 +1,7 @@
 #include "PlayerTestSupport.h"
 
 #include "ZTAudioFrame.h"
+#include "ZTAudioLimiter.h"
 #include "ZTAudioPlayerQT.h"
 #include "ZTRef.h"
 
@@ -104,6 +105,8 @@ TEST(ZTAudioPlayerQT, ANewOutputPlaysSilenceUntilResumed)
         EXPECT_EQ(feed.requests.load(), 0) << "a paused output must not pull frames";
         output->resume();
         EXPECT_TRUE(waitUntil([&] { return feed.empty(); }));
+        const int after = feed.requests.load();
+        EXPECT_TRUE(waitUntil([&] { return feed.requests.load() > after + 2; }));
     }
     const std::vector<int16_t> samples = audio.samples();
     size_t leadingSilence = 0;
@@ -115,38 +118,102 @@ TEST(ZTAudioPlayerQT, ANewOutputPlaysSilenceUntilResumed)
     EXPECT_EQ(audible, std::vector<int16_t>(4 * 1024 * 2, 1200));
 }
 
-TEST(ZTAudioPlayerQT, GainScalesTruncatingTowardZeroAndClamps)
+// The samples that come out of the limiter for in, in pieces of a device
+// period, followed by silence that pushes out the ones still waiting.
+std::vector<int16_t> throughLimiter(const std::vector<int16_t> &in, float gain, int channels)
+{
+    ZTAudioLimiter limiter(44100, channels);
+    const size_t delay = limiter.delayFrames() * static_cast<size_t>(channels);
+    std::vector<int16_t> samples = in;
+    samples.resize(in.size() + delay, 0);
+    const size_t piece = 4096 - 4096 % static_cast<size_t>(channels);
+    for (size_t offset = 0; offset < samples.size(); offset += piece) {
+        const size_t count = std::min(piece, samples.size() - offset);
+        limiter.process(reinterpret_cast<uint8_t *>(samples.data() + offset), count * sizeof(int16_t), gain);
+    }
+    return std::vector<int16_t>(samples.begin() + static_cast<std::ptrdiff_t>(delay), samples.end());
+}
+
+TEST(ZTAudioLimiter, GainsUpToOneOnlyScaleTruncatingTowardZero)
 {
     struct Case {
         float gain;
         int16_t in;
         int16_t out;
     } cases[] = {
-        {0.5f, -3, -1},       {0.5f, 3, 1},          {0.5f, 30000, 15000},  {0.5f, -32768, -16384},
-        {1.5f, 30000, 32767}, {1.5f, -30000, -32768}, {1.5f, -3, -4},       {1.5f, 7, 10},
-        {0.0f, -32768, 0},    {2.0f, 16383, 32766},  {2.0f, 16384, 32767}, {1.0f, -32768, -32768},
-        {std::numeric_limits<float>::infinity(), -1, -32768},
+        {0.5f, -3, -1},      {0.5f, 3, 1},          {0.5f, 30000, 15000}, {0.5f, -32768, -16384},
+        {0.0f, -32768, 0},   {1.0f, -32768, -32768}, {1.0f, 32767, 32767},
+        {std::numeric_limits<float>::quiet_NaN(), 1200, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(throughLimiter({c.in}, c.gain, 1), std::vector<int16_t>{c.out}) << c.in << " x " << c.gain;
+}
+
+// Gains above 1 make quiet passages louder by exactly the gain and never
+// take a crest past the ceiling, however loud the input or the gain.
+TEST(ZTAudioLimiter, GainsAboveOneNeverPassTheCeiling)
+{
+    struct Case {
+        const char *what;
+        double amplitude; // of a 1 kHz sine, full scale 1
+        float gain;
+        bool limited;
+        // Gains far beyond the volume slider's reach flatten the first
+        // crest that comes out of silence; the ceiling still holds.
+        bool roundFromTheStart;
+    } cases[] = {
+        {"-20 dBFS x 1.5 fits", 0.1, 1.5f, false, true},
+        {"-6 dBFS x 1.5 fits", 0.5, 1.5f, false, true},
+        {"-3 dBFS x 1.5", 0.70795, 1.5f, true, true},
+        {"full scale x 1.5", 1.0, 1.5f, true, true},
+        {"-3 dBFS x 1.2", 0.70795, 1.2f, false, true},
+        {"full scale x 1.1", 1.0, 1.1f, true, true},
+        {"-3 dBFS x 100", 0.70795, 100.0f, true, false},
+        {"-3 dBFS x infinity", 0.70795, std::numeric_limits<float>::infinity(), true, false},
     };
     for (const Case &c : cases) {
-        int16_t sample = c.in;
-        uint8_t bytes[2];
-        memcpy(bytes, &sample, 2);
-        ZTAudioPlayerQT::applyGain(bytes, 2, c.gain);
-        memcpy(&sample, bytes, 2);
-        EXPECT_EQ(sample, c.out) << c.in << " x " << c.gain;
+        SCOPED_TRACE(c.what);
+        const int frames = 44100;
+        std::vector<int16_t> in(static_cast<size_t>(frames) * 2);
+        for (int i = 0; i < frames; ++i) {
+            const double value = std::lround(c.amplitude * 32767 * std::sin(2 * M_PI * 1000 * i / 44100.0));
+            in[2 * i] = in[2 * i + 1] = static_cast<int16_t>(value);
+        }
+        const std::vector<int16_t> out = throughLimiter(in, c.gain, 2);
+        ASSERT_EQ(out.size(), in.size());
+        int peak = 0;
+        for (int16_t sample : out)
+            peak = std::max(peak, std::abs(static_cast<int>(sample)));
+        EXPECT_LE(peak, ZTAudioLimiter::Ceiling);
+        if (c.limited) {
+            // Louder than the input still, right up to the ceiling.
+            EXPECT_GT(peak, ZTAudioLimiter::Ceiling * 0.98);
+        } else {
+            for (size_t i = 0; i < in.size(); ++i)
+                ASSERT_EQ(out[i], static_cast<int16_t>(in[i] * static_cast<double>(c.gain))) << i;
+        }
+        // The tone keeps its shape: crests are round, not cut flat (a
+        // clamped 1 kHz crest at 44.1 kHz repeats one value many times).
+        int longestRun = 1;
+        const size_t settled = c.roundFromTheStart ? 2 : 2 * 44100 / 50;
+        for (size_t i = settled, run = 1; i < out.size(); i += 2) {
+            run = out[i] == out[i - 2] && out[i] != 0 ? run + 1 : 1;
+            longestRun = std::max(longestRun, static_cast<int>(run));
+        }
+        EXPECT_LE(longestRun, 2);
     }
 }
 
 // The gain is applied to what is heard: the bytes written by the device.
 TEST(ZTAudioPlayerQT, GainReachesTheDevice)
 {
-    const std::vector<int16_t> pattern = {-3, 30000, -30000, 7, 101, -101};
+    const std::vector<int16_t> pattern = {-3, 7, 101, -101, 2000, -2000};
     struct Case {
         float gain;
         std::vector<int16_t> heard;
     } cases[] = {
-        {0.5f, {-1, 15000, -15000, 3, 50, -50}},
-        {1.5f, {-4, 32767, -32768, 10, 151, -151}},
+        {0.5f, {-1, 3, 50, -50, 1000, -1000}},
+        {1.5f, {-4, 10, 151, -151, 3000, -3000}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.gain);

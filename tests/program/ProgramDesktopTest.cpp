@@ -170,7 +170,8 @@ TEST_P(QuitSignal, EndsTheProgramLikeClosingTheWindow)
     // About three seconds in (the oracle is the time the test let it play).
     EXPECT_GT(entries[0].second, 1.5);
     EXPECT_LT(entries[0].second, 25.0);
-    EXPECT_NEAR(store->value(VolumeKey).toDouble(), 1.4, 1e-9);
+    // One step down from a new user's 1.0.
+    EXPECT_NEAR(store->value(VolumeKey).toDouble(), 0.9, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, QuitSignal, testing::Values(SIGTERM, SIGINT, SIGHUP),
@@ -199,7 +200,7 @@ TEST(ProgramState, AKilledProgramHasAlreadyStoredWhatItPlayed)
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].first, clip);
     EXPECT_GE(entries[0].second, 5.0);
-    EXPECT_NEAR(store->value(VolumeKey).toDouble(), 1.3, 1e-9);
+    EXPECT_NEAR(store->value(VolumeKey).toDouble(), 0.8, 1e-9);
     // Nothing half written is left beside the store.
     const QFileInfo storeFile(store->fileName());
     EXPECT_EQ(QDir(storeFile.path()).entryList(QDir::Files | QDir::Hidden), QStringList{storeFile.fileName()});

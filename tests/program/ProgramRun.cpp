@@ -127,7 +127,7 @@ unsigned ProgramRun::windowId()
         if (m_process.state() == QProcess::NotRunning)
             return true;
         const QList<QByteArray> ids = runTool("xdotool", {"search", "--onlyvisible", "--pid", pid, "--name",
-                                                          "^Tavrel Video Player$"})
+                                                          "Tavrel Video Player$"})
                                           .split('\n');
         unsigned found = 0;
         for (const QByteArray &id : ids) {
@@ -139,6 +139,11 @@ unsigned ProgramRun::windowId()
         return m_window != 0;
     });
     return m_window;
+}
+
+QString ProgramRun::windowTitle()
+{
+    return QString::fromUtf8(runTool("xdotool", {"getwindowname", QString::number(windowId())})).trimmed();
 }
 
 QImage ProgramRun::screenshot()
@@ -248,8 +253,29 @@ bool ProgramRun::sendSignal(int signalNumber)
 
 bool ProgramRun::hasWindowNamed(const QString &title)
 {
+    return !windowNamed(title).isEmpty();
+}
+
+QString ProgramRun::windowNamed(const QString &title)
+{
     const QString pid = QString::number(m_process.processId());
-    return !runTool("xdotool", {"search", "--onlyvisible", "--pid", pid, "--name", "^" + title + "$"})
-                .trimmed()
-                .isEmpty();
+    const QList<QByteArray> ids =
+        runTool("xdotool", {"search", "--onlyvisible", "--pid", pid, "--name", "^" + title + "$"}).split('\n');
+    // While a dialog is up the search also lists the main window, whatever
+    // its title: the dialog is another window.
+    for (const QByteArray &id : ids) {
+        const QString window = QString::fromLatin1(id).trimmed();
+        if (!window.isEmpty() && window.toUInt() != m_window)
+            return window;
+    }
+    return QString();
+}
+
+bool ProgramRun::pressKeyOn(const QString &title, const QString &key)
+{
+    const QString window = windowNamed(title);
+    if (window.isEmpty())
+        return false;
+    runTool("xdotool", {"windowfocus", "--sync", window});
+    return toolSucceeds("xdotool", {"key", "--window", window, key});
 }

@@ -28,6 +28,8 @@ public:
     void start(const QStringList &arguments);
     // The program's main window, 0 when it never appeared.
     unsigned windowId();
+    // The main window's title.
+    QString windowTitle();
     // The main window as it is on the screen.
     QImage screenshot();
     // Keys pressed on the main window, for example "Up".
@@ -47,11 +49,17 @@ public:
     qint64 processId() const { return m_process.processId(); }
     // Whether a window named `title` of the program is on the screen.
     bool hasWindowNamed(const QString &title);
+    // A key pressed on the program's window named `title` (a dialog of its
+    // own); false when there is none.
+    bool pressKeyOn(const QString &title, const QString &key);
     // The bytes the sound device was given so far.
     QByteArray sound() const;
     QByteArray output() const { return m_output; }
 
 private:
+    // The first visible window of the program named `title`, empty if none.
+    QString windowNamed(const QString &title);
+
     QTemporaryDir m_home;
     QProcessEnvironment m_environment;
     QProcess m_process;

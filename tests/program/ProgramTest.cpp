@@ -86,6 +86,23 @@ QStringList storedUrls(const QSettings &store, const char *key)
     return urls;
 }
 
+// The stored position of path in a list, -1 when it is not listed.
+double storedPosition(const QSettings &store, const char *key, const QString &path)
+{
+    for (const QVariant &entry : store.value(key).toList()) {
+        const QJsonObject object = entry.toJsonObject();
+        if (object.value("VideoPlayerKey-url").toString() == path)
+            return object.value("VideoPlayerKey-pos").toDouble();
+    }
+    return -1;
+}
+
+// Waits until the sound device has been given this many seconds of sound.
+bool waitForSeconds(ProgramRun &run, double seconds)
+{
+    return waitWithEvents([&] { return nonZeroBytes(run.sound()) > seconds * 44100 * 4; });
+}
+
 QVariantList storedEntries(const QStringList &paths)
 {
     QVariantList entries;
@@ -157,7 +174,7 @@ TEST(Program, PlaysTheFileNamedOnTheCommandLineAndStoresItsStateWhenClosed)
     EXPECT_EQ(store->value("VideoPlayerKey-playlist-index").toInt(), 0);
     EXPECT_TRUE(store->contains("VideoPlayerKey-playlist-type"));
     EXPECT_EQ(storedUrls(*store, RecentKey), QStringList{clip});
-    EXPECT_NEAR(store->value(VolumeKey).toDouble(), 1.3, 1e-9);
+    EXPECT_NEAR(store->value(VolumeKey).toDouble(), 0.8, 1e-9);
     EXPECT_FALSE(store->value("device_id").toString().isEmpty());
     EXPECT_EQ(store->value("run_times(2.0.1)").toInt(), 1);
 }
@@ -221,7 +238,8 @@ TEST(Program, WithoutAFileShowsTheDropPictureAndPlaysNothing)
     ASSERT_EQ(run.waitForExit(), 0) << run.output().toStdString();
     EXPECT_EQ(nonZeroBytes(run.sound()), 0);
     EXPECT_EQ(storedUrls(*run.store(), PlaylistKey), QStringList());
-    EXPECT_DOUBLE_EQ(run.store()->value(VolumeKey).toDouble(), 1.5);
+    // A new user hears the file's own level.
+    EXPECT_DOUBLE_EQ(run.store()->value(VolumeKey).toDouble(), 1.0);
 }
 
 TEST(Program, MenuItemKeysWorkWithTheMenuBarInTheWindow)
@@ -235,11 +253,72 @@ TEST(Program, MenuItemKeysWorkWithTheMenuBarInTheWindow)
     ASSERT_GT(litShare(drop), 0.02);
     ASSERT_LT(litShare(drop), 0.5) << "the drop picture on black";
     ASSERT_TRUE(run.typeKey("ctrl+o"));
-    // The file dialog covers the middle of the window.
-    EXPECT_GT(litShare(waitForLitShare(run, 0.9, "program-open-key")), 0.9);
-    ASSERT_TRUE(run.pressKey("Escape"));
+    // The file dialog opens, a window of its own (it takes a typed path);
+    // without a window manager nothing places it over the main window.
+    ASSERT_TRUE(waitWithEvents([&] { return run.hasWindowNamed("Please choose a file"); }));
+    // Escape on it closes it (pressed again should the first one come
+    // before the dialog takes keys).
+    EXPECT_TRUE(waitWithEvents([&] {
+        run.pressKeyOn("Please choose a file", "Escape");
+        return !run.hasWindowNamed("Please choose a file");
+    }));
     ASSERT_TRUE(run.closeWindow());
     ASSERT_EQ(run.waitForExit(), 0) << run.output().toStdString();
+}
+
+// A file left in the middle goes on from there: after a restart without
+// arguments, and when it is named again on the command line. Both lists
+// keep the one place.
+TEST(Program, AFileResumesAfterARestartAndFromTheRecentFiles)
+{
+    ProgramRun run;
+    const QString longClip = run.folder() + "/long.mp4";
+    ASSERT_TRUE(QFile::copy(fixturePath("wiring_30s.mp4"), longClip));
+    const QString other = copyOfClip(run, "other.mp4");
+    run.store()->setValue(PlaylistKey, storedEntries({longClip, other}));
+    run.store()->setValue("VideoPlayerKey-playlist-index", 0);
+    // Played from the playlist before: a recent file too, as a record of
+    // its own in the store.
+    run.store()->setValue(RecentKey, storedEntries({longClip}));
+
+    // The playlist's current entry plays for a while.
+    run.start({});
+    ASSERT_NE(run.windowId(), 0u) << run.output().toStdString();
+    ASSERT_TRUE(waitForSeconds(run, 3.5));
+    ASSERT_TRUE(run.closeWindow());
+    ASSERT_EQ(run.waitForExit(), 0) << run.output().toStdString();
+    const double left = storedPosition(*run.store(), PlaylistKey, longClip);
+    EXPECT_GT(left, 2.5e6);
+    EXPECT_LT(left, 25e6);
+    // One record in both lists (each list is written at its own moment of
+    // the closing, while the file still plays).
+    EXPECT_NEAR(storedPosition(*run.store(), RecentKey, longClip), left, 0.5e6);
+
+    // Started again without arguments, it goes on from there.
+    run.start({});
+    ASSERT_NE(run.windowId(), 0u) << run.output().toStdString();
+    EXPECT_TRUE(waitWithEvents([&] { return run.windowTitle() == QString::fromUtf8("long.mp4 \u2014 Tavrel Video Player"); }))
+        << run.windowTitle().toStdString();
+    ASSERT_TRUE(waitForSeconds(run, 1.5));
+    ASSERT_TRUE(run.closeWindow());
+    ASSERT_EQ(run.waitForExit(), 0) << run.output().toStdString();
+    const double resumed = storedPosition(*run.store(), PlaylistKey, longClip);
+    EXPECT_GT(resumed, left + 1e6) << "resumed at " << left << ", not from the start";
+
+    // Named on the command line (as File > Open does), it takes up the same
+    // record: it goes on where it was, in both lists. The Recent Files menu
+    // hands over the same record (tst_menus picks from it).
+    run.start({longClip});
+    ASSERT_NE(run.windowId(), 0u) << run.output().toStdString();
+    ASSERT_TRUE(waitWithEvents([&] { return run.windowTitle().startsWith("long.mp4"); }))
+        << run.windowTitle().toStdString();
+    ASSERT_TRUE(waitForSeconds(run, 1.0));
+    ASSERT_TRUE(run.closeWindow());
+    ASSERT_EQ(run.waitForExit(), 0) << run.output().toStdString();
+    const double picked = storedPosition(*run.store(), PlaylistKey, longClip);
+    EXPECT_GT(picked, resumed + 0.5e6) << "went on from " << resumed;
+    EXPECT_NEAR(storedPosition(*run.store(), RecentKey, longClip), picked, 0.5e6);
+    EXPECT_EQ(run.store()->value("VideoPlayerKey-playlist-index").toInt(), 0);
 }
 
 // A phone clip stored sideways shows upright, as ffmpeg shows it; Playback
@@ -265,7 +344,9 @@ TEST(Program, PhoneClipsShowUprightAndRotateLeftTurnsThem)
     shot.save(TAVREL_BINARY_DIR "/test-output/program-phone-clip.png");
     EXPECT_TRUE(shownUpright);
 
-    // Alt+P opens the Playback menu; Rotate is its ninth item.
+    // Alt+P opens the Playback menu, nothing highlighted; Rotate is its
+    // ninth item (after Play, Stop, the two steps, the two frame steps and
+    // the two volume items).
     ASSERT_TRUE(run.pressKey("alt+p"));
     for (int item = 0; item < 9; ++item)
         ASSERT_TRUE(run.pressKey("Down"));

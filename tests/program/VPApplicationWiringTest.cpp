@@ -128,7 +128,7 @@ TEST_F(WiringTest, ABrokenMainDocumentEndsTheEventLoopWithMinusOne)
     EXPECT_EQ(QCoreApplication::exec(), -1);
 }
 
-TEST_F(WiringTest, APlayableCommandLineFileBecomesCurrentAndFirstAndStartsFromItsBeginning)
+TEST_F(WiringTest, APlayableCommandLineFileBecomesCurrentAndFirstAndResumesWhereItWasLeft)
 {
     const QString other = clip("other.mp4");
     const QString named = clip("named.mp4");
@@ -143,11 +143,15 @@ TEST_F(WiringTest, APlayableCommandLineFileBecomesCurrentAndFirstAndStartsFromIt
     EXPECT_EQ(wiring.playlist()->currentIndex(), 1);
     EXPECT_EQ(wiring.recentFiles()->mediasCount(), 2);
     EXPECT_EQ(wiring.recentFiles()->mediaAtIndex(0)->path(), named);
-    EXPECT_EQ(wiring.commandLineMedia()->position(), 0);
+    // One record for both lists, with the place the last run left it at.
+    EXPECT_EQ(wiring.commandLineMedia(), wiring.playlist()->mediaAtIndex(1));
+    EXPECT_EQ(wiring.recentFiles()->mediaAtIndex(1), wiring.playlist()->mediaAtIndex(0));
+    EXPECT_EQ(wiring.commandLineMedia()->position(), 1500000);
 
     wiring.startPlayback();
     EXPECT_EQ(wiring.playController()->playingMediaInfo(), wiring.commandLineMedia());
     EXPECT_TRUE(wiring.playController()->hasMedia());
+    EXPECT_GE(wiring.commandLineMedia()->position(), 1000000);
 }
 
 TEST_F(WiringTest, AnUnplayableCommandLineFileChangesNothingAndTheCurrentEntryResumes)

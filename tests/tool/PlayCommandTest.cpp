@@ -115,21 +115,27 @@ TEST(PlayCommand, SoundReachesTheDeviceAtItsPitchAndLength)
     EXPECT_NEAR(dominantFrequency(left), 440.0, 3.0);
 }
 
-TEST(PlayCommand, VolumeScalesAndClampsTheSamples)
+// A 1 kHz tone at -3 dBFS (peak 0.70795 of full scale, as ordinary film and
+// music masters peak): gains up to 1 scale it, gains above 1 go through the
+// limiter, which keeps every sample below full scale.
+TEST(PlayCommand, VolumeScalesAndLouderNeverClips)
 {
-    const QString path = fixturePath("play_loud_sine_2s.wav");
+    const QString path = fixturePath("play_tone_minus3dbfs_2s.wav");
     const int16_t full = peak(play({path, "--seconds", "1"}).samples);
-    ASSERT_GT(full, 28000);
-    const int16_t half = peak(play({path, "--seconds", "1", "--volume", "0.5"}).samples);
-    EXPECT_EQ(half, full / 2);
+    EXPECT_NEAR(full, 0.70795 * 32767, 2);
+    EXPECT_EQ(peak(play({path, "--seconds", "1", "--volume", "0.5"}).samples), full / 2);
+    EXPECT_EQ(peak(play({path, "--seconds", "1", "--volume", "1.2"}).samples), static_cast<int16_t>(full * 1.2));
 
-    const std::vector<int16_t> loud = play({path, "--seconds", "1", "--volume", "1.5"}).samples;
-    EXPECT_EQ(peak(loud), INT16_MAX);
-    const auto clamped = std::count(loud.begin(), loud.end(), INT16_MAX);
-    const auto clampedLow = std::count(loud.begin(), loud.end(), INT16_MIN);
-    // The crests are cut flat: above 32767 / 1.5 lies a fifth of each period.
-    EXPECT_GT(clamped, DeviceRate / 10);
-    EXPECT_GT(clampedLow, DeviceRate / 10);
+    for (const QString &loudFile : {path, fixturePath("play_loud_sine_2s.wav")}) {
+        SCOPED_TRACE(loudFile.toStdString());
+        const std::vector<int16_t> loud = play({loudFile, "--seconds", "1", "--volume", "1.5"}).samples;
+        const auto atFullScale = std::count_if(loud.begin(), loud.end(),
+                                               [](int16_t sample) { return sample >= INT16_MAX || sample <= -INT16_MAX; });
+        EXPECT_EQ(atFullScale, 0);
+        // As loud as it may be without clipping: within 0.5 dB of full scale.
+        EXPECT_GT(peak(loud), 0.944 * INT16_MAX);
+        EXPECT_NEAR(dominantFrequency(audibleLeft(loud)), loudFile == path ? 1000.0 : 440.0, 5.0);
+    }
 }
 
 // One time line per file: from a seek, the first picture is the one on show

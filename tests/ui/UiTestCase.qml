@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import VPModule 1.0
 import VPPlaylistModle 1.0
 
 // A test case over a fresh main window of the program. Every test function
@@ -46,7 +47,24 @@ TestCase {
         window = createTemporaryObject(component, null);
         verify(window, "the main window");
         tryVerify(function () { return window.visible && window.contentItem.width > 0; }, patience);
+        activate(window);
         return window;
+    }
+
+    // Makes a window the one that gets the keys (keyClick sends to it).
+    function activate(target) {
+        target.requestActivate();
+        // Not `active`: a dialog's owner counts as active while the dialog
+        // has the keyboard, and the other way round.
+        tryVerify(function () { return Utility.hasKeyboard(target); }, patience, "the window has the keyboard");
+    }
+
+    // A copy of the fixture, played from its start, waiting until it runs.
+    function playCopy(fixture, name) {
+        var record = playlistModle.addMedia(uiTest.copyFixture(fixture, name));
+        verify(record, name + " plays");
+        playRecord(record);
+        return record;
     }
 
     // Copies of fixtures under the given names, added to the playlist in

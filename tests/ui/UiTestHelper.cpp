@@ -58,6 +58,39 @@ QString UiTestHelper::newFolder()
     return folder;
 }
 
+bool UiTestHelper::copyFile(const QUrl &from, const QString &to) const
+{
+    return QFile::copy(from.toLocalFile(), to);
+}
+
+QString UiTestHelper::contentOf(const QString &path) const
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void UiTestHelper::setEnvironment(const QString &name, const QString &value) const
+{
+    if (value.isEmpty())
+        qunsetenv(name.toUtf8().constData());
+    else
+        qputenv(name.toUtf8().constData(), value.toUtf8());
+}
+
+QString UiTestHelper::environment(const QString &name) const
+{
+    return qEnvironmentVariable(name.toUtf8().constData());
+}
+
+bool UiTestHelper::writeScript(const QString &path, const QString &body) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(body.toUtf8()) < 0)
+        return false;
+    file.close();
+    return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 bool UiTestHelper::removeFile(const QString &path) const
 {
     return QFile::remove(path);

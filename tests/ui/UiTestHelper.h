@@ -32,6 +32,15 @@ public:
     Q_INVOKABLE QUrl copyFixture(const QString &name, const QString &copyName);
     // A new empty folder.
     Q_INVOKABLE QString newFolder();
+    Q_INVOKABLE QUrl folderUrl(const QString &folder) const { return QUrl::fromLocalFile(folder); }
+    Q_INVOKABLE bool copyFile(const QUrl &from, const QString &to) const;
+    Q_INVOKABLE QString contentOf(const QString &path) const;
+    // Sets (or, with an empty value, removes) a variable of the test's own
+    // environment, which the programs it starts inherit.
+    Q_INVOKABLE void setEnvironment(const QString &name, const QString &value) const;
+    Q_INVOKABLE QString environment(const QString &name) const;
+    // Writes an executable shell script.
+    Q_INVOKABLE bool writeScript(const QString &path, const QString &body) const;
     Q_INVOKABLE bool removeFile(const QString &path) const;
     // Replaces the file's content with a line of text: it exists but no
     // longer plays.

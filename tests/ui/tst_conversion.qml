@@ -42,8 +42,13 @@ UiTestCase {
 
     function test_optionWindowStartsTheConversionItShows_data() {
         return [
-            { tag: "a size of the list", resolution: "320x240", name: "small", size: "320x240" },
-            { tag: "another size", resolution: "480x360", name: "larger one", size: "480x360" }
+            { tag: "a size of the list", resolution: "320x240", name: "small", taken: false,
+              written: "small.mp4", size: "320x240" },
+            { tag: "another size", resolution: "480x360", name: "larger one", taken: false,
+              written: "larger one.mp4", size: "480x360" },
+            // The ring names the file written, not the name asked for.
+            { tag: "a taken name", resolution: "320x240", name: "clip720", taken: true,
+              written: "clip720 (1).mp4", size: "320x240" }
         ];
     }
 
@@ -54,13 +59,15 @@ UiTestCase {
         compare(options.folderLabel.text, folder);
         chooseResolution(data.resolution);
         options.nameInput.text = data.name;
+        if (data.taken)
+            verify(uiTest.copyFile(uiTest.fixtureUrl("ui_clip_2s.mp4"), folder + "/" + data.name + ".mp4"));
         mouseClick(options.convertButton);
 
         verify(!options.visible);
         var progress = window.converttingWindow;
         verify(progress.visible);
         verify(progress.isShow);
-        compare(progress.fileName, data.name);
+        compare(progress.fileName, data.written);
         convertStarted.wait(patience);
         compare(progress.status, "convertting");
         convertEnded.wait(patience);
@@ -69,8 +76,10 @@ UiTestCase {
         verify(progress.showInFinderButton.visible);
         compare(progress.cancelButton.text, "OK");
         compare(progress.progressText.text, "100% converted");
-        compare(uiTest.filesIn(folder), [data.name + ".mp4"]);
-        compare(uiTest.videoSize(folder + "/" + data.name + ".mp4"), data.size);
+        compare(progress.fileName, data.written);
+        var expected = data.taken ? [data.name + ".mp4", data.written] : [data.written];
+        compare(uiTest.filesIn(folder).sort(), expected.sort());
+        compare(uiTest.videoSize(folder + "/" + data.written), data.size);
     }
 
     function test_eachShowingStartsFromTheFilledValues() {

@@ -1,5 +1,7 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
+import VPModule 1.0
 
 UiTestCase {
     name: "MainWindow"
@@ -142,5 +144,123 @@ UiTestCase {
         window.playDroppedFiles([uiTest.fixtureUrl("ui_not_media.txt")]);
         compare(playlistModle.mediasCount(), 1);
         compare(playController.playingMediaInfo().fileName(), "ui_clip_2s.mp4");
+    }
+
+    function test_titleNamesTheFile() {
+        createMainWindow();
+        compare(window.title, "Tavrel Video Player");
+        playFile("ui_clip_2s.mp4");
+        compare(window.title, "ui_clip_2s.mp4 \u2014 Tavrel Video Player");
+        window.playMediaWithMediaInfo(null, false);
+        compare(window.title, "Tavrel Video Player");
+    }
+
+    // Whatever the width, the open playlist panel leaves the play bar's
+    // buttons free.
+    function test_playlistPanelNeverCoversThePlayBar_data() {
+        return [ { tag: "wide", width: 1200 }, { tag: "default", width: 1000 }, { tag: "narrowest", width: 650 } ];
+    }
+
+    function test_playlistPanelNeverCoversThePlayBar(data) {
+        createMainWindow();
+        addCopies("ui_clip_2s.mp4", ["a.mp4"]);
+        window.width = data.width;
+        tryCompare(window.contentItem, "width", data.width);
+        window.playListButton.isShow = true;
+        var bar = window.playBar;
+        var panel = window.playlistView;
+        var barBox = bar.mapToItem(window.contentItem, 0, 0, bar.width, bar.height);
+        var panelBox = panel.mapToItem(window.contentItem, 0, 0, panel.width, panel.height);
+        var overlaps = barBox.x < panelBox.x + panelBox.width && panelBox.x < barBox.x + barBox.width
+                       && barBox.y < panelBox.y + panelBox.height && panelBox.y < barBox.y + barBox.height;
+        verify(!overlaps, JSON.stringify([barBox, panelBox]));
+        verify(barBox.x >= 0, "the bar stays in the window");
+        // A click on the full-screen button reaches it.
+        fullScreenAsked.target = bar.toolBar;
+        fullScreenAsked.clear();
+        mouseClick(bar.toolBar.fullScreenButton);
+        compare(fullScreenAsked.count, 1);
+        if (window.isFullScreen)
+            window.fullScreenSlot();
+    }
+
+    SignalSpy { id: fullScreenAsked; signalName: "fullScreenAction" }
+
+    function test_fullScreenHidesTheControlsAndThePointerWhenIdle() {
+        createMainWindow();
+        playFile("av_5s.mp4");
+        window.fullScreenSlot();
+        tryVerify(function () { return window.isFullScreen; }, patience);
+        var area = window.hoverArea;
+        mouseMove(area, 300, 200);
+        verify(window.playBar.visible);
+        compare(area.cursorShape, Qt.ArrowCursor);
+        // Not before two seconds...
+        wait(window.idleMs / 2);
+        verify(window.playBar.visible);
+        // ...then the bar, the playlist button and the pointer go.
+        tryVerify(function () { return !window.playBar.visible; }, window.idleMs * 3);
+        verify(!window.playListButton.visible);
+        compare(area.cursorShape, Qt.BlankCursor);
+        // A movement brings them back.
+        mouseMove(area, 320, 210);
+        verify(window.playBar.visible);
+        compare(area.cursorShape, Qt.ArrowCursor);
+        // The pointer resting on the bar keeps it.
+        var bar = window.playBar;
+        var onBar = bar.mapToItem(area, bar.width / 2, 5);
+        mouseMove(area, onBar.x, onBar.y);
+        wait(window.idleMs * 2);
+        verify(window.playBar.visible);
+        window.fullScreenSlot();
+        tryVerify(function () { return !window.isFullScreen; }, patience);
+        compare(area.cursorShape, Qt.ArrowCursor);
+    }
+
+    function test_shortNoticesConfirmWhatHappened() {
+        createMainWindow();
+        playFile("av_5s.mp4");
+        playController.setVolume(0.5);
+        compare(window.notice.text, "Volume 50%");
+        verify(window.notice.shown);
+        playController.setProgress(0.5);
+        compare(window.notice.text, "00:00:02");
+        var saved = [];
+        var keep = function (path) { saved.push(path); };
+        playController.snapshotSaved.connect(keep);
+        window.playBar.toolBar.snapshotButton.iconButton.clicked();
+        playController.snapshotSaved.disconnect(keep);
+        compare(saved.length, 1);
+        var name = saved[0].substring(saved[0].lastIndexOf("/") + 1);
+        compare(window.notice.text, "Snapshot saved: " + name);
+        verify(uiTest.removeFile(saved[0]));
+        tryVerify(function () { return !window.notice.shown; }, patience, "it goes by itself");
+    }
+
+    // Help items that find no browser or file manager say so, with the
+    // address to copy.
+    function test_helpItemsThatCannotOpenShowTheAddress_data() {
+        return [
+            { tag: "User Guide", item: "User Guide", address: Define.linkGuide(), opener: "missing" },
+            { tag: "Feedback and Support", item: "Feedback and Support", address: Define.linkSupport(), opener: "fails" },
+            { tag: "Show Log in Explorer", item: "Show Log in Explorer", address: Settings.logPath(), opener: "fails" },
+            { tag: "Show Snapshot in Explore", menu: "&Playback", item: "Show Snapshot in Explore",
+              address: Settings.snapshotPath(), opener: "missing" }
+        ];
+    }
+
+    function test_helpItemsThatCannotOpenShowTheAddress(data) {
+        createMainWindow();
+        var bin = uiTest.newFolder();
+        if (data.opener === "fails")
+            verify(uiTest.writeScript(bin + "/xdg-open", "#!/bin/sh\nexit 3\n"));
+        var path = uiTest.environment("PATH");
+        uiTest.setEnvironment("PATH", bin);
+        var dialog = window.global.cannotOpenDialog;
+        chooseMenuItem(data.menu || "&Help", data.item);
+        tryVerify(function () { return dialog.opened; }, patience);
+        uiTest.setEnvironment("PATH", path);
+        compare(dialog.address, String(data.address));
+        dialog.close();
     }
 }

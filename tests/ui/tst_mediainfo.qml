@@ -18,7 +18,7 @@ UiTestCase {
         var info = window.global.mediaInfoWindow;
         chooseMenuItem("&Window", "Show Media Info");
         tryVerify(function () { return info.visible; }, patience);
-        compare(texts(info), { fileName: "", location: "", resolution: "", fps: "", dataRate: "",
+        compare(texts(info), { fileName: "", location: "", duration: "", resolution: "", fps: "", dataRate: "",
                                dataSize: "", format: "" });
         compare(info.details.firstText, "");
         info.close();
@@ -32,8 +32,8 @@ UiTestCase {
         started.wait(patience);
         var record = playController.playingMediaInfo();
         compare(texts(info), {
-            fileName: "clip.mp4", location: record.path(), resolution: "160 x 120", fps: "25.00",
-            dataRate: record.dataRate(), dataSize: record.dataSize(), format: record.format()
+            fileName: "clip.mp4", location: record.path(), duration: "00:00:02", resolution: "160 x 120",
+            fps: "25.00", dataRate: record.dataRate(), dataSize: record.dataSize(), format: record.format()
         });
         verify(/Mbit\/s$/.test(info.values.dataRate.text), info.values.dataRate.text);
         verify(/ MB$/.test(info.values.dataSize.text), info.values.dataSize.text);
@@ -49,6 +49,21 @@ UiTestCase {
         compare(info.values.fileName.text, "other.mp4");
         compare(info.details.firstText, "other.mp4");
         compare(info.details.inputs[1].text, "someone");
+
+        // A resume leaves what the user typed, the name too.
+        info.details.firstText = "my title";
+        playController.pause();
+        tryVerify(function () { return !playController.isPlaying(); }, patience);
+        started.clear();
+        playController.play();
+        started.wait(patience);
+        compare(info.details.firstText, "my title");
+
+        // Unloaded, nothing of the file is left.
+        window.playMediaWithMediaInfo(null, false);
+        compare(texts(info), { fileName: "", location: "", duration: "", resolution: "", fps: "", dataRate: "",
+                               dataSize: "", format: "" });
+        compare(info.details.firstText, "");
     }
 
     function test_longLocationIsElidedInTheMiddle() {

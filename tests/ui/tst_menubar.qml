@@ -39,6 +39,9 @@ UiTestCase {
 
     function test_fullScreenPutsTheMenuBarAway() {
         createMainWindow();
+        // The window's keys are the active window's.
+        window.requestActivate();
+        tryVerify(function () { return window.active; }, patience);
         keyClick(Qt.Key_Escape);
         compare(window.visibility, Window.Windowed, "esc in a window does nothing");
 
@@ -52,6 +55,10 @@ UiTestCase {
         else
             tryVerify(function () { return !window.windowMenuBar.visible; }, patience);
 
+        // Without a window manager nothing gives the full-screen window
+        // the keyboard back.
+        window.requestActivate();
+        tryVerify(function () { return window.active; }, patience);
         keyClick(Qt.Key_Escape);
         compare(window.visibility, Window.Windowed);
         verify(!window.playBar.toolBar.isFullScreen);

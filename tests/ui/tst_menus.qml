@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import VPModule 1.0
 
 UiTestCase {
     name: "Menus"
@@ -74,7 +75,8 @@ UiTestCase {
             for (var f = 0; f < entries.length; ++f) {
                 selected.clear();
                 trigger(entries[f]);
-                compare(selected.count, 1, entries[f].text);
+                // In-window items run their command once the menu closed.
+                tryCompare(selected, "count", 1, patience, entries[f].text);
                 chosen.push([entries[f].text, selected.signalArguments[0][0], selected.signalArguments[0][1]]);
             }
             found.push([categories[c].title, chosen]);
@@ -233,8 +235,9 @@ UiTestCase {
         var windowEntry = windowItem(windowMenu("&Playback"), data.title);
         playController.deinterlaceMode = (data.mode + 1) % 3;
         verify(windowEntry.subMenu.title !== data.title);
+        // The command runs once the menus have closed.
         windowItem(windowEntry.subMenu, data.tag).triggered();
-        compare(playController.deinterlaceMode, data.mode);
+        tryCompare(playController, "deinterlaceMode", data.mode);
         compare(windowEntry.subMenu.title, data.title);
     }
 
@@ -245,7 +248,7 @@ UiTestCase {
         if (!window.nativeMenuBar) {
             windowItem(windowMenu("&Playback"), "Volume-").triggered();
             windowItem(windowMenu("&Playback"), "Volume-").triggered();
-            fuzzyCompare(playController.getVolume(), 0.9, 1e-9);
+            tryVerify(function () { return Math.abs(playController.getVolume() - 0.9) < 1e-9; }, patience);
         }
     }
 
@@ -316,10 +319,19 @@ UiTestCase {
             skip("the desktop shows the menus");
         window.playMediaWithURL(uiTest.copyFixture("ui_clip_2s.mp4", "one.mp4"));
         window.playMediaWithURL(uiTest.copyFixture("ui_clip_2s.mp4", "two.mp4"));
-        var submenu = windowItem(windowMenu("&File"), "Recent Files").subMenu;
+        var fileMenu = windowMenu("&File");
+        var submenu = windowItem(fileMenu, "Recent Files").subMenu;
+        fileMenu.open();
+        submenu.open();
+        tryVerify(function () { return fileMenu.opened && submenu.opened; }, patience);
+        compare(windowRecentEntries(submenu), ["two.mp4", "one.mp4", "-", "Clear Recent Files"]);
         started.clear();
         submenu.itemAt(1).triggered();
+        // The menus close after the pick, before the list is reordered.
+        tryVerify(function () { return !submenu.visible && !fileMenu.visible; }, patience);
+        verify(!window.windowMenuBar.item.menuOpen);
         started.wait(patience);
         compare(playController.playingMediaInfo().fileName(), "one.mp4");
+        compare(windowRecentEntries(submenu), ["one.mp4", "two.mp4", "-", "Clear Recent Files"]);
     }
 }

@@ -134,16 +134,84 @@ UiTestCase {
         verify(!window.mainMenu.hasMedia, "nothing to play, convert or rotate");
     }
 
-    function test_clearWithoutCheckedRowsEmptiesTheList() {
+    function test_clearWithoutCheckedRowsAsksThenEmptiesTheList_data() {
+        return [
+            { tag: "cancelled", accept: false },
+            { tag: "accepted, then undone", accept: true }
+        ];
+    }
+
+    function test_clearWithoutCheckedRowsAsksThenEmptiesTheList(data) {
         createMainWindow();
         var records = addCopies("ui_clip_2s.mp4", ["a.mp4", "b.mp4", "c.mp4"]);
         playRecord(records[1]);
         showPanel();
+        var dialog = panel().clearAllDialog;
         mouseClick(panel().clearButton);
+        tryVerify(function () { return dialog.opened; }, patience, "asks first");
+        compare(playlistModle.mediasCount(), 3, "nothing gone while it asks");
+        if (!data.accept) {
+            dialog.reject();
+            tryVerify(function () { return !dialog.visible; }, patience);
+            compare(listedNames(), ["a.mp4", "b.mp4", "c.mp4"]);
+            compare(playingName(), "b.mp4");
+            return;
+        }
+        dialog.accept();
         compare(playlistModle.mediasCount(), 0);
         verify(!playController.hasMedia());
         verify(window.dragToPlayImage.visible);
         compare(panel().title.text, "Playlist (0)");
+        verify(window.notice.shown, "the removal is told, with its undo");
+        compare(window.notice.actionText, "Undo");
+        mouseClick(window.notice.actionButton);
+        compare(listedNames(), ["a.mp4", "b.mp4", "c.mp4"]);
+        compare(panel().title.text, "Playlist (3)");
+    }
+
+    // Checks live in the model: rows scrolled out of view and rows of a
+    // reloaded list keep them, and Clear takes exactly the checked rows.
+    function test_clearRemovesExactlyTheCheckedRows_data() {
+        return [
+            { tag: "after a scroll", rows: 40, scroll: true, reload: false },
+            { tag: "after a reload", rows: 6, scroll: false, reload: true },
+            { tag: "after a row was deleted", rows: 6, scroll: false, reload: false, deleteRow: 2 }
+        ];
+    }
+
+    function test_clearRemovesExactlyTheCheckedRows(data) {
+        createMainWindow();
+        var names = [];
+        for (var i = 0; i < data.rows; ++i)
+            names.push("row" + (i < 10 ? "0" : "") + i + ".mp4");
+        var records = addCopies("ui_clip_2s.mp4", names);
+        playRecord(records[0]);
+        showPanel();
+        clickRow(1, Qt.NoModifier);
+        clickRow(3, Qt.ControlModifier);
+        var expected = names.slice();
+        var gone = [names[1], names[3]];
+        if (data.scroll) {
+            var list = panel().list;
+            list.positionViewAtEnd();
+            tryVerify(function () { return row(1) === null; }, patience, "row 1 scrolled out of the view's cache");
+            var last = data.rows - 1;
+            tryVerify(function () { return row(last) !== null; }, patience);
+            clickRow(last, Qt.ControlModifier);
+            gone.push(names[last]);
+        }
+        if (data.reload)
+            panel().reloadPlaylist();
+        if (data.deleteRow !== undefined) {
+            panel().deleteRow(data.deleteRow);
+            gone.push(names[data.deleteRow]);
+        }
+        mouseClick(panel().clearButton);
+        verify(!panel().clearAllDialog.opened, "checked rows go without asking");
+        expected = expected.filter(function (name) { return gone.indexOf(name) < 0; });
+        compare(listedNames(), expected);
+        compare(playingName(), "row00.mp4");
+        compare(playlistModle.selection.count, 0);
     }
 
     function test_clearCheckedRowsKeepsThePlayingOne() {
@@ -176,6 +244,49 @@ UiTestCase {
         compare(playlistModle.currentIndex(), 1);
         compare(panel().list.currentIndex, 1);
         started.wait(patience);
+    }
+
+    function test_doubleClickOnTheFinishedCurrentRowPlaysItAgain() {
+        createMainWindow();
+        var records = addCopies("ui_clip_2s.mp4", ["only.mp4"]);
+        playRecord(records[0]);
+        showPanel();
+        ended.wait(patience);
+        verify(!playController.isPlaying());
+        started.clear();
+        mouseDoubleClickSequence(row(0), 40, row(0).height / 2);
+        started.wait(patience);
+        compare(playingName(), "only.mp4");
+        verify(playController.isPlaying());
+        // While it plays, a double-click changes nothing.
+        started.clear();
+        mouseDoubleClickSequence(row(0), 40, row(0).height / 2);
+        wait(100);
+        compare(started.count, 0);
+    }
+
+    function test_addingAFolderAppendsWithoutInterrupting() {
+        createMainWindow();
+        var records = addCopies("ui_clip_2s.mp4", ["playing.mp4"]);
+        playRecord(records[0]);
+        var folder = uiTest.newFolder();
+        verify(uiTest.copyFile(uiTest.fixtureUrl("ui_clip_2s.mp4"), folder + "/added.mp4"));
+        started.clear();
+        panel().addFolder(uiTest.folderUrl(folder));
+        compare(listedNames(), ["playing.mp4", "added.mp4"]);
+        compare(playingName(), "playing.mp4");
+        compare(playlistModle.currentIndex(), 0);
+        verify(playController.isPlaying());
+        compare(started.count, 0);
+
+        // With nothing loaded, the first added file plays.
+        window.playMediaWithMediaInfo(null, false);
+        playlistModle.clear();
+        var other = uiTest.newFolder();
+        verify(uiTest.copyFile(uiTest.fixtureUrl("ui_clip_2s.mp4"), other + "/first.mp4"));
+        panel().addFolder(uiTest.folderUrl(other));
+        started.wait(patience);
+        compare(playingName(), "first.mp4");
     }
 
     function test_playOrderButtonCyclesWithItsIcon() {
@@ -224,6 +335,8 @@ UiTestCase {
         if (data.missing)
             verify(uiTest.removeFile(records[2].path()));
         started.clear();
+        // Only the boxes this double click brings count.
+        uiTest.takeMessageBoxes();
         mouseDoubleClickSequence(row(2), 40, row(2).height / 2);
         if (data.missing) {
             compare(panel().list.currentIndex, 0);

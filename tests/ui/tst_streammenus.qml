@@ -45,6 +45,31 @@ UiTestCase {
                 [["No Subtitle", true], "-", ["Choose Subtitle...", false], ["Encoding", false]]);
     }
 
+    // The check shows the track in use: the file's own, not the previous
+    // file's, and not a track that failed to play.
+    function test_audioCheckAfterSwitchingFilesAndAFailedSwitch() {
+        createMainWindow();
+        var two = playCopy("ui_two_audio.mkv", "two.mkv");
+        bar().openAudioMenu();
+        bar().audioMenu.items[1].triggered();
+        bar().audioMenu.close();
+        var broken = playCopy("ui_broken_second_audio.mkv", "broken.mkv");
+        var checks = function (rows) { return rows.map(function (row) { return row[1]; }); };
+        compare(checks(openAndClose(bar().openAudioMenu, bar().audioMenu)), [true, false]);
+
+        bar().openAudioMenu();
+        bar().audioMenu.items[1].triggered();
+        bar().audioMenu.close();
+        verify(window.notice.shown, "the failed switch is told");
+        compare(window.notice.text, bar().audioMenu.items[1].text + " cannot be played");
+        compare(checks(openAndClose(bar().openAudioMenu, bar().audioMenu)), [true, false]);
+
+        // Back to the first file: its own choice, remembered.
+        playRecord(two);
+        compare(openAndClose(bar().openAudioMenu, bar().audioMenu),
+                [["English", false], ["Français", true]]);
+    }
+
     function test_subtitleMenuChecksNoSubtitleOnlyWithoutOne() {
         createMainWindow();
         playFile("ui_clip_2s.mp4");
