@@ -9,3 +9,4 @@ file(GLOB TAVREL_FUZZ_MEDIA_SOURCES
 tavrel_fuzz_target(fuzz_media
     ${TAVREL_FUZZ_MEDIA_SOURCES}
     ${TAVREL_MEDIA}/player/ZTAudioFrameToolQT.cpp)
+target_link_libraries(fuzz_media PRIVATE PkgConfig::UCHARDET)

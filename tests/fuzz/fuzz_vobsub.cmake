@@ -8,6 +8,7 @@ tavrel_fuzz_target(fuzz_vobsub
     ${TAVREL_MEDIA}/core/ZTDVDPacket.cpp
     ${TAVREL_MEDIA}/core/ZTSubtitleFrame.cpp
     ${TAVREL_MEDIA}/core/ZTVideoFrame.cpp
+    ${TAVREL_MEDIA}/input/ZTDisplayOrientation.cpp
     ${TAVREL_MEDIA}/core/ZTFrame.cpp
     ${TAVREL_MEDIA}/core/ZTTime.cpp
     ${TAVREL_MEDIA}/core/ZTObject.cpp
