@@ -3,16 +3,11 @@
 #include "ZTThumbnail.h"
 
 ZTThumbnailWaiter::ZTThumbnailWaiter()
-    : m_opened(false), m_openResult(0), m_answered(false), m_answeredTime(0), m_picture(nullptr),
-      m_indexDone(false)
+    : m_opened(false), m_openResult(0), m_answered(false), m_answeredTime(0), m_indexDone(false)
 {
 }
 
-ZTThumbnailWaiter::~ZTThumbnailWaiter()
-{
-    if (m_picture)
-        m_picture->release();
-}
+ZTThumbnailWaiter::~ZTThumbnailWaiter() = default;
 
 void ZTThumbnailWaiter::onThumbnailerOpened(ZTThumbnailer *, int result)
 {
@@ -25,11 +20,7 @@ void ZTThumbnailWaiter::onThumbnailerOpened(ZTThumbnailer *, int result)
 void ZTThumbnailWaiter::onThumbnailReady(ZTThumbnailer *, int64_t requestedUs, ZTThumbnail *picture)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (picture)
-        picture->retain();
-    if (m_picture)
-        m_picture->release();
-    m_picture = picture;
+    m_picture = ZTRef<ZTThumbnail>::share(picture);
     m_answered = true;
     m_answeredTime = requestedUs;
     m_changed.notify_all();
@@ -54,9 +45,7 @@ ZTThumbnail *ZTThumbnailWaiter::waitPicture(int64_t timeUs)
     std::unique_lock<std::mutex> lock(m_mutex);
     m_changed.wait(lock, [&] { return m_answered && m_answeredTime == timeUs; });
     m_answered = false;
-    ZTThumbnail *picture = m_picture;
-    m_picture = nullptr;
-    return picture;
+    return m_picture.take();
 }
 
 void ZTThumbnailWaiter::waitIndexDone()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZTRef.h"
 #include "ZTThumbnailerDelegate.h"
 
 #include <condition_variable>
@@ -36,6 +37,6 @@ private:
     // The latest answer, not yet taken.
     bool m_answered;
     int64_t m_answeredTime;
-    ZTThumbnail *m_picture;
+    ZTRef<ZTThumbnail> m_picture;
     bool m_indexDone;
 };
