@@ -38,9 +38,9 @@ ZTStorage::ZTStorage(ZTStorageIO *io)
     if (m_io->isWriting()) {
         m_io->write(m_header->magic(), MagicSize);
         m_writePosition = m_io->tell();
-        writeField(m_io, m_header->version());
+        writeField(m_io.get(), m_header->version());
         m_writePosition = m_io->tell();
-        writeField(m_io, m_header->treeOffset());
+        writeField(m_io.get(), m_header->treeOffset());
         m_writePosition = m_io->tell();
         return;
     }
