@@ -31,8 +31,11 @@ void writeField(ZTStorageIO *io, int64_t value)
 }
 
 ZTStorage::ZTStorage(ZTStorageIO *io)
-    : m_io(ZTRef<ZTStorageIO>::share(io)), m_root(ZTRef<ZTStorageEntry>::adopt(new ZTStorageEntry(nullptr, "root"))),
-      m_current(m_root.get()), m_header(ZTRef<ZTStorageHeader>::adopt(new ZTStorageHeader)), m_writePosition(0),
+    : m_io(ZTRef<ZTStorageIO>::share(io)),
+      m_root(ZTRef<ZTStorageEntry>::adopt(new ZTStorageEntry(nullptr, "root"))),
+      m_current(m_root.get()),
+      m_header(ZTRef<ZTStorageHeader>::adopt(new ZTStorageHeader)),
+      m_writePosition(0),
       m_finished(false)
 {
     if (m_io->isWriting()) {
@@ -55,7 +58,8 @@ ZTStorage::ZTStorage(ZTStorageIO *io)
             return;
     } else {
         m_io->seek(0);
-        if (!readField(m_io.get(), &version) || static_cast<int64_t>(version & Low32Mask) != ZTStorageHeader::CurrentVersion)
+        if (!readField(m_io.get(), &version)
+            || static_cast<int64_t>(version & Low32Mask) != ZTStorageHeader::CurrentVersion)
             return;
     }
     if (!readField(m_io.get(), &treeOffset))

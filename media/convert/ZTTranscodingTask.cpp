@@ -98,8 +98,12 @@ struct ZTTranscodingTask::Progress {
 
 ZTTranscodingTask::ZTTranscodingTask(ZTTranscodingSource *source, ZTTranscodingDestination *destination)
     : m_source(ZTRef<ZTTranscodingSource>::share(source)),
-      m_destination(ZTRef<ZTTranscodingDestination>::adopt(destination)), m_delegate(nullptr), m_stop(false),
-      m_result(ZTTranscodingComplete_success), m_committing(false), m_state(ZTTranscodingState_Idle)
+      m_destination(ZTRef<ZTTranscodingDestination>::adopt(destination)),
+      m_delegate(nullptr),
+      m_stop(false),
+      m_result(ZTTranscodingComplete_success),
+      m_committing(false),
+      m_state(ZTTranscodingState_Idle)
 {
 }
 
