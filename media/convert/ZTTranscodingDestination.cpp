@@ -429,7 +429,7 @@ int ZTTranscodingDestination::openOutput()
     }
     m_output->pb = m_file->ioContext();
     m_output->flags |= AVFMT_FLAG_CUSTOM_IO;
-    const int written = avformat_write_header(m_output, nullptr);
+    const int written = avformat_write_header(m_output.get(), nullptr);
     if (written < 0) {
         fprintf(stderr, "Error occurred when opening output file: %s\n", ErrorText(written).text);
         fail(m_file->hasError() ? m_file->error()
