@@ -4,8 +4,9 @@
 Every quoted include is resolved by file name to the folder that holds the
 header; the edges are counted per folder pair. With --layers, folders are
 ranked by the first matching prefix in the order given (lowest first) and
-every include from a lower floor into a higher one is listed, as are the
-cycles between folders.
+every include from a lower floor into a higher one (or between two
+folders of one floor) is listed; it exits 1 when there is one, a cycle
+between folders, or a folder on no floor.
 
     scripts/include-graph.py [--layers media/core,media/vocabulary,...] [ROOTS...]
 """
@@ -104,31 +105,41 @@ def main():
         return 0
     floors = [floor.split('+') for floor in args.layers.split(',')]
 
-    def rank(folder):
+    def place(folder):
+        """(floor number, prefix) of the longest prefix that holds the folder."""
+        best = None
         for number, prefixes in enumerate(floors):
-            if any(folder == p or folder.startswith(p + '/') for p in prefixes):
-                return number
-        return None
+            for prefix in prefixes:
+                if folder == prefix or folder.startswith(prefix + '/'):
+                    if best is None or len(prefix) > len(best[1]):
+                        best = (number, prefix)
+        return best
 
-    upward = 0
-    print('\n# includes that go up a floor or sideways between floors')
+    faults = 0
+    print('\n# folders on no floor')
+    unplaced = sorted(folder for folder in folders if place(folder) is None)
+    for folder in unplaced:
+        print(folder)
+    faults += len(unplaced)
+    if not unplaced:
+        print('none')
+
+    print('\n# includes that go up a floor or sideways between folders of one floor')
+    wrong = 0
     for (source, target), lines in sorted(examples.items()):
-        low, high = rank(source), rank(target)
+        low, high = place(source), place(target)
         if low is None or high is None:
             continue
-        sideways = low == high and not (source.startswith(target + '/') or target.startswith(source + '/'))
-        if high > low or (sideways and len(floors[low]) > 1 and
-                          next(p for p in floors[low] if source == p or source.startswith(p + '/')) !=
-                          next(p for p in floors[low] if target == p or target.startswith(p + '/'))):
-            upward += len(lines)
+        if high[0] > low[0] or (high[0] == low[0] and high[1] != low[1]):
+            wrong += len(lines)
             print(f'{source} -> {target} ({len(lines)})')
             if args.files:
                 for line in lines:
                     print(f'    {line}')
-    if not upward:
+    if not wrong:
         print('none')
-    return 1 if upward else 0
-
+    faults += wrong + len(cycles)
+    return 1 if faults else 0
 
 if __name__ == '__main__':
     sys.exit(main())
