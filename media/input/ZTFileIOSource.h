@@ -127,7 +127,10 @@ private:
     int m_hardwarePixelFormat;
     // A cover image stream yields its one picture per open or seek; once it
     // came, reading on for another would only pile up the other kinds.
+    // Atomic, any thread.
     std::atomic<bool> m_coverDelivered;
+    // Filled by hasSubtitlePalette(), which the thread that reads subtitles
+    // calls.
     uint32_t m_subtitlePalette[16];
     // The time origin as the stream that defines it has it (exact in that
     // stream's time base); set by open and chooseTimeOrigin, then read only.

@@ -152,10 +152,14 @@ private:
     AVPacket *nextPacket(int kind);
     static bool isKind(int kind) { return kind >= 0 && kind < KindCount; }
 
+    // Each queue locks itself.
     ZTPacketQueue m_queues[KindCount];
+    // Atomic, any thread.
     std::atomic<int> m_streams[KindCount];
+    // Set in the constructor, read-only after.
     char m_path[PathSize];
     bool m_pathComplete;
+    // Atomic, any thread.
     std::atomic<int64_t> m_lastTimes[KindCount];
     std::atomic<bool> m_atEnd[KindCount];
 };
