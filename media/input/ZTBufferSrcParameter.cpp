@@ -10,8 +10,7 @@ extern "C" {
 #include <libavutil/samplefmt.h>
 }
 
-ZTBufferSrcParameter::ZTBufferSrcParameter()
-    : m_arguments()
+ZTBufferSrcParameter::ZTBufferSrcParameter() : m_arguments()
 {
 }
 

@@ -22,8 +22,7 @@ bool graphTakes(ZTFilterGraph *graph, const AVFrame *picture)
 }
 
 ZTDeinterlacer::ZTDeinterlacer(bool perField)
-    : m_perField(perField), m_mode(Auto), m_fieldOrder(AV_FIELD_UNKNOWN), m_graphMode(Auto),
-      m_ended(false)
+    : m_perField(perField), m_mode(Auto), m_fieldOrder(AV_FIELD_UNKNOWN), m_graphMode(Auto), m_ended(false)
 {
 }
 

@@ -512,16 +512,16 @@ bool ZTFileIOSource::seekTo(int64_t timeUs)
     // frame after it will do, and a stream without any time stamps (raw
     // elementary video) goes back to its first byte.
     if (timeUs <= 0) {
-        if (av_seek_frame(m_formatContext.get(), reference, timestamp, 0) < 0 &&
-            av_seek_frame(m_formatContext.get(), reference, 0, AVSEEK_FLAG_BYTE) < 0)
+        if (av_seek_frame(m_formatContext.get(), reference, timestamp, 0) < 0
+            && av_seek_frame(m_formatContext.get(), reference, 0, AVSEEK_FLAG_BYTE) < 0)
             return false;
         restartQueues();
         return true;
     }
     // On a stream without time stamps the search reads through the file and
     // fails there, at its end; rewinding keeps the file playable.
-    if (m_formatContext->streams[reference]->start_time == AV_NOPTS_VALUE &&
-        av_seek_frame(m_formatContext.get(), reference, 0, AVSEEK_FLAG_BYTE) >= 0)
+    if (m_formatContext->streams[reference]->start_time == AV_NOPTS_VALUE
+        && av_seek_frame(m_formatContext.get(), reference, 0, AVSEEK_FLAG_BYTE) >= 0)
         restartQueues();
     return false;
 }

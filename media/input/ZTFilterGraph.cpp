@@ -33,8 +33,7 @@ void logFeedError()
 }
 
 ZTFilterGraph::ZTFilterGraph(ZTBufferSrcParameter *source)
-    : m_sink(nullptr), m_source(nullptr), m_sourceParameter(ZTRef<ZTBufferSrcParameter>::adopt(source)),
-      m_description()
+    : m_sink(nullptr), m_source(nullptr), m_sourceParameter(ZTRef<ZTBufferSrcParameter>::adopt(source)), m_description()
 {
 }
 

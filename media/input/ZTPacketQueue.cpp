@@ -13,7 +13,10 @@ const int64_t DefaultByteLimit = 64LL << 20;
 }
 
 ZTPacketQueue::ZTPacketQueue()
-    : m_lock(ZTRef<ZTCriticalSection>::adopt(new ZTCriticalSection)), m_bytes(0), m_byteLimit(DefaultByteLimit), m_dropped(0)
+    : m_lock(ZTRef<ZTCriticalSection>::adopt(new ZTCriticalSection)),
+      m_bytes(0),
+      m_byteLimit(DefaultByteLimit),
+      m_dropped(0)
 {
 }
 

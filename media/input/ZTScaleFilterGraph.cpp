@@ -32,8 +32,7 @@ void appendParameter(ZTFilterGraph *graph, const ZTRef<ZTFilterParameter> &param
 }
 }
 
-ZTScaleFilterGraph::ZTScaleFilterGraph(const ZTVideoDescription *source, const ZTVideoDescription *target,
-                                       uint8_t flag)
+ZTScaleFilterGraph::ZTScaleFilterGraph(const ZTVideoDescription *source, const ZTVideoDescription *target, uint8_t flag)
     : m_formats(source, target), m_flag(flag)
 {
 }

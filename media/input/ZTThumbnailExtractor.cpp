@@ -118,8 +118,8 @@ int ZTThumbnailExtractor::open()
         const AVStream *stream = m_format->streams[m_videoStream];
         m_orientation = ZTDisplayOrientation::ofStream(stream);
         displaySize(stream->codecpar->width, stream->codecpar->height,
-                    av_guess_sample_aspect_ratio(m_format.get(), const_cast<AVStream *>(stream), nullptr), m_orientation,
-                    m_width, &m_pictureWidth, &m_pictureHeight);
+                    av_guess_sample_aspect_ratio(m_format.get(), const_cast<AVStream *>(stream), nullptr),
+                    m_orientation, m_width, &m_pictureWidth, &m_pictureHeight);
     }
     return 0;
 }

@@ -47,10 +47,22 @@ void unpackNibbles(const uint8_t bytes[2], uint8_t values[4])
 } // namespace
 
 ZTVOBSubDecoder::ZTVOBSubDecoder(bool hasPalette)
-    : m_unitSize(0), m_assembled(0), m_controlOffset(0),
-      m_packetTime(0), m_startTime(AV_NOPTS_VALUE), m_endTime(AV_NOPTS_VALUE), m_forced(0), m_x(0), m_y(0),
-      m_width(0), m_height(0), m_topFieldOffset(0), m_bottomFieldOffset(0),
-      m_palette(), m_timeBaseNum(DateClock.num), m_timeBaseDen(DateClock.den)
+    : m_unitSize(0),
+      m_assembled(0),
+      m_controlOffset(0),
+      m_packetTime(0),
+      m_startTime(AV_NOPTS_VALUE),
+      m_endTime(AV_NOPTS_VALUE),
+      m_forced(0),
+      m_x(0),
+      m_y(0),
+      m_width(0),
+      m_height(0),
+      m_topFieldOffset(0),
+      m_bottomFieldOffset(0),
+      m_palette(),
+      m_timeBaseNum(DateClock.num),
+      m_timeBaseDen(DateClock.den)
 {
     if (!hasPalette)
         fputs("decvobsub: input color palette is empty!", stdout);
