@@ -57,7 +57,7 @@ ZTVideoPlayerControl::ZTVideoPlayerControl(QObject *parent)
       m_outputsLock(new ZTCriticalSection),
       m_reanchorClock(false),
       m_requestQueue(new ZTPlayerRequestQueue),
-      m_state(static_cast<int32_t>(State::None)),
+      m_state(State::None),
       m_videoEnded(false),
       m_audioEnded(false),
       m_resetDone(new ZTEvent),
@@ -150,7 +150,7 @@ void ZTVideoPlayerControl::setDataSource(ZTVideoPlayerDataSource *source)
     m_position.store(0);
     m_reanchorClock.store(true);
     m_audioClockValid.store(false);
-    m_state.store(static_cast<int32_t>(State::None));
+    m_state.store(State::None);
     m_seeking.store(false);
     m_videoEnded.store(false);
     m_audioEnded.store(false);
@@ -159,7 +159,7 @@ void ZTVideoPlayerControl::setDataSource(ZTVideoPlayerDataSource *source)
     m_soundBehindPicture = false;
 
     if (source) {
-        m_state.store(static_cast<int32_t>(State::Paused));
+        m_state.store(State::Paused);
         if (source->hasAudio()) {
             auto *output = new ZTAudioPlayerQT(&ZTVideoPlayerControl::audioFrameCallback, this);
             output->setVolume(m_volume.load());
@@ -169,13 +169,13 @@ void ZTVideoPlayerControl::setDataSource(ZTVideoPlayerDataSource *source)
             m_audioEnded.store(true);
         }
     }
-    if (m_state.load() != static_cast<int32_t>(State::Playing))
+    if (m_state.load() != State::Playing)
         post(Type::Step);
 }
 
 int ZTVideoPlayerControl::play()
 {
-    if (!m_dataSource.load() || m_state.load() == static_cast<int32_t>(State::Playing))
+    if (!m_dataSource.load() || m_state.load() == State::Playing)
         return -1;
     post(Type::Play);
     return 0;
@@ -183,10 +183,10 @@ int ZTVideoPlayerControl::play()
 
 void ZTVideoPlayerControl::pause()
 {
-    if (!m_dataSource.load() || m_state.load() != static_cast<int32_t>(State::Playing))
+    if (!m_dataSource.load() || m_state.load() != State::Playing)
         return;
     postAndWait(Type::Pause, &m_pauseDone,
-                [this] { return m_state.load() != static_cast<int32_t>(State::Playing); });
+                [this] { return m_state.load() != State::Playing; });
 }
 
 void ZTVideoPlayerControl::stop()
@@ -207,20 +207,20 @@ int ZTVideoPlayerControl::seek(int64_t targetUs)
 
 void ZTVideoPlayerControl::step()
 {
-    if (m_state.load() != static_cast<int32_t>(State::Playing))
+    if (m_state.load() != State::Playing)
         post(Type::Step);
 }
 
 void ZTVideoPlayerControl::stepBackward()
 {
-    if (m_dataSource.load() && m_state.load() != static_cast<int32_t>(State::Playing))
+    if (m_dataSource.load() && m_state.load() != State::Playing)
         post(Type::StepBack);
 }
 
 void ZTVideoPlayerControl::showAgain()
 {
     // Stopped keeps its place at the start; playing shows new pictures anyway.
-    if (m_state.load() != static_cast<int32_t>(State::Paused))
+    if (m_state.load() != State::Paused)
         return;
     int64_t shown = 0;
     if (shownPictureTime(&shown))
@@ -242,7 +242,7 @@ int64_t ZTVideoPlayerControl::position() const
 
 int ZTVideoPlayerControl::state() const
 {
-    return m_state.load();
+    return static_cast<int>(m_state.load());
 }
 
 int ZTVideoPlayerControl::saveSnapshot(const char *path)
@@ -339,7 +339,7 @@ void ZTVideoPlayerControl::handlePlay()
     }
     if (ZTPlayerDelegate *delegate = m_delegate.load())
         delegate->onPlayStarted(this);
-    m_state.store(static_cast<int32_t>(State::Playing));
+    m_state.store(State::Playing);
     // Both flags are refreshed before the end check, so flags left over from
     // an earlier run never end media that still has something to play.
     refreshEndedFlags();
@@ -392,15 +392,15 @@ void ZTVideoPlayerControl::handleSeek(int64_t target)
         refreshEndedFlags();
         if (source->hasVideo())
             post(Type::Step);
-        const int32_t state = m_state.load();
-        if (state == static_cast<int32_t>(State::Stopped))
-            m_state.store(static_cast<int32_t>(State::Paused));
-        else if (state == static_cast<int32_t>(State::Playing) && videoHadEnded && !m_videoEnded.load())
+        const State state = m_state.load();
+        if (state == State::Stopped)
+            m_state.store(State::Paused);
+        else if (state == State::Playing && videoHadEnded && !m_videoEnded.load())
             post(Type::NextVideoFrame); // the end had stopped the picture chain
         return;
     }
     doneSeeking();
-    m_state.store(static_cast<int32_t>(State::Stopped));
+    m_state.store(State::Stopped);
     post(Type::Stop);
     const int64_t end = source->videoDuration();
     m_position.store(end);
@@ -425,7 +425,7 @@ void ZTVideoPlayerControl::handleStop()
         m_seeking.store(false);
     m_audioClockValid.store(false);
     m_reanchorClock.store(true);
-    m_state.store(static_cast<int32_t>(State::Stopped));
+    m_state.store(State::Stopped);
     if (ZTPlayerDelegate *delegate = m_delegate.load())
         delegate->onPlayEnded(this);
     handleStep();
@@ -435,7 +435,7 @@ void ZTVideoPlayerControl::handlePause()
 {
     printf("info:pause operation\n");
     pauseAudioOutput();
-    m_state.store(static_cast<int32_t>(State::Paused));
+    m_state.store(State::Paused);
     m_pauseDone.setEvent();
     if (ZTPlayerDelegate *delegate = m_delegate.load())
         delegate->onPlayPaused(this);
@@ -497,7 +497,7 @@ void ZTVideoPlayerControl::handleStep()
 void ZTVideoPlayerControl::handleStepBack()
 {
     ZTVideoPlayerDataSource *source = m_dataSource.load();
-    if (!source || m_state.load() == static_cast<int32_t>(State::Playing))
+    if (!source || m_state.load() == State::Playing)
         return;
     int64_t shown = 0;
     // The picture on show just before this one's time: the previous one.
@@ -505,8 +505,8 @@ void ZTVideoPlayerControl::handleStepBack()
         return;
     releaseHeldFrame();
     refreshEndedFlags();
-    if (m_state.load() == static_cast<int32_t>(State::Stopped))
-        m_state.store(static_cast<int32_t>(State::Paused));
+    if (m_state.load() == State::Stopped)
+        m_state.store(State::Paused);
     handleStep();
 }
 
@@ -553,7 +553,7 @@ void ZTVideoPlayerControl::catchUpAudio()
 
 bool ZTVideoPlayerControl::audioClock(int64_t *timeUs)
 {
-    if (m_audioEnded.load() || m_state.load() != static_cast<int32_t>(State::Playing))
+    if (m_audioEnded.load() || m_state.load() != State::Playing)
         return false;
     // Only the worker replaces the output while a source is loaded, so it
     // may use it without the audio lock (which a slow decode may hold).
@@ -596,8 +596,8 @@ void ZTVideoPlayerControl::handleNextVideoFrame()
         }
         frame->release();
     }
-    const int32_t state = m_state.load();
-    if (state != static_cast<int32_t>(State::Paused) && state != static_cast<int32_t>(State::Stopped))
+    const State state = m_state.load();
+    if (state != State::Paused && state != State::Stopped)
         post(Type::NextVideoFrame);
 }
 
@@ -706,7 +706,7 @@ ZTVideoPlayerControl::Fetch ZTVideoPlayerControl::fetchNextPicture(ZTVideoFrame 
 void ZTVideoPlayerControl::present(ZTVideoFrame *frame, bool keepAsLast)
 {
     deliver(frame);
-    if (frame && (m_audioEnded.load() || m_state.load() != static_cast<int32_t>(State::Playing))) {
+    if (frame && (m_audioEnded.load() || m_state.load() != State::Playing)) {
         const int64_t time = frame->presentationTime();
         m_position.store(time);
         ZTPlayerDelegate *delegate = m_delegate.load();
@@ -755,7 +755,7 @@ void ZTVideoPlayerControl::checkEnd()
     {
         ZTAutoLock lock(m_endLock);
         if (!m_endNotified) {
-            m_state.store(static_cast<int32_t>(State::Stopped));
+            m_state.store(State::Stopped);
             m_endNotified = true;
             report = true;
         }

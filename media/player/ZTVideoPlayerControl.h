@@ -173,7 +173,7 @@ private:
     ZTCriticalSection *m_outputsLock;
     std::atomic<bool> m_reanchorClock;
     ZTPlayerRequestQueue *m_requestQueue;
-    std::atomic<int32_t> m_state;
+    std::atomic<ZTPlayerState> m_state;
     std::atomic<bool> m_videoEnded;
     std::atomic<bool> m_audioEnded;
     ZTEvent *m_resetDone;
