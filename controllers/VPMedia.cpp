@@ -14,6 +14,8 @@
 #include "ZTFilterGraph.h"
 #include "ZTFilterParameter.h"
 #include "ZTIOSource.h"
+#include "ZTMediaKind.h"
+#include "ZTPullResult.h"
 #include "ZTRef.h"
 #include "ZTSubtitleOverlay.h"
 #include "ZTSubtitleParameter.h"
@@ -36,13 +38,8 @@ extern "C" {
 }
 
 namespace {
-const int VideoKind = ZTIOSource::VideoKind;
-const int AudioKind = ZTIOSource::AudioKind;
 const int NoSubtitle = -1;
-// Player-side answers.
-const int FrameStored = 0;
-const int StreamEnded = 1;
-const int AskAgain = -1;
+// Player-side seek answers.
 const int SeekDone = 0;
 const int SeekFailed = 1;
 // A bitmap subtitle's scan is nearly always ahead of the pictures; this only
@@ -597,23 +594,23 @@ int VPMedia::nextAudioFrame(ZTAudioFrame **frame)
     ZTAudioFrame *next = m_demuxer ? m_demuxer->nextAudioFrame() : nullptr;
     if (next) {
         *frame = next;
-        return FrameStored;
+        return ZTPullResult::Frame;
     }
-    return isEndOfStream(AudioKind) ? StreamEnded : AskAgain;
+    return isEndOfStream(ZTMediaKind::Audio) ? ZTPullResult::Ended : ZTPullResult::NothingNow;
 }
 
 int VPMedia::nextVideoFrame(ZTVideoFrame **frame)
 {
     ZTVideoFrame *next = nullptr;
     if (m_demuxer) {
-        next = m_deinterlacer->next([this] { return readVideoFrame(true); }, [this] { return isEndOfStream(VideoKind); });
+        next = m_deinterlacer->next([this] { return readVideoFrame(true); }, [this] { return isEndOfStream(ZTMediaKind::Video); });
         next = runVideoFilters(next, true);
     }
     if (next) {
         *frame = next;
-        return FrameStored;
+        return ZTPullResult::Frame;
     }
-    return isEndOfStream(VideoKind) ? StreamEnded : AskAgain;
+    return isEndOfStream(ZTMediaKind::Video) ? ZTPullResult::Ended : ZTPullResult::NothingNow;
 }
 
 int VPMedia::seekForPlayer(int64_t timeUs)

@@ -3,6 +3,8 @@
 #include "ZTDeinterlacer.h"
 #include "ZTDemuxerSource.h"
 #include "ZTIOSource.h"
+#include "ZTMediaKind.h"
+#include "ZTPullResult.h"
 #include "ZTVideoDescription.h"
 #include "ZTVideoFrame.h"
 
@@ -11,8 +13,6 @@ extern "C" {
 }
 
 namespace {
-const int VideoKind = 0;
-const int AudioKind = 1;
 }
 
 ZTDemuxerPlayerSource::ZTDemuxerPlayerSource(const std::string &path, bool withAudio)
@@ -49,8 +49,8 @@ int ZTDemuxerPlayerSource::nextAudioFrame(ZTAudioFrame **frame)
 {
     *frame = m_withAudio ? m_demuxer->nextAudioFrame() : nullptr;
     if (*frame)
-        return 0;
-    return !m_withAudio || m_demuxer->isEndOfStream(AudioKind) ? 1 : -1;
+        return ZTPullResult::Frame;
+    return !m_withAudio || m_demuxer->isEndOfStream(ZTMediaKind::Audio) ? ZTPullResult::Ended : ZTPullResult::NothingNow;
 }
 
 void ZTDemuxerPlayerSource::setDeinterlaceMode(int mode)
@@ -80,13 +80,13 @@ int64_t ZTDemuxerPlayerSource::videoDuration()
 int ZTDemuxerPlayerSource::nextVideoFrame(ZTVideoFrame **frame)
 {
     *frame = m_deinterlacer->next([this] { return m_demuxer->nextVideoFrame(); },
-                                  [this] { return m_demuxer->isEndOfStream(VideoKind); });
+                                  [this] { return m_demuxer->isEndOfStream(ZTMediaKind::Video); });
     if (*frame) {
         (*frame)->setOrientation(m_orientation);
         ++m_pictures;
-        return 0;
+        return ZTPullResult::Frame;
     }
-    return m_demuxer->isEndOfStream(VideoKind) ? 1 : -1;
+    return m_demuxer->isEndOfStream(ZTMediaKind::Video) ? ZTPullResult::Ended : ZTPullResult::NothingNow;
 }
 
 bool ZTDemuxerPlayerSource::hasVideo()

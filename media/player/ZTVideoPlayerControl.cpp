@@ -7,6 +7,7 @@
 #include "ZTPlayerDelegate.h"
 #include "ZTPlayerRequest.h"
 #include "ZTPlayerRequestQueue.h"
+#include "ZTPullResult.h"
 #include "ZTReferenceTimeManagerQT.h"
 #include "ZTSnapshotWriter.h"
 #include "ZTVideoPlayerDataSource.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 namespace {
 using Type = ZTPlayerRequestType;
@@ -37,7 +39,7 @@ const uint32_t WaitSliceMs = static_cast<uint32_t>(static_cast<double>(ZTVideoPl
 
 struct OutputRelease {
     ZTVideoPlayerControl *control;
-    ZTAudioPlayer *output;
+    ZTRef<ZTAudioPlayer> output;
 };
 }
 
@@ -48,23 +50,21 @@ ZTVideoPlayerControl::ZTVideoPlayerControl(QObject *parent)
       m_volume(1.0f),
       m_dataSource(nullptr),
       m_audioOutput(nullptr),
-      m_sleepEvent(new ZTEvent),
-      m_lastFrame(nullptr),
+      m_sleepEvent(ZTRef<ZTEvent>::adopt(new ZTEvent)),
       m_endNotified(false),
-      m_endLock(new ZTCriticalSection),
+      m_endLock(ZTRef<ZTCriticalSection>::adopt(new ZTCriticalSection)),
       m_audioClockValid(false),
-      m_frameLock(new ZTCriticalSection),
-      m_outputsLock(new ZTCriticalSection),
+      m_frameLock(ZTRef<ZTCriticalSection>::adopt(new ZTCriticalSection)),
+      m_outputsLock(ZTRef<ZTCriticalSection>::adopt(new ZTCriticalSection)),
       m_reanchorClock(false),
-      m_requestQueue(new ZTPlayerRequestQueue),
+      m_requestQueue(ZTRef<ZTPlayerRequestQueue>::adopt(new ZTPlayerRequestQueue)),
       m_state(State::None),
       m_videoEnded(false),
       m_audioEnded(false),
-      m_resetDone(new ZTEvent),
+      m_resetDone(ZTRef<ZTEvent>::adopt(new ZTEvent)),
       m_seeking(false),
       m_clock(new ZTReferenceTimeManagerQT),
-      m_audioLock(new ZTCriticalSection),
-      m_heldFrame(nullptr),
+      m_audioLock(ZTRef<ZTCriticalSection>::adopt(new ZTCriticalSection)),
       m_workerRunning(true),
       m_resetsExecuted(0),
       m_seekCalls(0),
@@ -84,28 +84,20 @@ ZTVideoPlayerControl::~ZTVideoPlayerControl()
 {
     post(Type::Exit);
     join();
-    ZTAudioPlayer *output = nullptr;
+    ZTRef<ZTAudioPlayer> output;
     {
-        ZTAutoLock lock(m_audioLock);
-        output = m_audioOutput.exchange(nullptr);
+        ZTAutoLock lock(m_audioLock.get());
+        output = ZTRef<ZTAudioPlayer>::adopt(m_audioOutput.exchange(nullptr));
     }
-    if (output)
-        output->release();
+    // Outside the lock: closing the device waits for its callback, which
+    // takes the lock.
+    output.reset();
     waitForOutputReleases();
-    m_sleepEvent->release();
-    m_resetDone->release();
     {
-        ZTAutoLock lock(m_frameLock);
-        if (m_lastFrame)
-            m_lastFrame->release();
-        m_lastFrame = nullptr;
+        ZTAutoLock lock(m_frameLock.get());
+        m_lastFrame.reset();
     }
     releaseHeldFrame();
-    m_requestQueue->release();
-    m_endLock->release();
-    m_frameLock->release();
-    m_outputsLock->release();
-    m_audioLock->release();
     delete m_clock;
 }
 
@@ -116,18 +108,16 @@ void ZTVideoPlayerControl::setDelegate(ZTPlayerDelegate *delegate)
 
 void ZTVideoPlayerControl::post(ZTPlayerRequestType type, int64_t argument)
 {
-    auto *request = new ZTPlayerRequest(type, argument);
-    m_requestQueue->push(request);
-    request->release();
+    const auto request = ZTRef<ZTPlayerRequest>::adopt(new ZTPlayerRequest(type, argument));
+    m_requestQueue->push(request.get());
 }
 
 template <typename Done>
 void ZTVideoPlayerControl::postAndWait(ZTPlayerRequestType type, ZTEvent *wakeUp, Done done)
 {
-    auto *request = new ZTWatchedPlayerRequest(type);
+    const auto request = ZTRef<ZTWatchedPlayerRequest>::adopt(new ZTWatchedPlayerRequest(type));
     const auto gone = request->goneFlag();
-    m_requestQueue->push(request);
-    request->release();
+    m_requestQueue->push(request.get());
     // The event only wakes us early; the conditions decide.
     while (!done() && !gone->load() && m_workerRunning.load())
         wakeUp->waitEvent(CallerWaitSliceMs);
@@ -136,17 +126,16 @@ void ZTVideoPlayerControl::postAndWait(ZTPlayerRequestType type, ZTEvent *wakeUp
 void ZTVideoPlayerControl::setDataSource(ZTVideoPlayerDataSource *source)
 {
     const int resetsBefore = m_resetsExecuted.load();
-    postAndWait(Type::Reset, m_resetDone, [&] { return m_resetsExecuted.load() != resetsBefore; });
+    postAndWait(Type::Reset, m_resetDone.get(), [&] { return m_resetsExecuted.load() != resetsBefore; });
 
-    ZTAudioPlayer *oldOutput = nullptr;
+    ZTRef<ZTAudioPlayer> oldOutput;
     {
         // Waits for a pull still running on the old source.
-        ZTAutoLock lock(m_audioLock);
+        ZTAutoLock lock(m_audioLock.get());
         m_dataSource.store(source);
-        oldOutput = m_audioOutput.exchange(nullptr);
+        oldOutput = ZTRef<ZTAudioPlayer>::adopt(m_audioOutput.exchange(nullptr));
     }
-    if (oldOutput)
-        oldOutput->release();
+    oldOutput.reset(); // outside the lock, which the closing device's callback takes
     m_position.store(0);
     m_reanchorClock.store(true);
     m_audioClockValid.store(false);
@@ -163,7 +152,7 @@ void ZTVideoPlayerControl::setDataSource(ZTVideoPlayerDataSource *source)
         if (source->hasAudio()) {
             auto *output = new ZTAudioPlayerQT(&ZTVideoPlayerControl::audioFrameCallback, this);
             output->setVolume(m_volume.load());
-            ZTAutoLock lock(m_audioLock);
+            ZTAutoLock lock(m_audioLock.get());
             m_audioOutput.store(output);
         } else {
             m_audioEnded.store(true);
@@ -230,7 +219,7 @@ void ZTVideoPlayerControl::showAgain()
 void ZTVideoPlayerControl::setVolume(float gain)
 {
     m_volume.store(gain);
-    ZTAutoLock lock(m_audioLock);
+    ZTAutoLock lock(m_audioLock.get());
     if (ZTAudioPlayer *output = m_audioOutput.load())
         output->setVolume(gain);
 }
@@ -249,7 +238,7 @@ int ZTVideoPlayerControl::saveSnapshot(const char *path)
 {
     ZTVideoFrame *copy = nullptr;
     {
-        ZTAutoLock lock(m_frameLock);
+        ZTAutoLock lock(m_frameLock.get());
         if (!m_lastFrame)
             return -1;
         copy = new ZTVideoFrame(*m_lastFrame);
@@ -259,7 +248,7 @@ int ZTVideoPlayerControl::saveSnapshot(const char *path)
 
 int ZTVideoPlayerControl::addOutput(int index)
 {
-    ZTAutoLock lock(m_outputsLock);
+    ZTAutoLock lock(m_outputsLock.get());
     if (index == -1) {
         // After a removal the count may name an index still in use.
         index = static_cast<int>(m_outputs.size());
@@ -272,7 +261,7 @@ int ZTVideoPlayerControl::addOutput(int index)
 
 void ZTVideoPlayerControl::removeOutput(int index)
 {
-    ZTAutoLock lock(m_outputsLock);
+    ZTAutoLock lock(m_outputsLock.get());
     const auto found = std::find(m_outputs.begin(), m_outputs.end(), index);
     if (found != m_outputs.end())
         m_outputs.erase(found);
@@ -284,10 +273,9 @@ void ZTVideoPlayerControl::run(void *)
 {
     printf("excute \n");
     for (;;) {
-        ZTPlayerRequest *request = m_requestQueue->pop();
+        const auto request = ZTRef<ZTPlayerRequest>::adopt(m_requestQueue->pop());
         const ZTPlayerRequestType type = request->type();
         execute(type, request->argument());
-        request->release();
         if (type == Type::Exit)
             break;
     }
@@ -334,7 +322,7 @@ void ZTVideoPlayerControl::handlePlay()
 {
     printf("info:play operation\n");
     {
-        ZTAutoLock lock(m_endLock);
+        ZTAutoLock lock(m_endLock.get());
         m_endNotified = false;
     }
     if (ZTPlayerDelegate *delegate = m_delegate.load())
@@ -444,16 +432,16 @@ void ZTVideoPlayerControl::handlePause()
 void ZTVideoPlayerControl::handleReset()
 {
     printf("resetOperation \n");
-    ZTAudioPlayer *output = nullptr;
+    ZTRef<ZTAudioPlayer> output;
     {
-        ZTAutoLock lock(m_audioLock);
-        output = m_audioOutput.exchange(nullptr);
+        ZTAutoLock lock(m_audioLock.get());
+        output = ZTRef<ZTAudioPlayer>::adopt(m_audioOutput.exchange(nullptr));
     }
     if (output) {
         output->pause();
         output->close();
         // Closing a device waits for its callback; never on the worker.
-        releaseOutputLater(output);
+        releaseOutputLater(std::move(output));
     }
     releaseHeldFrame();
     if (ZTPlayerDelegate *delegate = m_delegate.load())
@@ -465,13 +453,13 @@ void ZTVideoPlayerControl::handleReset()
 
 void ZTVideoPlayerControl::handleRedraw()
 {
-    ZTAutoLock lock(m_frameLock);
-    present(m_lastFrame, false);
+    ZTAutoLock lock(m_frameLock.get());
+    present(m_lastFrame.get(), false);
 }
 
 void ZTVideoPlayerControl::handleStep()
 {
-    ZTVideoFrame *frame = nullptr;
+    ZTRef<ZTVideoFrame> frame;
     const Fetch fetched = fetchNextPicture(&frame);
     if (fetched == Fetch::Yielded)
         return;
@@ -480,7 +468,7 @@ void ZTVideoPlayerControl::handleStep()
     if (!frame) {
         // Stepping past the last picture keeps it on show; only a place
         // without any picture (new media without video) clears the outputs.
-        ZTAutoLock lock(m_frameLock);
+        ZTAutoLock lock(m_frameLock.get());
         if (fresh || !m_lastFrame)
             present(nullptr, true);
         return;
@@ -490,8 +478,7 @@ void ZTVideoPlayerControl::handleStep()
     // A picture stepped to leaves the sound where it was.
     if (!fresh)
         m_soundBehindPicture = true;
-    present(frame, true);
-    frame->release();
+    present(frame.get(), true);
 }
 
 void ZTVideoPlayerControl::handleStepBack()
@@ -512,7 +499,7 @@ void ZTVideoPlayerControl::handleStepBack()
 
 bool ZTVideoPlayerControl::shownPictureTime(int64_t *timeUs)
 {
-    ZTAutoLock lock(m_frameLock);
+    ZTAutoLock lock(m_frameLock.get());
     if (!m_lastFrame)
         return false;
     *timeUs = m_lastFrame->presentationTime();
@@ -524,7 +511,7 @@ bool ZTVideoPlayerControl::placeSource(ZTVideoPlayerDataSource *source, int64_t 
     {
         // Waits for a pull still decoding at the old place; the blocks it
         // and the output hold are of an older generation from here on.
-        ZTAutoLock lock(m_audioLock);
+        ZTAutoLock lock(m_audioLock.get());
         if (source->seekTo(target) != 0)
             return false;
         ++m_audioGeneration;
@@ -567,7 +554,7 @@ bool ZTVideoPlayerControl::audioClock(int64_t *timeUs)
 
 void ZTVideoPlayerControl::handleNextVideoFrame()
 {
-    ZTVideoFrame *frame = nullptr;
+    ZTRef<ZTVideoFrame> frame;
     const Fetch fetched = fetchNextPicture(&frame);
     m_freshPlace = false;
     if (fetched == Fetch::Ended) {
@@ -586,15 +573,15 @@ void ZTVideoPlayerControl::handleNextVideoFrame()
         switch (waitUntilDue(frameTime, &show)) {
         case WaitOutcome::Waited:
             if (show)
-                present(frame, true);
+                present(frame.get(), true);
             break;
         case WaitOutcome::SeekArrived:
             break; // the seek replaces this picture
         case WaitOutcome::RequestArrived:
-            holdFrame(frame);
+            holdFrame(frame.get());
             break;
         }
-        frame->release();
+        frame.reset();
     }
     const State state = m_state.load();
     if (state != State::Paused && state != State::Stopped)
@@ -664,34 +651,33 @@ ZTVideoPlayerControl::WaitOutcome ZTVideoPlayerControl::waitForFirstSound(int64_
     return WaitOutcome::Waited;
 }
 
-ZTVideoPlayerControl::Fetch ZTVideoPlayerControl::fetchNextPicture(ZTVideoFrame **out)
+ZTVideoPlayerControl::Fetch ZTVideoPlayerControl::fetchNextPicture(ZTRef<ZTVideoFrame> *out)
 {
-    *out = nullptr;
+    out->reset();
     if (m_heldFrame) {
-        *out = m_heldFrame;
-        m_heldFrame = nullptr;
+        *out = std::move(m_heldFrame);
         return Fetch::Picture;
     }
     ZTVideoPlayerDataSource *source = m_dataSource.load();
     if (!source)
         return Fetch::Ended;
     for (int misses = 1;; ++misses) {
-        ZTVideoFrame *frame = nullptr;
-        const int result = source->nextVideoFrame(&frame);
-        if (frame && result != -1) {
-            if (result == 1)
+        ZTVideoFrame *pulled = nullptr;
+        const int result = source->nextVideoFrame(&pulled);
+        auto frame = ZTRef<ZTVideoFrame>::adopt(pulled);
+        if (frame && result != ZTPullResult::NothingNow) {
+            if (result == ZTPullResult::Ended)
                 printf("Info:video end\n");
-            *out = frame;
+            *out = std::move(frame);
             return Fetch::Picture;
         }
-        if (frame)
-            frame->release(); // "nothing this time" carries no picture
-        if (result == 0) {
+        frame.reset(); // "nothing this time" carries no picture
+        if (result == ZTPullResult::Frame) {
             printf("Warning:next video failed 2\n");
-        } else if (result == -1) {
+        } else if (result == ZTPullResult::NothingNow) {
             printf("Warning:next video failed\n");
         } else {
-            if (result == 1)
+            if (result == ZTPullResult::Ended)
                 printf("Info:video end\n");
             return Fetch::Ended;
         }
@@ -714,18 +700,14 @@ void ZTVideoPlayerControl::present(ZTVideoFrame *frame, bool keepAsLast)
             delegate->onPlayProgress(this, time);
     }
     if (keepAsLast) {
-        ZTAutoLock lock(m_frameLock);
-        if (m_lastFrame)
-            m_lastFrame->release();
-        m_lastFrame = frame;
-        if (frame)
-            frame->retain();
+        ZTAutoLock lock(m_frameLock.get());
+        m_lastFrame = ZTRef<ZTVideoFrame>::share(frame);
     }
 }
 
 void ZTVideoPlayerControl::deliver(ZTVideoFrame *frame)
 {
-    ZTAutoLock lock(m_outputsLock);
+    ZTAutoLock lock(m_outputsLock.get());
     ZTPlayerDelegate *delegate = m_delegate.load();
     for (size_t ordinal = 0; ordinal < m_outputs.size(); ++ordinal) {
         const int index = m_outputs[ordinal];
@@ -733,14 +715,14 @@ void ZTVideoPlayerControl::deliver(ZTVideoFrame *frame)
             emit gotFrame(nullptr, index);
             continue;
         }
-        ZTVideoFrame *replacement = nullptr;
-        const int answer = delegate ? delegate->onVideoFrame(this, frame, &replacement, static_cast<int>(ordinal)) : -1;
+        ZTVideoFrame *offered = nullptr;
+        const int answer = delegate ? delegate->onVideoFrame(this, frame, &offered, static_cast<int>(ordinal)) : -1;
+        auto replacement = ZTRef<ZTVideoFrame>::adopt(offered); // dropped unless taken
+        // The emitted reference belongs to the receiver (see gotFrame).
         if (answer == 0 && replacement) {
-            emit gotFrame(replacement, index);
+            emit gotFrame(replacement.take(), index);
             continue;
         }
-        if (replacement)
-            replacement->release(); // offered but not taken
         frame->retain();
         emit gotFrame(frame, index);
     }
@@ -753,7 +735,7 @@ void ZTVideoPlayerControl::checkEnd()
     pauseAudioOutput();
     bool report = false;
     {
-        ZTAutoLock lock(m_endLock);
+        ZTAutoLock lock(m_endLock.get());
         if (!m_endNotified) {
             m_state.store(State::Stopped);
             m_endNotified = true;
@@ -767,16 +749,12 @@ void ZTVideoPlayerControl::checkEnd()
 
 void ZTVideoPlayerControl::holdFrame(ZTVideoFrame *frame)
 {
-    releaseHeldFrame();
-    frame->retain();
-    m_heldFrame = frame;
+    m_heldFrame = ZTRef<ZTVideoFrame>::share(frame);
 }
 
 void ZTVideoPlayerControl::releaseHeldFrame()
 {
-    if (m_heldFrame)
-        m_heldFrame->release();
-    m_heldFrame = nullptr;
+    m_heldFrame.reset();
 }
 
 void ZTVideoPlayerControl::pauseAudioOutput()
@@ -794,23 +772,22 @@ void ZTVideoPlayerControl::audioFrameCallback(void *user, ZTAudioFrame **out, ui
 
 void ZTVideoPlayerControl::pullAudioFrame(ZTAudioFrame **out, uint32_t *generation)
 {
-    ZTAutoLock lock(m_audioLock);
+    ZTAutoLock lock(m_audioLock.get());
     *generation = m_audioGeneration;
     ZTVideoPlayerDataSource *source = m_dataSource.load();
     if (!source)
         return;
-    ZTAudioFrame *frame = nextAudioFrame(source);
+    auto frame = ZTRef<ZTAudioFrame>::adopt(nextAudioFrame(source));
     if (!frame)
         return;
     ZTPlayerDelegate *delegate = m_delegate.load();
     if (delegate) {
         ZTAudioFrame *replacement = nullptr;
-        if (delegate->onAudioFrame(this, frame, &replacement) == 0 && replacement && replacement != frame) {
-            frame->release();
-            frame = replacement;
-        }
+        if (delegate->onAudioFrame(this, frame.get(), &replacement) == 0 && replacement && replacement != frame.get())
+            frame = ZTRef<ZTAudioFrame>::adopt(replacement);
     }
-    *out = frame;
+    // The reference passes to the audio output.
+    *out = frame.take();
     // The position is what is heard now, not the block handed out.
     int64_t heard = 0;
     ZTAudioPlayer *output = m_audioOutput.load();
@@ -825,15 +802,15 @@ void ZTVideoPlayerControl::pullAudioFrame(ZTAudioFrame **out, uint32_t *generati
 ZTAudioFrame *ZTVideoPlayerControl::nextAudioFrame(ZTVideoPlayerDataSource *source)
 {
     for (int misses = 1; misses <= ImmediateRetries; ++misses) {
-        ZTAudioFrame *frame = nullptr;
-        const int result = source->nextAudioFrame(&frame);
-        if (frame && result != -1)
-            return frame;
-        if (frame)
-            frame->release();
-        if (result == 0) {
+        ZTAudioFrame *pulled = nullptr;
+        const int result = source->nextAudioFrame(&pulled);
+        auto frame = ZTRef<ZTAudioFrame>::adopt(pulled);
+        if (frame && result != ZTPullResult::NothingNow)
+            return frame.take();
+        frame.reset();
+        if (result == ZTPullResult::Frame) {
             printf("Warning:next audio failed\n");
-        } else if (result != -1) {
+        } else if (result != ZTPullResult::NothingNow) {
             endAudio();
             return nullptr;
         }
@@ -856,19 +833,19 @@ void ZTVideoPlayerControl::endAudio()
 
 // ---- old audio outputs ------------------------------------------------------
 
-void ZTVideoPlayerControl::releaseOutputLater(ZTAudioPlayer *output)
+void ZTVideoPlayerControl::releaseOutputLater(ZTRef<ZTAudioPlayer> output)
 {
     {
         std::lock_guard<std::mutex> guard(m_releaseMutex);
         ++m_pendingReleases;
     }
-    ZTThread::startDetached(&ZTVideoPlayerControl::releaseOutputDetached, new OutputRelease{this, output});
+    ZTThread::startDetached(&ZTVideoPlayerControl::releaseOutputDetached, new OutputRelease{this, std::move(output)});
 }
 
 void ZTVideoPlayerControl::releaseOutputDetached(void *job)
 {
     auto *release = static_cast<OutputRelease *>(job);
-    release->output->release();
+    release->output.reset();
     release->control->outputReleased();
     delete release;
 }
