@@ -16,8 +16,10 @@ namespace {
 }
 
 ZTDemuxerPlayerSource::ZTDemuxerPlayerSource(const std::string &path, bool withAudio)
-    : m_demuxer(new ZTDemuxerSource(path.c_str())), m_deinterlacer(new ZTDeinterlacer(true)), m_withAudio(withAudio),
-      m_open(m_demuxer->open(0) == 0), m_videoDescription(m_open ? m_demuxer->videoDescription() : nullptr)
+    : m_demuxer(ZTRef<ZTDemuxerSource>::adopt(new ZTDemuxerSource(path.c_str()))),
+      m_deinterlacer(ZTRef<ZTDeinterlacer>::adopt(new ZTDeinterlacer(true))), m_withAudio(withAudio),
+      m_open(m_demuxer->open(0) == 0),
+      m_videoDescription(ZTRef<ZTVideoDescription>::adopt(m_open ? m_demuxer->videoDescription() : nullptr))
 {
     if (!m_open)
         return;
@@ -27,13 +29,7 @@ ZTDemuxerPlayerSource::ZTDemuxerPlayerSource(const std::string &path, bool withA
         m_deinterlacer->setFieldOrder(video->field_order);
 }
 
-ZTDemuxerPlayerSource::~ZTDemuxerPlayerSource()
-{
-    if (m_videoDescription)
-        m_videoDescription->release();
-    m_deinterlacer->release();
-    m_demuxer->release();
-}
+ZTDemuxerPlayerSource::~ZTDemuxerPlayerSource() = default;
 
 ZTAudioDescription *ZTDemuxerPlayerSource::audioDescription()
 {
@@ -101,7 +97,7 @@ int64_t ZTDemuxerPlayerSource::duration()
 
 ZTVideoDescription *ZTDemuxerPlayerSource::videoDescription()
 {
-    return m_videoDescription;
+    return m_videoDescription.get();
 }
 
 float ZTDemuxerPlayerSource::frameRate()
