@@ -430,8 +430,8 @@ void VPMedia::updateSubtitleGraph(ZTVideoFrame *frame)
     m_appliedShift = subtitleTimeShift(ownStream);
     if (bitmap) {
         // Pictures, which the text renderer cannot draw: our own overlay.
-        m_subtitleOverlay = ZTRef<ZTSubtitleOverlay>::adopt(new ZTSubtitleOverlay(
-            m_demuxer->sourcePath(), m_subtitleTracks[static_cast<size_t>(current)].streamIndex));
+        m_subtitleOverlay = ZTRef<ZTSubtitleOverlay>::adopt(
+            new ZTSubtitleOverlay(m_demuxer->sourcePath(), m_subtitleTracks[static_cast<size_t>(current)].streamIndex));
         return;
     }
     const QByteArray path = ownStream ? QByteArray(m_demuxer->sourcePath()) : externalPath.toUtf8();
@@ -572,7 +572,8 @@ int VPMedia::nextVideoFrame(ZTVideoFrame **frame)
 {
     ZTVideoFrame *next = nullptr;
     if (m_demuxer) {
-        next = m_deinterlacer->next([this] { return readVideoFrame(true); }, [this] { return isEndOfStream(ZTMediaKind::Video); });
+        next = m_deinterlacer->next([this] { return readVideoFrame(true); },
+                                    [this] { return isEndOfStream(ZTMediaKind::Video); });
         next = runVideoFilters(next, true);
     }
     if (next) {

@@ -96,7 +96,8 @@ int64_t streamStart(ZTTranscodingSource *source, int kind)
 {
     ZTIOSource *input = source->ioSource();
     const AVRational *timeBase =
-        input ? input->streamTimeBase(kind == ZTMediaKind::Audio ? input->audioStream() : input->videoStream()) : nullptr;
+        input ? input->streamTimeBase(kind == ZTMediaKind::Audio ? input->audioStream() : input->videoStream())
+              : nullptr;
     if (!timeBase || timeBase->num <= 0 || timeBase->den <= 0)
         return 0;
     return av_rescale_q(source->startTime(kind), *timeBase, Microseconds);

@@ -299,8 +299,9 @@ void ZTTranscodingTask::videoTurn(Progress &progress)
     if (progress.current && static_cast<double>(progress.currentTime - progress.origin) < slotStart)
         progress.current.reset();
     if (!progress.current) {
-        progress.current = ZTRef<ZTVideoFrame>::adopt(progress.deinterlacer->next(
-            [this] { return m_source->nextVideoFrame(); }, [this] { return m_source->isEndOfStream(ZTMediaKind::Video); }));
+        progress.current = ZTRef<ZTVideoFrame>::adopt(
+            progress.deinterlacer->next([this] { return m_source->nextVideoFrame(); },
+                                        [this] { return m_source->isEndOfStream(ZTMediaKind::Video); }));
         if (!progress.current) {
             noteEmptyTurn(ZTMediaKind::Video, &progress.emptyVideoTurns, &progress.videoDone, progress);
             return;

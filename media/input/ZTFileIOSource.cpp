@@ -19,8 +19,7 @@ extern "C" {
 }
 
 namespace {
-const AVMediaType KindMediaTypes[ZTMediaKind::Count] = {AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO,
-                                                           AVMEDIA_TYPE_SUBTITLE};
+const AVMediaType KindMediaTypes[ZTMediaKind::Count] = {AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO, AVMEDIA_TYPE_SUBTITLE};
 // Backward to the key frame at or before the target.
 const int SeekFlags = AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_FRAME;
 

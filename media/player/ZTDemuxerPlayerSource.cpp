@@ -17,7 +17,8 @@ namespace {
 
 ZTDemuxerPlayerSource::ZTDemuxerPlayerSource(const std::string &path, bool withAudio)
     : m_demuxer(ZTRef<ZTDemuxerSource>::adopt(new ZTDemuxerSource(path.c_str()))),
-      m_deinterlacer(ZTRef<ZTDeinterlacer>::adopt(new ZTDeinterlacer(true))), m_withAudio(withAudio),
+      m_deinterlacer(ZTRef<ZTDeinterlacer>::adopt(new ZTDeinterlacer(true))),
+      m_withAudio(withAudio),
       m_open(m_demuxer->open(0) == 0),
       m_videoDescription(ZTRef<ZTVideoDescription>::adopt(m_open ? m_demuxer->videoDescription() : nullptr))
 {
@@ -46,7 +47,8 @@ int ZTDemuxerPlayerSource::nextAudioFrame(ZTAudioFrame **frame)
     *frame = m_withAudio ? m_demuxer->nextAudioFrame() : nullptr;
     if (*frame)
         return ZTPullResult::Frame;
-    return !m_withAudio || m_demuxer->isEndOfStream(ZTMediaKind::Audio) ? ZTPullResult::Ended : ZTPullResult::NothingNow;
+    return !m_withAudio || m_demuxer->isEndOfStream(ZTMediaKind::Audio) ? ZTPullResult::Ended
+                                                                        : ZTPullResult::NothingNow;
 }
 
 void ZTDemuxerPlayerSource::setDeinterlaceMode(int mode)

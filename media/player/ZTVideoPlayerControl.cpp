@@ -174,8 +174,7 @@ void ZTVideoPlayerControl::pause()
 {
     if (!m_dataSource.load() || m_state.load() != State::Playing)
         return;
-    postAndWait(Type::Pause, &m_pauseDone,
-                [this] { return m_state.load() != State::Playing; });
+    postAndWait(Type::Pause, &m_pauseDone, [this] { return m_state.load() != State::Playing; });
 }
 
 void ZTVideoPlayerControl::stop()
