@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -115,9 +116,14 @@ void ZTVideoPlayerControl::post(ZTPlayerRequestType type, int64_t argument)
 template <typename Done>
 void ZTVideoPlayerControl::postAndWait(ZTPlayerRequestType type, ZTEvent *wakeUp, Done done)
 {
-    const auto request = ZTRef<ZTWatchedPlayerRequest>::adopt(new ZTWatchedPlayerRequest(type));
-    const auto gone = request->goneFlag();
-    m_requestQueue->push(request.get());
+    std::shared_ptr<const std::atomic<bool>> gone;
+    {
+        // Only the queue may hold the request while we wait: its flag tells
+        // when the worker has executed it or the queue has merged it away.
+        const auto request = ZTRef<ZTWatchedPlayerRequest>::adopt(new ZTWatchedPlayerRequest(type));
+        gone = request->goneFlag();
+        m_requestQueue->push(request.get());
+    }
     // The event only wakes us early; the conditions decide.
     while (!done() && !gone->load() && m_workerRunning.load())
         wakeUp->waitEvent(CallerWaitSliceMs);
