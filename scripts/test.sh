@@ -27,6 +27,14 @@ run_ctest() {
         ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs" "$@"
 }
 
+# The CI builds fail on any warning. A tree configured earlier keeps its cache
+# (scripts/build.sh configures once), so the option is set on it as well.
+build_werror() {
+    build=$1; shift
+    [ -f "$build/CMakeCache.txt" ] && cmake -S "$root" -B "$build" -DTAVREL_WERROR=ON >/dev/null
+    "$root/scripts/build.sh" "$build" "$@" -DTAVREL_WERROR=ON
+}
+
 # Only the tests that drive the whole program or the UI documents through
 # the X display get a second run: under Xvfb without a window manager,
 # synthetic input and close requests now and then go unanswered. Every
@@ -42,13 +50,13 @@ for phase in $phases; do
     case "$phase" in
     build)
         echo "== regular build and tests"
-        "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        build_werror "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
         run_ctest "$root/build" -LE "$display_labels"
         run_ctest "$root/build" -L "$display_labels" --repeat until-pass:2
         ;;
     asan)
         echo "== sanitizer build and tests"
-        "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=ON
+        build_werror "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=ON
         ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0:suppressions=$root/tests/sanitizer/asan.supp" \
         LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0" \
         UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/tests/sanitizer/ubsan.supp" \

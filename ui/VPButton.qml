@@ -30,7 +30,9 @@ Item {
             border.color: "#65c1ff"
         }
 
-        contentItem: Image {
+        // The image alias needs the id, so the content item is made at
+        // once rather than deferred.
+        contentItem: Image { // qmllint disable deferred-property-id
             id: picture
 
             fillMode: Image.PreserveAspectFit

@@ -130,7 +130,7 @@ Item {
             image: thumbnails.image
 
             // A long key-frame index pass shows how far it got.
-            Rectangle {
+            Rectangle { // qmllint disable property
                 anchors.left: parent.left
                 anchors.bottom: parent.bottom
                 height: 2

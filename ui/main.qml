@@ -325,7 +325,7 @@ ApplicationWindow {
             playerControl: playController.asPlayer()
             focus: true
 
-            Image {
+            Image { // qmllint disable property
                 id: dragToPlayImage
 
                 anchors.centerIn: parent

@@ -3,29 +3,20 @@
 #include "ZTBitRateDescription.h"
 #include "ZTChannelDescription.h"
 #include "ZTFrameRateDescription.h"
+#include "ZTOptionLists.h"
 #include "ZTOptionRows.h"
 #include "ZTResolutionDescription.h"
 #include "ZTSampleRateDescription.h"
-
-namespace {
-template <typename Option>
-void releaseAll(std::vector<Option *> &options)
-{
-    for (Option *option : options)
-        option->release();
-    options.clear();
-}
-}
 
 ZTCodecMeta::ZTCodecMeta(int codec) : m_codec(codec) {}
 
 ZTCodecMeta::~ZTCodecMeta()
 {
-    releaseAll(m_resolutions);
-    releaseAll(m_frameRates);
-    releaseAll(m_bitRates);
-    releaseAll(m_sampleRates);
-    releaseAll(m_channels);
+    ZTOptionLists::releaseAll(m_resolutions);
+    ZTOptionLists::releaseAll(m_frameRates);
+    ZTOptionLists::releaseAll(m_bitRates);
+    ZTOptionLists::releaseAll(m_sampleRates);
+    ZTOptionLists::releaseAll(m_channels);
 }
 
 void ZTCodecMeta::addResolution(int64_t width, int64_t height, const char *text)

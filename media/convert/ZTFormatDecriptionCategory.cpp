@@ -2,6 +2,7 @@
 
 #include "ZTFormatDescription.h"
 #include "ZTOptionLists.h"
+#include "ZTRef.h"
 #include "ZTStorageFields.h"
 
 ZTFormatDecriptionCategory::ZTFormatDecriptionCategory(ZTFormatDecriptionCategory *parent)
@@ -42,12 +43,10 @@ bool ZTFormatDecriptionCategory::readFromStorage(ZTStorage *storage, int index)
     m_faceID = static_cast<int>(storage->readInt("m_faceID"));
     m_texts.read(storage);
     for (int position = 0;; ++position) {
-        auto *category = new ZTFormatDecriptionCategory(this);
-        if (!category->readFromStorage(storage, position)) {
-            category->release();
+        auto category = ZTRef<ZTFormatDecriptionCategory>::adopt(new ZTFormatDecriptionCategory(this));
+        if (!category->readFromStorage(storage, position))
             break;
-        }
-        m_subcategories.push_back(category);
+        m_subcategories.push_back(category.take());
     }
     ZTOptionLists::read(storage, m_formats);
     storage->leaveEntry();

@@ -8,17 +8,15 @@
 #include "ZTStorageFileIO.h"
 
 ZTFormatDescriptionMgr::ZTFormatDescriptionMgr(ZTImageResourceMgr *imageResources)
-    : m_imageResources(imageResources), m_rootCategory(new ZTFormatDecriptionCategory)
+    : m_imageResources(ZTRef<ZTImageResourceMgr>::share(imageResources)),
+      m_rootCategory(ZTRef<ZTFormatDecriptionCategory>::adopt(new ZTFormatDecriptionCategory))
 {
-    if (m_imageResources)
-        m_imageResources->retain();
 }
 
 ZTFormatDescriptionMgr::~ZTFormatDescriptionMgr()
 {
-    m_rootCategory->release();
-    if (m_imageResources)
-        m_imageResources->release();
+    m_rootCategory.reset();
+    m_imageResources.reset();
 }
 
 ZTFormatDescriptionMgr *ZTFormatDescriptionMgr::loadFromFile(const char *utf8Path)

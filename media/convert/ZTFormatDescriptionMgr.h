@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZTObject.h"
+#include "ZTRef.h"
 #include "ZTStorageObject.h"
 
 class ZTFormatDecriptionCategory;
@@ -22,8 +23,8 @@ public:
     // releases; a missing or unreadable file gives an empty tree.
     static ZTFormatDescriptionMgr *loadFromFile(const char *utf8Path);
 
-    ZTImageResourceMgr *imageResources() const { return m_imageResources; }
-    ZTFormatDecriptionCategory *rootCategory() const { return m_rootCategory; }
+    ZTImageResourceMgr *imageResources() const { return m_imageResources.get(); }
+    ZTFormatDecriptionCategory *rootCategory() const { return m_rootCategory.get(); }
 
     // The root's subcategory at categoryIndex, and its preset at formatIndex;
     // null for positions outside the lists. Borrowed.
@@ -39,6 +40,6 @@ private:
     ZTFormatDescriptionMgr(const ZTFormatDescriptionMgr &) = delete;
     ZTFormatDescriptionMgr &operator=(const ZTFormatDescriptionMgr &) = delete;
 
-    ZTImageResourceMgr *m_imageResources;
-    ZTFormatDecriptionCategory *m_rootCategory;
+    ZTRef<ZTImageResourceMgr> m_imageResources;
+    ZTRef<ZTFormatDecriptionCategory> m_rootCategory;
 };

@@ -5,17 +5,15 @@
 #include "ZTOptionLists.h"
 #include "ZTStorageFields.h"
 
-ZTImageResourceMgr::ZTImageResourceMgr(ZTImageResourceStorage *storage) : m_storage(storage)
+ZTImageResourceMgr::ZTImageResourceMgr(ZTImageResourceStorage *storage)
+    : m_storage(ZTRef<ZTImageResourceStorage>::share(storage))
 {
-    if (m_storage)
-        m_storage->retain();
 }
 
 ZTImageResourceMgr::~ZTImageResourceMgr()
 {
     ZTOptionLists::releaseAll(m_items);
-    if (m_storage)
-        m_storage->release();
+    m_storage.reset();
 }
 
 bool ZTImageResourceMgr::readFromStorage(ZTStorage *storage, int index)

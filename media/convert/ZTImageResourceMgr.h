@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZTObject.h"
+#include "ZTRef.h"
 #include "ZTStorageObject.h"
 
 #include <vector>
@@ -16,7 +17,7 @@ public:
     explicit ZTImageResourceMgr(ZTImageResourceStorage *storage);
     ~ZTImageResourceMgr() override;
 
-    ZTImageResourceStorage *resourceStorage() const { return m_storage; }
+    ZTImageResourceStorage *resourceStorage() const { return m_storage.get(); }
     int itemCount() const { return static_cast<int>(m_items.size()); }
     ZTImageResourceItem *itemAt(int index) const { return m_items[index]; }
     // Takes over the caller's reference.
@@ -29,6 +30,6 @@ private:
     ZTImageResourceMgr(const ZTImageResourceMgr &) = delete;
     ZTImageResourceMgr &operator=(const ZTImageResourceMgr &) = delete;
 
-    ZTImageResourceStorage *m_storage;
+    ZTRef<ZTImageResourceStorage> m_storage;
     std::vector<ZTImageResourceItem *> m_items;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZTRef.h"
 #include "ZTStorage.h"
 
 #include <vector>
@@ -38,12 +39,10 @@ public:
     static void read(ZTStorage *storage, std::vector<Option *> &list)
     {
         for (int index = 0;; ++index) {
-            auto *option = new Option;
-            if (!option->readFromStorage(storage, index)) {
-                option->release();
+            ZTRef<Option> option = ZTRef<Option>::adopt(new Option);
+            if (!option->readFromStorage(storage, index))
                 return;
-            }
-            list.push_back(option);
+            list.push_back(option.take());
         }
     }
 

@@ -31,16 +31,19 @@ void writeField(ZTStorageIO *io, int64_t value)
 }
 
 ZTStorage::ZTStorage(ZTStorageIO *io)
-    : m_io(io), m_root(new ZTStorageEntry(nullptr, "root")), m_current(m_root),
-      m_header(new ZTStorageHeader), m_writePosition(0), m_finished(false)
+    : m_io(ZTRef<ZTStorageIO>::share(io)),
+      m_root(ZTRef<ZTStorageEntry>::adopt(new ZTStorageEntry(nullptr, "root"))),
+      m_current(m_root.get()),
+      m_header(ZTRef<ZTStorageHeader>::adopt(new ZTStorageHeader)),
+      m_writePosition(0),
+      m_finished(false)
 {
-    m_io->retain();
     if (m_io->isWriting()) {
         m_io->write(m_header->magic(), MagicSize);
         m_writePosition = m_io->tell();
-        writeField(m_io, m_header->version());
+        writeField(m_io.get(), m_header->version());
         m_writePosition = m_io->tell();
-        writeField(m_io, m_header->treeOffset());
+        writeField(m_io.get(), m_header->treeOffset());
         m_writePosition = m_io->tell();
         return;
     }
@@ -51,26 +54,27 @@ ZTStorage::ZTStorage(ZTStorageIO *io)
     uint64_t version = 0;
     uint64_t treeOffset = 0;
     if (m_io->read(magic, MagicSize) == MagicSize && memcmp(magic, m_header->magic(), MagicSize) == 0) {
-        if (!readField(m_io, &version))
+        if (!readField(m_io.get(), &version))
             return;
     } else {
         m_io->seek(0);
-        if (!readField(m_io, &version) || static_cast<int64_t>(version & Low32Mask) != ZTStorageHeader::CurrentVersion)
+        if (!readField(m_io.get(), &version)
+            || static_cast<int64_t>(version & Low32Mask) != ZTStorageHeader::CurrentVersion)
             return;
     }
-    if (!readField(m_io, &treeOffset))
+    if (!readField(m_io.get(), &treeOffset))
         return;
     m_header->setVersion(static_cast<int64_t>(version));
     m_header->setTreeOffset(static_cast<int64_t>(treeOffset & Low32Mask));
-    m_io->readEntryTree(m_root, m_header->treeOffset());
+    m_io->readEntryTree(m_root.get(), m_header->treeOffset());
 }
 
 ZTStorage::~ZTStorage()
 {
     finish();
-    m_root->release();
-    m_header->release();
-    m_io->release();
+    m_root.reset();
+    m_header.reset();
+    m_io.reset();
 }
 
 ZTStorageEntry *ZTStorage::findEntry(const char *name) const
@@ -149,9 +153,9 @@ void ZTStorage::finish()
     m_finished = true;
     const int64_t treeOffset = m_writePosition;
     m_io->seek(treeOffset);
-    m_io->writeEntryTree(m_root);
+    m_io->writeEntryTree(m_root.get());
     m_io->seek(TreeOffsetPosition);
-    writeField(m_io, treeOffset);
+    writeField(m_io.get(), treeOffset);
     m_header->setTreeOffset(treeOffset);
     m_io->flush();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZTObject.h"
+#include "ZTRef.h"
 
 #include <cstdint>
 
@@ -21,9 +22,9 @@ public:
     explicit ZTStorage(ZTStorageIO *io);
     ~ZTStorage() override;
 
-    ZTStorageEntry *rootEntry() const { return m_root; }
+    ZTStorageEntry *rootEntry() const { return m_root.get(); }
     ZTStorageEntry *currentEntry() const { return m_current; }
-    ZTStorageHeader *header() const { return m_header; }
+    ZTStorageHeader *header() const { return m_header.get(); }
 
     // Reading.
     ZTStorageEntry *findEntry(const char *name) const;
@@ -54,10 +55,11 @@ private:
     ZTStorage(const ZTStorage &) = delete;
     ZTStorage &operator=(const ZTStorage &) = delete;
 
-    ZTStorageIO *m_io;
-    ZTStorageEntry *m_root;
+    ZTRef<ZTStorageIO> m_io;
+    ZTRef<ZTStorageEntry> m_root;
+    // Borrowed: m_root or one of its descendants.
     ZTStorageEntry *m_current;
-    ZTStorageHeader *m_header;
+    ZTRef<ZTStorageHeader> m_header;
     int64_t m_writePosition;
     bool m_finished;
 };

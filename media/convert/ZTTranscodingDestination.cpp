@@ -83,14 +83,6 @@ void freeEncoder(AVCodecContext **context)
     avcodec_free_context(context);
 }
 
-template <typename T>
-void releaseObject(T **object)
-{
-    if (*object)
-        (*object)->release();
-    *object = nullptr;
-}
-
 // The start of a kind's stream in microseconds.
 int64_t streamStart(ZTTranscodingSource *source, int kind)
 {
@@ -107,13 +99,9 @@ int64_t streamStart(ZTTranscodingSource *source, int kind)
 ZTTranscodingDestination::ZTTranscodingDestination(const char *outputPath, ZTFormatDescription *format,
                                                    ZTTranscodingSource *source)
     : m_outputPath(),
-      m_format(format),
-      m_source(source),
-      m_resampleGraph(nullptr),
-      m_scaleGraph(nullptr),
-      m_uprightGraph(nullptr),
+      m_format(ZTRef<ZTFormatDescription>::share(format)),
+      m_source(ZTRef<ZTTranscodingSource>::share(source)),
       m_packet(av_packet_alloc()),
-      m_output(nullptr),
       m_audioStream(nullptr),
       m_videoStream(nullptr),
       m_coverStream(nullptr),
@@ -133,22 +121,18 @@ ZTTranscodingDestination::ZTTranscodingDestination(const char *outputPath, ZTFor
       m_stop(nullptr)
 {
     snprintf(m_outputPath, sizeof m_outputPath, "%s", outputPath ? outputPath : "");
-    if (m_format)
-        m_format->retain();
-    if (m_source)
-        m_source->retain();
 }
 
 ZTTranscodingDestination::~ZTTranscodingDestination()
 {
-    releaseObject(&m_scaleGraph);
-    releaseObject(&m_resampleGraph);
-    releaseObject(&m_uprightGraph);
+    m_scaleGraph.reset();
+    m_resampleGraph.reset();
+    m_uprightGraph.reset();
     av_packet_free(&m_packet);
     releaseOutput();
     av_dict_free(&m_tagEdits);
-    releaseObject(&m_source);
-    releaseObject(&m_format);
+    m_source.reset();
+    m_format.reset();
 }
 
 void ZTTranscodingDestination::releaseOutput()
@@ -156,13 +140,9 @@ void ZTTranscodingDestination::releaseOutput()
     freeEncoder(&m_audioEncoder);
     freeEncoder(&m_videoEncoder);
     av_packet_free(&m_cover);
-    if (m_output) {
-        // The file's I/O context belongs to the file, which an unfinished
-        // output takes away with it.
-        m_output->pb = nullptr;
-        avformat_free_context(m_output);
-        m_output = nullptr;
-    }
+    // The file's I/O context belongs to the file (custom I/O), which an
+    // unfinished output takes away with it: freed after the context.
+    m_output.reset();
     m_file.reset();
     m_audioStream = m_videoStream = m_coverStream = nullptr;
     m_headerWritten = false;
@@ -206,15 +186,15 @@ const AVCodec *ZTTranscodingDestination::selectEncoder(int codec, const ZTVideoD
 
 bool ZTTranscodingDestination::prepareEncoders(ZTFormatDescription *format)
 {
-    if (format && format != m_format) {
-        format->retain();
-        releaseObject(&m_format);
-        m_format = format;
-    }
+    if (format && format != m_format.get())
+        m_format = ZTRef<ZTFormatDescription>::share(format);
     releaseOutput();
     const int formatID = m_format ? m_format->formatID() : -1;
     const char *muxer = formatID == FormatMpgA || formatID == FormatMpgB ? "dvd" : nullptr;
-    if (!m_format || avformat_alloc_output_context2(&m_output, nullptr, muxer, m_outputPath) < 0 || !m_output) {
+    AVFormatContext *output = nullptr;
+    const bool allocated = m_format && avformat_alloc_output_context2(&output, nullptr, muxer, m_outputPath) >= 0;
+    m_output.reset(output);
+    if (!allocated || !m_output) {
         printf("Could not deduce output format from file\n");
         fail("The output format cannot be written");
         return false;
@@ -347,7 +327,7 @@ void ZTTranscodingDestination::prepareCover()
 
 AVStream *ZTTranscodingDestination::addStream(const AVCodecContext *encoder)
 {
-    AVStream *stream = avformat_new_stream(m_output, nullptr);
+    AVStream *stream = avformat_new_stream(m_output.get(), nullptr);
     if (!stream)
         return nullptr;
     stream->time_base = encoder->time_base;
@@ -361,7 +341,7 @@ AVStream *ZTTranscodingDestination::addStream(const AVCodecContext *encoder)
 
 bool ZTTranscodingDestination::addCoverStream()
 {
-    m_coverStream = avformat_new_stream(m_output, nullptr);
+    m_coverStream = avformat_new_stream(m_output.get(), nullptr);
     if (!m_coverStream)
         return false;
     AVCodecParameters *parameters = m_coverStream->codecpar;
@@ -395,9 +375,9 @@ void ZTTranscodingDestination::computeOrigin()
     // offset (leading silence, or the first picture held).
     int64_t origin = INT64_MAX;
     if (m_videoStream && m_source->hasVideoDecoder())
-        origin = std::min(origin, streamStart(m_source, ZTMediaKind::Video));
+        origin = std::min(origin, streamStart(m_source.get(), ZTMediaKind::Video));
     if (m_audioStream && m_source->hasAudioDecoder())
-        origin = std::min(origin, streamStart(m_source, ZTMediaKind::Audio));
+        origin = std::min(origin, streamStart(m_source.get(), ZTMediaKind::Audio));
     m_origin = origin == INT64_MAX ? 0 : origin;
 }
 
@@ -430,18 +410,11 @@ int ZTTranscodingDestination::openOutput()
     }
     computeOrigin();
     const ZTMetadata *metadata = m_source->metadata();
-    ZTOutputMetadata::copyTags(m_output, metadata, m_tagEdits);
-    ZTOutputMetadata::copyChapters(m_output, metadata, m_origin);
-    // A kind the output does not take is not read from the file at all.
-    if (ZTIOSource *input = m_source->ioSource()) {
-        if (m_audioStream) {
-            if (const char *language = input->streamLanguage(input->audioStream()))
-                av_dict_set(&m_audioStream->metadata, "language", language, 0);
-        }
-        if (!m_videoStream)
-            input->setVideoStream(-1);
-        if (!m_audioStream)
-            input->setAudioStream(-1);
+    ZTOutputMetadata::copyTags(m_output.get(), metadata, m_tagEdits);
+    ZTOutputMetadata::copyChapters(m_output.get(), metadata, m_origin);
+    if (ZTIOSource *input = m_source->ioSource(); input && m_audioStream) {
+        if (const char *language = input->streamLanguage(input->audioStream()))
+            av_dict_set(&m_audioStream->metadata, "language", language, 0);
     }
 
     const std::string wanted = m_outputPath;
@@ -456,7 +429,7 @@ int ZTTranscodingDestination::openOutput()
     }
     m_output->pb = m_file->ioContext();
     m_output->flags |= AVFMT_FLAG_CUSTOM_IO;
-    const int written = avformat_write_header(m_output, nullptr);
+    const int written = avformat_write_header(m_output.get(), nullptr);
     if (written < 0) {
         fprintf(stderr, "Error occurred when opening output file: %s\n", ErrorText(written).text);
         fail(m_file->hasError() ? m_file->error()
@@ -479,7 +452,7 @@ int ZTTranscodingDestination::writeCover()
     m_packet->pts = m_packet->dts = 0;
     m_packet->stream_index = m_coverStream->index;
     m_packet->flags |= AV_PKT_FLAG_KEY;
-    const int result = av_interleaved_write_frame(m_output, m_packet);
+    const int result = av_interleaved_write_frame(m_output.get(), m_packet);
     av_packet_unref(m_packet);
     if (result < 0)
         return fail(std::string("Error while writing the cover picture: ") + ErrorText(result).text);
@@ -504,19 +477,19 @@ bool ZTTranscodingDestination::scaleGraphFor(const ZTVideoDescription *input, co
 {
     if (m_scaleGraph && m_scaleGraph->matches(input, output))
         return true;
-    releaseObject(&m_scaleGraph);
+    m_scaleGraph.reset();
     ZTRef<ZTBufferSrcParameter> parameter;
     if (m_videoEncoder->codec_id != AV_CODEC_ID_MJPEG)
         parameter = ZTRef<ZTBufferSrcParameter>::adopt(m_source->bufferSourceParameter(-1));
     if (parameter) {
         parameter->setVideoDescription(input);
-        m_scaleGraph = new ZTScaleFilterGraph(parameter.get(), output);
+        m_scaleGraph = ZTRef<ZTScaleFilterGraph>::adopt(new ZTScaleFilterGraph(parameter.get(), output));
     } else {
-        m_scaleGraph = new ZTScaleFilterGraph(input, output, 1);
+        m_scaleGraph = ZTRef<ZTScaleFilterGraph>::adopt(new ZTScaleFilterGraph(input, output, 1));
     }
     if (m_scaleGraph->configure(nullptr))
         return true;
-    releaseObject(&m_scaleGraph);
+    m_scaleGraph.reset();
     return false;
 }
 
@@ -531,8 +504,7 @@ ZTVideoFrame *ZTTranscodingDestination::uprightPicture(ZTVideoFrame *frame)
     const ZTVideoDescription *built = m_uprightGraph ? m_uprightGraph->sourceParameter()->videoDescription() : nullptr;
     if (!built || built->width() != input->width() || built->height() != input->height()
         || built->format() != input->format()) {
-        releaseObject(&m_uprightGraph);
-        m_uprightGraph = steps.newGraph(input);
+        m_uprightGraph = ZTRef<ZTFilterGraph>::adopt(steps.newGraph(input));
     }
     // The graph takes the picture's data; the caller's frame stays whole.
     auto copy = ZTRef<ZTVideoFrame>::adopt(new ZTVideoFrame(*frame));
@@ -566,10 +538,9 @@ int ZTTranscodingDestination::encodeVideoFrame(ZTVideoFrame *frame)
     if (!scaleGraphFor(input, output.get()) || !m_scaleGraph->push(upright))
         return fail("A picture cannot be scaled to the output size");
     int result = 0;
-    while (ZTFrame *scaled = m_scaleGraph->pull()) {
+    while (ZTRef<ZTFrame> scaled = ZTRef<ZTFrame>::adopt(m_scaleGraph->pull())) {
         if (result >= 0)
             result = encodePicture(scaled->avFrame());
-        scaled->release();
     }
     return result;
 }
@@ -586,33 +557,32 @@ int ZTTranscodingDestination::encodeAudioFrame(ZTAudioFrame *frame)
         // The old graph's last samples belong before the new format's.
         if (drainResampleGraph() < 0)
             return -1;
-        releaseObject(&m_resampleGraph);
-        m_resampleGraph = new ZTResampleFilterGraph(input, output.get());
+        m_resampleGraph = ZTRef<ZTResampleFilterGraph>::adopt(new ZTResampleFilterGraph(input, output.get()));
         if (!m_resampleGraph->isConfigured()) {
-            releaseObject(&m_resampleGraph);
+            m_resampleGraph.reset();
             return fail("Sound cannot be resampled for the encoder");
         }
     }
     if (!m_resampleGraph->push(frame))
         return fail("Sound cannot be resampled for the encoder");
-    int result = 0;
-    while (ZTFrame *resampled = m_resampleGraph->pull()) {
-        if (result >= 0)
-            result = queueAudioSamples(resampled);
-        resampled->release();
-    }
-    return result;
+    return queueResampledSamples();
 }
 
 int ZTTranscodingDestination::drainResampleGraph()
 {
     if (!m_resampleGraph || !m_resampleGraph->push(nullptr))
         return 0;
+    return queueResampledSamples();
+}
+
+int ZTTranscodingDestination::queueResampledSamples()
+{
+    // Every sample is pulled out, even after a failure, so none is left for
+    // the next push.
     int result = 0;
-    while (ZTFrame *resampled = m_resampleGraph->pull()) {
+    while (ZTRef<ZTFrame> resampled = ZTRef<ZTFrame>::adopt(m_resampleGraph->pull())) {
         if (result >= 0)
-            result = queueAudioSamples(resampled);
-        resampled->release();
+            result = queueAudioSamples(resampled.get());
     }
     return result;
 }
@@ -668,7 +638,7 @@ int ZTTranscodingDestination::encodeAndWrite(AVCodecContext *encoder, AVStream *
             m_packet->duration = 1;
         av_packet_rescale_ts(m_packet, encoder->time_base, stream->time_base);
         m_packet->stream_index = stream->index;
-        result = av_interleaved_write_frame(m_output, m_packet);
+        result = av_interleaved_write_frame(m_output.get(), m_packet);
         av_packet_unref(m_packet);
         if (result < 0) {
             fprintf(stderr, "Error while writing output packet: %s\n", ErrorText(result).text);
@@ -696,7 +666,7 @@ int ZTTranscodingDestination::finishOutput()
         result = encodeAndWrite(m_videoEncoder, m_videoStream, nullptr);
     if (result < 0 || stopRequested())
         return result < 0 ? result : AVERROR_EXIT;
-    result = av_write_trailer(m_output);
+    result = av_write_trailer(m_output.get());
     m_headerWritten = false;
     // The trailer's own write errors show only in the I/O context.
     if (result >= 0 && m_output->pb->error < 0)

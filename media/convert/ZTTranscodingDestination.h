@@ -1,7 +1,9 @@
 #pragma once
 
+#include "ZTAVPointers.h"
 #include "ZTAudioStaging.h"
 #include "ZTObject.h"
+#include "ZTRef.h"
 
 #include <atomic>
 #include <cstdint>
@@ -67,6 +69,7 @@ public:
     // earliest start of the streams converted. Known after openOutput.
     int64_t origin() const { return m_origin; }
     bool hasAudioStream() const { return m_audioStream != nullptr; }
+    bool hasVideoStream() const { return m_videoStream != nullptr; }
     // Length of one output picture in microseconds; 0 without video.
     int64_t videoFrameDuration() const;
     // Start of output picture slot in microseconds, exact.
@@ -105,7 +108,7 @@ public:
 
     // Inspection (borrowed; null until made).
     const char *outputPath() const { return m_outputPath; }
-    const AVFormatContext *outputContext() const { return m_output; }
+    const AVFormatContext *outputContext() const { return m_output.get(); }
     const AVCodecContext *videoEncoder() const { return m_videoEncoder; }
     const AVCodecContext *audioEncoder() const { return m_audioEncoder; }
     // The re-encoded cover picture the output carries; null when none.
@@ -142,21 +145,25 @@ private:
     int encodePicture(AVFrame *picture);
     int queueAudioSamples(ZTFrame *frame);
     int drainResampleGraph();
+    // Queues what the resample graph gives now; the first failure is returned.
+    int queueResampledSamples();
     int encodeAndWrite(AVCodecContext *encoder, AVStream *stream, AVFrame *frame);
     // Keeps the first failure (printed too) and returns -1.
     int fail(const std::string &text);
     bool stopRequested() const { return m_stop && m_stop->load(); }
     void releaseOutput();
 
+    // Every field: set-up on the caller's thread, then the task's worker
+    // only (never both at once); m_stop is the one read across threads.
     char m_outputPath[PathSize];
-    ZTFormatDescription *m_format;
-    ZTTranscodingSource *m_source;
-    ZTResampleFilterGraph *m_resampleGraph;
-    ZTScaleFilterGraph *m_scaleGraph;
-    ZTFilterGraph *m_uprightGraph;
+    ZTRef<ZTFormatDescription> m_format;
+    ZTRef<ZTTranscodingSource> m_source;
+    ZTRef<ZTResampleFilterGraph> m_resampleGraph;
+    ZTRef<ZTScaleFilterGraph> m_scaleGraph;
+    ZTRef<ZTFilterGraph> m_uprightGraph;
     AVPacket *m_packet;
     ZTAudioStaging m_staging;
-    AVFormatContext *m_output;
+    ZTAVOutputFormatContextPtr m_output;
     std::unique_ptr<ZTOutputFile> m_file;
     AVStream *m_audioStream;
     AVStream *m_videoStream;
@@ -176,6 +183,7 @@ private:
     // Samples handed to the audio encoder, at its rate.
     int64_t m_audioSamples;
     bool m_headerWritten;
+    // Owned by the task; written on any thread, read here.
     const std::atomic<bool> *m_stop;
     std::string m_failure;
 };

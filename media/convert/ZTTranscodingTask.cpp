@@ -96,21 +96,17 @@ struct ZTTranscodingTask::Progress {
 };
 
 ZTTranscodingTask::ZTTranscodingTask(ZTTranscodingSource *source, ZTTranscodingDestination *destination)
-    : m_source(source), m_destination(destination), m_delegate(nullptr), m_stop(false),
-      m_result(ZTTranscodingComplete_success), m_committing(false),
+    : m_source(ZTRef<ZTTranscodingSource>::share(source)),
+      m_destination(ZTRef<ZTTranscodingDestination>::adopt(destination)),
+      m_delegate(nullptr),
+      m_stop(false),
+      m_result(ZTTranscodingComplete_success),
+      m_committing(false),
       m_state(ZTTranscodingState_Idle)
 {
-    if (m_source)
-        m_source->retain();
 }
 
-ZTTranscodingTask::~ZTTranscodingTask()
-{
-    if (m_destination)
-        m_destination->release();
-    if (m_source)
-        m_source->release();
-}
+ZTTranscodingTask::~ZTTranscodingTask() = default;
 
 void ZTTranscodingTask::setDelegate(ZTTranscodingTaskDelegate *delegate)
 {
@@ -131,6 +127,7 @@ int ZTTranscodingTask::startTranscoding()
         m_destination->discardOutput();
         return -2;
     }
+    switchOffUnusedStreams();
     m_state = ZTTranscodingState_Running;
     if (!start(nullptr)) {
         m_state = ZTTranscodingState_Finished;
@@ -139,6 +136,18 @@ int ZTTranscodingTask::startTranscoding()
         return -2;
     }
     return 0;
+}
+
+void ZTTranscodingTask::switchOffUnusedStreams()
+{
+    // A kind the output does not take is not read from the file at all.
+    ZTIOSource *input = m_source->ioSource();
+    if (!input)
+        return;
+    if (!m_destination->hasVideoStream())
+        input->setVideoStream(-1);
+    if (!m_destination->hasAudioStream())
+        input->setAudioStream(-1);
 }
 
 const char *ZTTranscodingTask::finalPath() const

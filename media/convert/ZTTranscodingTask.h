@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZTRef.h"
 #include "ZTThread.h"
 
 #include <atomic>
@@ -66,6 +67,9 @@ private:
     // The conversion state of one run.
     struct Progress;
 
+    // Once the output's streams are made: the input stops reading the kinds
+    // the output does not take.
+    void switchOffUnusedStreams();
     void audioTurn(Progress &progress);
     void videoTurn(Progress &progress);
     // A kind that gave nothing is done at its end, or given up (a failure)
@@ -79,15 +83,25 @@ private:
     void finish(Progress &progress);
     void reportProgress(Progress &progress, int64_t position);
 
-    ZTTranscodingSource *m_source;
-    ZTTranscodingDestination *m_destination;
+    // Set in the constructor, never replaced. The destination is used by the
+    // caller's thread until the worker starts, then by the worker only (apart
+    // from finalPath once finished). Declared in this order so that the
+    // destination is released before the source.
+    ZTRef<ZTTranscodingSource> m_source;
+    ZTRef<ZTTranscodingDestination> m_destination;
+    // Atomic, any thread.
     std::atomic<ZTTranscodingTaskDelegate *> m_delegate;
+    // Atomic, any thread (stop() sets it under m_commitLock).
     std::atomic<bool> m_stop;
+    // Atomic; written by the worker, read anywhere.
     std::atomic<int> m_result;
     // Guards m_committing: a stop and the naming of the output exclude each other.
     std::mutex m_commitLock;
+    // Guarded by m_commitLock (the worker also reads it alone after setting it).
     bool m_committing;
+    // Atomic, any thread.
     std::atomic<ZTTranscodingState> m_state;
-    // Written by the worker before it reports completion.
+    // Written by the caller's thread in startTranscoding or by the worker
+    // before it reports completion; read after that report.
     std::string m_failure;
 };

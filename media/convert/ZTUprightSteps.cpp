@@ -10,10 +10,11 @@
 #include "ZTVideoDescription.h"
 
 namespace {
+// Takes over the caller's reference to parameter; the graph keeps its own.
 void append(ZTFilterGraph *graph, ZTFilterParameter *parameter)
 {
-    graph->addParameter(parameter);
-    parameter->release();
+    const auto owned = ZTRef<ZTFilterParameter>::adopt(parameter);
+    graph->addParameter(owned.get());
 }
 }
 

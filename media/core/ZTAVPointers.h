@@ -37,3 +37,20 @@ using ZTAVCodecContextPtr = std::unique_ptr<AVCodecContext, ZTAVCodecContextDele
 using ZTAVFilterGraphPtr = std::unique_ptr<AVFilterGraph, ZTAVFilterGraphDeleter>;
 using ZTSwsContextPtr = std::unique_ptr<SwsContext, ZTSwsContextDeleter>;
 using ZTAVFilterInOutPtr = std::unique_ptr<AVFilterInOut, ZTAVFilterInOutDeleter>;
+
+// An output context made by avformat_alloc_output_context2. An I/O context the
+// caller supplied (AVFMT_FLAG_CUSTOM_IO) stays the caller's and is detached
+// untouched; one the context opened itself is closed first.
+struct ZTAVOutputFormatContextDeleter {
+    void operator()(AVFormatContext *context) const
+    {
+        if (!context)
+            return;
+        if (context->flags & AVFMT_FLAG_CUSTOM_IO)
+            context->pb = nullptr;
+        else if (context->oformat && !(context->oformat->flags & AVFMT_NOFILE))
+            avio_closep(&context->pb);
+        avformat_free_context(context);
+    }
+};
+using ZTAVOutputFormatContextPtr = std::unique_ptr<AVFormatContext, ZTAVOutputFormatContextDeleter>;

@@ -95,8 +95,9 @@ TEST(IconResources, EveryIconTheUiDocumentsLoadExists)
         while (matches.hasNext())
             referenced.insert(matches.next().captured(1));
     }
-    if (referenced.isEmpty())
-        GTEST_SKIP() << "no UI document loads an icon yet";
+    // The documents do load icons: finding none means the pattern or the
+    // folder went wrong, and the check below would pass on nothing.
+    ASSERT_FALSE(referenced.isEmpty()) << "no UI document loads an icon";
 
     QSet<QString> listed;
     for (const IconSpec &icon : iconTable())

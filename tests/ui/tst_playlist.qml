@@ -90,33 +90,29 @@ UiTestCase {
         compare(panel().title.text, "Playlist (3)");
     }
 
-    function test_deletePlayingRowPlaysTheNext() {
-        createMainWindow();
-        var records = addCopies("ui_clip_2s.mp4", ["a.mp4", "b.mp4", "c.mp4"]);
-        playRecord(records[1]);
-        showPanel();
-        started.clear();
-        panel().deleteRow(1);
-        compare(listedNames(), ["a.mp4", "c.mp4"]);
-        compare(playingName(), "c.mp4");
-        compare(playlistModle.currentIndex(), 1);
-        compare(panel().list.currentIndex, 1);
-        started.wait(patience);
+    // Under repeat one the removed file never plays again; past the last
+    // row the list wraps to its first.
+    function test_deletePlayingRowPlaysTheFollowingRow_data() {
+        return [
+            { tag: "middle row", repeatOne: false, row: 1, left: ["a.mp4", "c.mp4"], next: "c.mp4", nextRow: 1 },
+            { tag: "last row under repeat one", repeatOne: true, row: 2, left: ["a.mp4", "b.mp4"], next: "a.mp4",
+              nextRow: 0 }
+        ];
     }
 
-    function test_deletePlayingRowUnderRepeatOnePlaysTheFollowingRow() {
+    function test_deletePlayingRowPlaysTheFollowingRow(data) {
         createMainWindow();
         var records = addCopies("ui_clip_2s.mp4", ["a.mp4", "b.mp4", "c.mp4"]);
-        playlistModle.setPlayType(VPPlaylistModle.SingleLoop);
-        playRecord(records[2]);
+        if (data.repeatOne)
+            playlistModle.setPlayType(VPPlaylistModle.SingleLoop);
+        playRecord(records[data.row]);
         showPanel();
         started.clear();
-        panel().deleteRow(2);
-        compare(listedNames(), ["a.mp4", "b.mp4"]);
-        // The removed file never plays again; the list wraps to its first row.
-        compare(playingName(), "a.mp4");
-        compare(playlistModle.currentIndex(), 0);
-        compare(panel().list.currentIndex, 0);
+        panel().deleteRow(data.row);
+        compare(listedNames(), data.left);
+        compare(playingName(), data.next);
+        compare(playlistModle.currentIndex(), data.nextRow);
+        compare(panel().list.currentIndex, data.nextRow);
         started.wait(patience);
     }
 
