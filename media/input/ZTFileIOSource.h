@@ -106,11 +106,11 @@ private:
 
     AVFormatContext *m_formatContext;
     ZTCriticalSection *m_readLock;
-    const AVCodec *m_decoders[KindCount];
+    const AVCodec *m_decoders[ZTMediaKind::Count];
     ZTMetadata *m_metadata;
     std::atomic<int> m_allowHardware;
     int m_hardwareDeviceType;
-    int m_streamCounts[KindCount];
+    int m_streamCounts[ZTMediaKind::Count];
     int m_hardwarePixelFormat;
     // A cover image stream yields its one picture per open or seek; once it
     // came, reading on for another would only pile up the other kinds.

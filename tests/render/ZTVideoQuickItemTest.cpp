@@ -495,7 +495,7 @@ TEST(ZTVideoQuickItem, PicturesOutliveTheirFile)
         {
             auto source = ZTRef<ZTDemuxerSource>::adopt(new ZTDemuxerSource(fixturePathUtf8(clip).c_str()));
             ASSERT_EQ(source->open(0), 0);
-            for (int attempt = 0; attempt < 1000 && !frame && !source->isEndOfStream(0); ++attempt)
+            for (int attempt = 0; attempt < 1000 && !frame && !source->isEndOfStream(ZTMediaKind::Video); ++attempt)
                 frame = source->nextVideoFrame();
             ASSERT_NE(frame, nullptr);
         }
