@@ -9,6 +9,7 @@
 #include "ZTCriticalSection.h"
 #include "ZTDecoderCache.h"
 #include "ZTFileIOSource.h"
+#include "ZTMediaKind.h"
 #include "ZTRef.h"
 #include "ZTTime.h"
 #include "ZTVOBSubDecoder.h"
@@ -24,9 +25,6 @@ extern "C" {
 }
 
 namespace {
-const int VideoKind = ZTIOSource::VideoKind;
-const int AudioKind = ZTIOSource::AudioKind;
-const int SubtitleKind = ZTIOSource::SubtitleKind;
 const int NoVideoCodec = 101;
 const int NoAudioCodec = 1;
 const int NoPacket = -1;
@@ -87,16 +85,16 @@ int ZTDemuxerSource::open(int allowHardware)
     if (result < 0)
         return result;
     const bool hadMedia = m_fileSource->videoStream() >= 0 || m_fileSource->audioStream() >= 0;
-    openDecoder(VideoKind);
-    openDecoder(AudioKind);
-    openDecoder(SubtitleKind);
+    openDecoder(ZTMediaKind::Video);
+    openDecoder(ZTMediaKind::Audio);
+    openDecoder(ZTMediaKind::Subtitle);
     // The time line begins with what can be played.
-    m_fileSource->chooseTimeOrigin(context(VideoKind) != nullptr, context(AudioKind) != nullptr);
-    if (context(VideoKind) || context(AudioKind))
+    m_fileSource->chooseTimeOrigin(context(ZTMediaKind::Video) != nullptr, context(ZTMediaKind::Audio) != nullptr);
+    if (context(ZTMediaKind::Video) || context(ZTMediaKind::Audio))
         return 0;
     // A file whose pictures and sound cannot be decoded has nothing to play,
     // even with a subtitle stream; a subtitle file on its own opens.
-    return !hadMedia && context(SubtitleKind) ? 0 : -1;
+    return !hadMedia && context(ZTMediaKind::Subtitle) ? 0 : -1;
 }
 
 int ZTDemuxerSource::openDecoder(int kind)
@@ -104,12 +102,21 @@ int ZTDemuxerSource::openDecoder(int kind)
     ZTAVCodecContextPtr created;
     const AVCodec *decoder = nullptr;
     switch (kind) {
+<<<<<<< HEAD
     case VideoKind:
         created.reset(m_fileSource->createVideoContext());
         decoder = m_fileSource->videoDecoder();
         break;
     case AudioKind:
         created.reset(m_fileSource->createAudioContext());
+=======
+    case ZTMediaKind::Video:
+        created = m_fileSource->createVideoContext();
+        decoder = m_fileSource->videoDecoder();
+        break;
+    case ZTMediaKind::Audio:
+        created = m_fileSource->createAudioContext();
+>>>>>>> main
         decoder = m_fileSource->audioDecoder();
         break;
     default:
@@ -129,10 +136,10 @@ int ZTDemuxerSource::openDecoder(int kind)
     // read or kept, and its kind ends at once instead of never.
     if (!created) {
         switch (kind) {
-        case VideoKind:
+        case ZTMediaKind::Video:
             m_fileSource->setVideoStream(-1);
             break;
-        case AudioKind:
+        case ZTMediaKind::Audio:
             m_fileSource->setAudioStream(-1);
             break;
         default:
@@ -153,10 +160,10 @@ int ZTDemuxerSource::openDecoder(int kind)
 int ZTDemuxerSource::selectStream(int kind, int streamIndex)
 {
     switch (kind) {
-    case VideoKind:
+    case ZTMediaKind::Video:
         m_fileSource->setVideoStream(streamIndex);
         break;
-    case AudioKind:
+    case ZTMediaKind::Audio:
         m_fileSource->setAudioStream(streamIndex);
         break;
     default:
@@ -168,17 +175,17 @@ int ZTDemuxerSource::selectStream(int kind, int streamIndex)
 
 int ZTDemuxerSource::selectVideoStream(int streamIndex)
 {
-    return selectStream(VideoKind, streamIndex);
+    return selectStream(ZTMediaKind::Video, streamIndex);
 }
 
 int ZTDemuxerSource::selectAudioStream(int streamIndex)
 {
-    return selectStream(AudioKind, streamIndex);
+    return selectStream(ZTMediaKind::Audio, streamIndex);
 }
 
 int ZTDemuxerSource::selectSubtitleStream(int streamIndex)
 {
-    return selectStream(SubtitleKind, streamIndex);
+    return selectStream(ZTMediaKind::Subtitle, streamIndex);
 }
 
 int ZTDemuxerSource::videoStreamIndex()
@@ -203,7 +210,7 @@ bool ZTDemuxerSource::feedDecoder(int kind, int *sendResult)
     AVPacket *packet = nullptr;
     bool flushed = false;
     for (;;) {
-        packet = kind == VideoKind ? m_fileSource->nextVideoPacket() : m_fileSource->nextAudioPacket();
+        packet = kind == ZTMediaKind::Video ? m_fileSource->nextVideoPacket() : m_fileSource->nextAudioPacket();
         if (!packet || !ZTIOSource::isFlushMarker(packet))
             break;
         if (flushed)
@@ -211,7 +218,7 @@ bool ZTDemuxerSource::feedDecoder(int kind, int *sendResult)
         flushed = true;
         if (AVCodecContext *current = context(kind))
             avcodec_flush_buffers(current);
-        if (kind == VideoKind) {
+        if (kind == ZTMediaKind::Video) {
             m_waitForKeyFrame = true;
             beginVideoSeek();
             if (m_useCache && m_cache)
@@ -224,17 +231,22 @@ bool ZTDemuxerSource::feedDecoder(int kind, int *sendResult)
         return false;
     const ZTAVPacketPtr owned(packet);
     AVCodecContext *current = context(kind);
-    if (current && kind == VideoKind)
+    if (current && kind == ZTMediaKind::Video)
         current->skip_frame = canSkip(packet) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     *sendResult = current ? avcodec_send_packet(current, packet) : AVERROR(EINVAL);
+<<<<<<< HEAD
     if (kind == AudioKind && flushed)
+=======
+    av_packet_free(&packet);
+    if (kind == ZTMediaKind::Audio && flushed)
+>>>>>>> main
         m_audioTimeFromSeek = true;
     return true;
 }
 
 int ZTDemuxerSource::sendPacket(int kind)
 {
-    if (kind != VideoKind && kind != AudioKind)
+    if (kind != ZTMediaKind::Video && kind != ZTMediaKind::Audio)
         return 0;
     int result = 0;
     return feedDecoder(kind, &result) ? result : NoPacket;
@@ -271,7 +283,7 @@ AVFrame *ZTDemuxerSource::receive(AVCodecContext *decoder, int kind)
         if (sent < 0)
             return nullptr;
     }
-    if (kind == VideoKind && frame->format == m_fileSource->hardwarePixelFormat()) {
+    if (kind == ZTMediaKind::Video && frame->format == m_fileSource->hardwarePixelFormat()) {
         ZTAVFramePtr software(av_frame_alloc());
         if (!software)
             return nullptr;
@@ -310,10 +322,10 @@ int64_t ZTDemuxerSource::estimateAudioTime(int64_t lastTime, int tbNum, int tbDe
 
 ZTVideoFrame *ZTDemuxerSource::decodeStampedPicture()
 {
-    AVCodecContext *decoder = context(VideoKind);
+    AVCodecContext *decoder = context(ZTMediaKind::Video);
     ZTAVFramePtr picture;
     for (;;) {
-        picture.reset(receive(decoder, VideoKind));
+        picture.reset(receive(decoder, ZTMediaKind::Video));
         if (!picture)
             return nullptr;
         if (!m_waitForKeyFrame || picture->key_frame)
@@ -331,7 +343,7 @@ ZTVideoFrame *ZTDemuxerSource::decodeStampedPicture()
         m_videoTimesValid = true;
     } else {
         // Without audio to follow, such a stream can only be rewound to 0.
-        if (!context(AudioKind))
+        if (!context(ZTMediaKind::Audio))
             m_videoTimesValid = false;
         time = estimateVideoTime(m_lastVideoTime, timeBase ? timeBase->num : 0, timeBase ? timeBase->den : 0,
                                  decoder->framerate.num, decoder->framerate.den);
@@ -439,7 +451,7 @@ void ZTDemuxerSource::beginAudioSeek()
 
 ZTVideoFrame *ZTDemuxerSource::nextVideoFrame()
 {
-    if (!context(VideoKind))
+    if (!context(ZTMediaKind::Video))
         return nullptr;
     if (m_useCache && m_cache)
         return m_cache->pop();
@@ -448,7 +460,7 @@ ZTVideoFrame *ZTDemuxerSource::nextVideoFrame()
 
 ZTAudioFrame *ZTDemuxerSource::nextAudioFrame()
 {
-    AVCodecContext *decoder = context(AudioKind);
+    AVCodecContext *decoder = context(ZTMediaKind::Audio);
     if (!decoder)
         return nullptr;
     const int stream = m_fileSource->audioStream();
@@ -456,7 +468,7 @@ ZTAudioFrame *ZTDemuxerSource::nextAudioFrame()
     const int num = timeBase ? timeBase->num : 0;
     const int den = timeBase ? timeBase->den : 0;
     for (;;) {
-        AVFrame *frame = receive(decoder, AudioKind);
+        AVFrame *frame = receive(decoder, ZTMediaKind::Audio);
         if (!frame)
             return nullptr;
         if (frame->pts != AV_NOPTS_VALUE) {
@@ -564,19 +576,19 @@ ZTMetadata *ZTDemuxerSource::metadata()
 
 int ZTDemuxerSource::subtitleCodecId()
 {
-    AVCodecContext *subtitle = context(SubtitleKind);
+    AVCodecContext *subtitle = context(ZTMediaKind::Subtitle);
     return subtitle ? subtitle->codec_id : 0;
 }
 
 int ZTDemuxerSource::audioCodec()
 {
-    AVCodecContext *audio = context(AudioKind);
+    AVCodecContext *audio = context(ZTMediaKind::Audio);
     return audio ? codecForAVCodecId(audio->codec_id) : NoAudioCodec;
 }
 
 int ZTDemuxerSource::videoCodec()
 {
-    AVCodecContext *video = context(VideoKind);
+    AVCodecContext *video = context(ZTMediaKind::Video);
     return video ? codecForAVCodecId(video->codec_id) : NoVideoCodec;
 }
 
@@ -598,7 +610,7 @@ ZTIOSource *ZTDemuxerSource::ioSource()
 
 AVBufferRef *ZTDemuxerSource::videoHardwareDevice()
 {
-    AVCodecContext *video = context(VideoKind);
+    AVCodecContext *video = context(ZTMediaKind::Video);
     return video ? video->hw_device_ctx : nullptr;
 }
 
@@ -606,9 +618,9 @@ ZTBufferSrcParameter *ZTDemuxerSource::bufferSourceParameter(int streamIndex)
 {
     AVCodecContext *decoder = nullptr;
     if (streamIndex == -1 || streamIndex == m_fileSource->videoStream())
-        decoder = context(VideoKind);
+        decoder = context(ZTMediaKind::Video);
     else if (streamIndex == m_fileSource->audioStream())
-        decoder = context(AudioKind);
+        decoder = context(ZTMediaKind::Audio);
     if (!decoder)
         return nullptr;
     auto *parameter = new ZTBufferSrcParameter();
@@ -618,34 +630,34 @@ ZTBufferSrcParameter *ZTDemuxerSource::bufferSourceParameter(int streamIndex)
 
 ZTAudioDescription *ZTDemuxerSource::audioDescription()
 {
-    AVCodecContext *audio = context(AudioKind);
+    AVCodecContext *audio = context(ZTMediaKind::Audio);
     return audio ? new ZTAudioDescription(audio) : nullptr;
 }
 
 ZTVideoDescription *ZTDemuxerSource::videoDescription()
 {
-    AVCodecContext *video = context(VideoKind);
+    AVCodecContext *video = context(ZTMediaKind::Video);
     return video ? new ZTVideoDescription(video) : nullptr;
 }
 
 bool ZTDemuxerSource::hasVideoDecoder()
 {
-    return context(VideoKind) != nullptr;
+    return context(ZTMediaKind::Video) != nullptr;
 }
 
 bool ZTDemuxerSource::hasAudioDecoder()
 {
-    return context(AudioKind) != nullptr;
+    return context(ZTMediaKind::Audio) != nullptr;
 }
 
 bool ZTDemuxerSource::isEndOfStream(int kind)
 {
     int stream = 0;
-    if (kind == VideoKind)
+    if (kind == ZTMediaKind::Video)
         stream = m_fileSource->videoStream();
-    else if (kind == AudioKind)
+    else if (kind == ZTMediaKind::Audio)
         stream = m_fileSource->audioStream();
-    else if (kind == SubtitleKind)
+    else if (kind == ZTMediaKind::Subtitle)
         stream = m_fileSource->subtitleStream();
     return m_fileSource->isStreamAtEnd(stream);
 }
@@ -676,6 +688,6 @@ const char *ZTDemuxerSource::formatName()
 
 int64_t ZTDemuxerSource::startTime(int kind)
 {
-    const int stream = kind == AudioKind ? m_fileSource->audioStream() : m_fileSource->videoStream();
+    const int stream = kind == ZTMediaKind::Audio ? m_fileSource->audioStream() : m_fileSource->videoStream();
     return m_fileSource->streamStartOnTimeLine(stream);
 }

@@ -45,7 +45,7 @@ public:
     ZTAudioFrame *nextAudioFrame() override;
     ZTVideoFrame *nextVideoFrame() override;
     // A DVD bitmap subtitle; null while a subtitle is still incomplete and at
-    // the end (isEndOfStream(2) tells them apart).
+    // the end (isEndOfStream(ZTMediaKind::Subtitle) tells them apart).
     ZTSubtitleFrame *nextSubtitleFrame() override;
     int64_t duration() override;
     ZTMetadata *metadata() override;

@@ -19,8 +19,7 @@ extern "C" {
 }
 
 namespace {
-const AVMediaType KindMediaTypes[ZTIOSource::KindCount] = {AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO,
-                                                           AVMEDIA_TYPE_SUBTITLE};
+const AVMediaType KindMediaTypes[ZTMediaKind::Count] = {AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO, AVMEDIA_TYPE_SUBTITLE};
 // Backward to the key frame at or before the target.
 const int SeekFlags = AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_FRAME;
 
@@ -56,15 +55,20 @@ int ZTFileIOSource::open(int allowHardware)
     m_formatContext.reset(opened);
     if (result < 0) {
         fputs("open input Error123", stdout);
-        for (int kind = 0; kind < KindCount; ++kind)
+        for (int kind = 0; kind < ZTMediaKind::Count; ++kind)
             ZTIOSource::selectStream(kind, -1);
         return result;
     }
     result = avformat_find_stream_info(m_formatContext.get(), nullptr);
     if (result < 0)
         fputs("find stream Error", stdout);
+<<<<<<< HEAD
     for (int kind : {AudioKind, VideoKind, SubtitleKind}) {
         const int best = av_find_best_stream(m_formatContext.get(), KindMediaTypes[kind], -1, -1, &m_decoders[kind], 0);
+=======
+    for (int kind : {ZTMediaKind::Audio, ZTMediaKind::Video, ZTMediaKind::Subtitle}) {
+        const int best = av_find_best_stream(m_formatContext, KindMediaTypes[kind], -1, -1, &m_decoders[kind], 0);
+>>>>>>> main
         chooseStream(kind, best);
     }
     chooseTimeOrigin(true, true);
@@ -101,7 +105,7 @@ void ZTFileIOSource::chooseStream(int kind, int streamIndex)
         streamIndex = -1;
     ZTIOSource::selectStream(kind, streamIndex);
     discardUnselectedStreams();
-    if (kind == VideoKind)
+    if (kind == ZTMediaKind::Video)
         m_coverDelivered = false;
     if (streamIndex < 0) {
         m_decoders[kind] = nullptr;
@@ -126,32 +130,37 @@ void ZTFileIOSource::discardUnselectedStreams()
 
 void ZTFileIOSource::setVideoStream(int streamIndex)
 {
-    chooseStream(VideoKind, streamIndex);
+    chooseStream(ZTMediaKind::Video, streamIndex);
 }
 
 void ZTFileIOSource::setAudioStream(int streamIndex)
 {
-    chooseStream(AudioKind, streamIndex);
+    chooseStream(ZTMediaKind::Audio, streamIndex);
 }
 
 void ZTFileIOSource::setSubtitleStream(int streamIndex)
 {
-    chooseStream(SubtitleKind, streamIndex);
+    chooseStream(ZTMediaKind::Subtitle, streamIndex);
 }
 
 void ZTFileIOSource::countStreams()
 {
+<<<<<<< HEAD
     ZTAutoLock lock(m_readLock.get());
     if (m_streamCounts[VideoKind] >= 0)
+=======
+    ZTAutoLock lock(m_readLock);
+    if (m_streamCounts[ZTMediaKind::Video] >= 0)
+>>>>>>> main
         return;
-    int counts[KindCount] = {0, 0, 0};
+    int counts[ZTMediaKind::Count] = {0, 0, 0};
     for (int i = 0; i < streamCount(); ++i) {
-        for (int kind = 0; kind < KindCount; ++kind) {
+        for (int kind = 0; kind < ZTMediaKind::Count; ++kind) {
             if (mediaTypeOf(i) == KindMediaTypes[kind])
                 ++counts[kind];
         }
     }
-    for (int kind = 0; kind < KindCount; ++kind)
+    for (int kind = 0; kind < ZTMediaKind::Count; ++kind)
         m_streamCounts[kind] = counts[kind];
 }
 
@@ -187,47 +196,47 @@ int ZTFileIOSource::kindOrdinal(int kind, int streamIndex)
 
 int ZTFileIOSource::audioStreamCount()
 {
-    return kindStreamCount(AudioKind);
+    return kindStreamCount(ZTMediaKind::Audio);
 }
 
 int ZTFileIOSource::videoStreamCount()
 {
-    return kindStreamCount(VideoKind);
+    return kindStreamCount(ZTMediaKind::Video);
 }
 
 int ZTFileIOSource::subtitleStreamCount()
 {
-    return kindStreamCount(SubtitleKind);
+    return kindStreamCount(ZTMediaKind::Subtitle);
 }
 
 int ZTFileIOSource::videoStreamAt(int n)
 {
-    return kindStreamAt(VideoKind, n);
+    return kindStreamAt(ZTMediaKind::Video, n);
 }
 
 int ZTFileIOSource::audioStreamAt(int n)
 {
-    return kindStreamAt(AudioKind, n);
+    return kindStreamAt(ZTMediaKind::Audio, n);
 }
 
 int ZTFileIOSource::subtitleStreamAt(int n)
 {
-    return kindStreamAt(SubtitleKind, n);
+    return kindStreamAt(ZTMediaKind::Subtitle, n);
 }
 
 int ZTFileIOSource::videoOrdinal(int streamIndex)
 {
-    return kindOrdinal(VideoKind, streamIndex);
+    return kindOrdinal(ZTMediaKind::Video, streamIndex);
 }
 
 int ZTFileIOSource::audioOrdinal(int streamIndex)
 {
-    return kindOrdinal(AudioKind, streamIndex);
+    return kindOrdinal(ZTMediaKind::Audio, streamIndex);
 }
 
 int ZTFileIOSource::subtitleOrdinal(int streamIndex)
 {
-    return kindOrdinal(SubtitleKind, streamIndex);
+    return kindOrdinal(ZTMediaKind::Subtitle, streamIndex);
 }
 
 AVCodecParameters *ZTFileIOSource::streamParameters(int streamIndex)
@@ -243,32 +252,32 @@ AVCodecParameters *ZTFileIOSource::selectedParameters(int kind)
 
 AVCodecParameters *ZTFileIOSource::videoParameters()
 {
-    return selectedParameters(VideoKind);
+    return selectedParameters(ZTMediaKind::Video);
 }
 
 AVCodecParameters *ZTFileIOSource::audioParameters()
 {
-    return selectedParameters(AudioKind);
+    return selectedParameters(ZTMediaKind::Audio);
 }
 
 AVCodecParameters *ZTFileIOSource::subtitleParameters()
 {
-    return selectedParameters(SubtitleKind);
+    return selectedParameters(ZTMediaKind::Subtitle);
 }
 
 const AVCodec *ZTFileIOSource::videoDecoder()
 {
-    return m_decoders[VideoKind];
+    return m_decoders[ZTMediaKind::Video];
 }
 
 const AVCodec *ZTFileIOSource::audioDecoder()
 {
-    return m_decoders[AudioKind];
+    return m_decoders[ZTMediaKind::Audio];
 }
 
 const AVCodec *ZTFileIOSource::subtitleDecoder()
 {
-    return m_decoders[SubtitleKind];
+    return m_decoders[ZTMediaKind::Subtitle];
 }
 
 const AVRational *ZTFileIOSource::streamTimeBase(int streamIndex)
@@ -417,11 +426,11 @@ bool ZTFileIOSource::isStreamAtEnd(int streamIndex)
     if (static_cast<unsigned>(streamIndex) >= static_cast<unsigned>(streamCount()))
         return true;
     if (streamIndex == audioStream())
-        return isKindAtEnd(AudioKind);
+        return isKindAtEnd(ZTMediaKind::Audio);
     if (streamIndex == videoStream())
-        return isKindAtEnd(VideoKind);
+        return isKindAtEnd(ZTMediaKind::Video);
     if (streamIndex == subtitleStream())
-        return isKindAtEnd(SubtitleKind);
+        return isKindAtEnd(ZTMediaKind::Subtitle);
     return false;
 }
 
@@ -445,7 +454,7 @@ ZTMetadata *ZTFileIOSource::metadata()
 
 bool ZTFileIOSource::videoHasNoMorePackets(int streamIndex) const
 {
-    if (streamIndex != selectedStream(VideoKind) || !isAttachedPicture(streamIndex))
+    if (streamIndex != selectedStream(ZTMediaKind::Video) || !isAttachedPicture(streamIndex))
         return false;
     const AVStream *stream = m_formatContext->streams[streamIndex];
     if (stream->disposition & AV_DISPOSITION_TIMED_THUMBNAILS)
@@ -455,7 +464,7 @@ bool ZTFileIOSource::videoHasNoMorePackets(int streamIndex) const
 
 void ZTFileIOSource::noteRead(const AVPacket *packet)
 {
-    if (packet->stream_index == selectedStream(VideoKind) && isAttachedPicture(packet->stream_index))
+    if (packet->stream_index == selectedStream(ZTMediaKind::Video) && isAttachedPicture(packet->stream_index))
         m_coverDelivered = true;
 }
 
@@ -553,17 +562,17 @@ AVPixelFormat ZTFileIOSource::negotiateHardwareFormat(AVCodecContext *context, c
 
 AVCodecContext *ZTFileIOSource::createVideoContext()
 {
-    return createContext(VideoKind);
+    return createContext(ZTMediaKind::Video);
 }
 
 AVCodecContext *ZTFileIOSource::createAudioContext()
 {
-    return createContext(AudioKind);
+    return createContext(ZTMediaKind::Audio);
 }
 
 AVCodecContext *ZTFileIOSource::createSubtitleContext()
 {
-    return createContext(SubtitleKind);
+    return createContext(ZTMediaKind::Subtitle);
 }
 
 AVCodecContext *ZTFileIOSource::createContext(int kind)
