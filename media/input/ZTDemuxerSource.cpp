@@ -102,21 +102,12 @@ int ZTDemuxerSource::openDecoder(int kind)
     ZTAVCodecContextPtr created;
     const AVCodec *decoder = nullptr;
     switch (kind) {
-<<<<<<< HEAD
-    case VideoKind:
+    case ZTMediaKind::Video:
         created.reset(m_fileSource->createVideoContext());
         decoder = m_fileSource->videoDecoder();
         break;
-    case AudioKind:
-        created.reset(m_fileSource->createAudioContext());
-=======
-    case ZTMediaKind::Video:
-        created = m_fileSource->createVideoContext();
-        decoder = m_fileSource->videoDecoder();
-        break;
     case ZTMediaKind::Audio:
-        created = m_fileSource->createAudioContext();
->>>>>>> main
+        created.reset(m_fileSource->createAudioContext());
         decoder = m_fileSource->audioDecoder();
         break;
     default:
@@ -234,12 +225,7 @@ bool ZTDemuxerSource::feedDecoder(int kind, int *sendResult)
     if (current && kind == ZTMediaKind::Video)
         current->skip_frame = canSkip(packet) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     *sendResult = current ? avcodec_send_packet(current, packet) : AVERROR(EINVAL);
-<<<<<<< HEAD
-    if (kind == AudioKind && flushed)
-=======
-    av_packet_free(&packet);
     if (kind == ZTMediaKind::Audio && flushed)
->>>>>>> main
         m_audioTimeFromSeek = true;
     return true;
 }

@@ -62,13 +62,8 @@ int ZTFileIOSource::open(int allowHardware)
     result = avformat_find_stream_info(m_formatContext.get(), nullptr);
     if (result < 0)
         fputs("find stream Error", stdout);
-<<<<<<< HEAD
-    for (int kind : {AudioKind, VideoKind, SubtitleKind}) {
-        const int best = av_find_best_stream(m_formatContext.get(), KindMediaTypes[kind], -1, -1, &m_decoders[kind], 0);
-=======
     for (int kind : {ZTMediaKind::Audio, ZTMediaKind::Video, ZTMediaKind::Subtitle}) {
-        const int best = av_find_best_stream(m_formatContext, KindMediaTypes[kind], -1, -1, &m_decoders[kind], 0);
->>>>>>> main
+        const int best = av_find_best_stream(m_formatContext.get(), KindMediaTypes[kind], -1, -1, &m_decoders[kind], 0);
         chooseStream(kind, best);
     }
     chooseTimeOrigin(true, true);
@@ -145,13 +140,8 @@ void ZTFileIOSource::setSubtitleStream(int streamIndex)
 
 void ZTFileIOSource::countStreams()
 {
-<<<<<<< HEAD
     ZTAutoLock lock(m_readLock.get());
-    if (m_streamCounts[VideoKind] >= 0)
-=======
-    ZTAutoLock lock(m_readLock);
     if (m_streamCounts[ZTMediaKind::Video] >= 0)
->>>>>>> main
         return;
     int counts[ZTMediaKind::Count] = {0, 0, 0};
     for (int i = 0; i < streamCount(); ++i) {

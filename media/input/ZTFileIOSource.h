@@ -106,35 +106,24 @@ private:
     // After a repositioning: empty queues led by flush markers, no end flags.
     void restartQueues();
 
-<<<<<<< HEAD
     // Opened by open() before any reader runs; reading and seeking it are
     // guarded by m_readLock, the stream table is read-only after open().
     ZTAVInputFormatContextPtr m_formatContext;
     ZTRef<ZTCriticalSection> m_readLock;
     // Written by open() and stream selection, read by the context creation
     // that follows them on the same thread; no lock.
-    const AVCodec *m_decoders[KindCount];
+    const AVCodec *m_decoders[ZTMediaKind::Count];
     // Made on first request; guarded by m_readLock.
     ZTRef<ZTMetadata> m_metadata;
     // Atomic, any thread.
-=======
-    AVFormatContext *m_formatContext;
-    ZTCriticalSection *m_readLock;
-    const AVCodec *m_decoders[ZTMediaKind::Count];
-    ZTMetadata *m_metadata;
->>>>>>> main
     std::atomic<int> m_allowHardware;
     // Written where a decoder context is created (open and stream switches,
     // on the owner's thread).
     int m_hardwareDeviceType;
-<<<<<<< HEAD
     // Counted once under m_readLock, read-only after.
-    int m_streamCounts[KindCount];
+    int m_streamCounts[ZTMediaKind::Count];
     // Written where a video context is created; read by the decoding
     // thread (and its get_format callback) without a lock.
-=======
-    int m_streamCounts[ZTMediaKind::Count];
->>>>>>> main
     int m_hardwarePixelFormat;
     // A cover image stream yields its one picture per open or seek; once it
     // came, reading on for another would only pile up the other kinds.
