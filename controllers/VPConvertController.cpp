@@ -57,7 +57,7 @@ const char *outcomeText(int code)
 VPConvertController::VPConvertController(QObject *parent)
     : QObject(parent),
       m_formatsJson(nullptr),
-      m_catalogue(ZTRef<ZTFormatDescriptionMgr>::adopt(VPFormatCatalogue::load(VPSettings::exePath()))),
+      m_catalogueLoaded(false),
       m_categoryIndex(0),
       m_formatIndex(0),
       m_resolutionIndex(0)
@@ -75,7 +75,8 @@ VPConvertController::~VPConvertController()
 
 ZTFormatDescription *VPConvertController::preset(int categoryIndex, int formatIndex) const
 {
-    return m_catalogue ? m_catalogue->formatDescription(categoryIndex, formatIndex) : nullptr;
+    ZTFormatDescriptionMgr *presets = catalogue();
+    return presets ? presets->formatDescription(categoryIndex, formatIndex) : nullptr;
 }
 
 void VPConvertController::convertMedia(VPMediaInfo *mediaInfo, int categoryIndex, int formatIndex, QString name)
@@ -251,10 +252,21 @@ bool VPConvertController::isConvertting()
     return m_task && m_task->state() == ZTTranscodingState_Running;
 }
 
+ZTFormatDescriptionMgr *VPConvertController::catalogue() const
+{
+    // Read on first use rather than at start-up, where it took a good part
+    // of the time before the first picture; the menus do not need it.
+    if (!m_catalogueLoaded) {
+        m_catalogueLoaded = true;
+        m_catalogue = ZTRef<ZTFormatDescriptionMgr>::adopt(VPFormatCatalogue::load(VPSettings::exePath()));
+    }
+    return m_catalogue.get();
+}
+
 QJsonObject *VPConvertController::formats()
 {
     if (!m_formatsJson)
-        m_formatsJson = new QJsonObject(VPFormatsJson::build(m_catalogue.get()));
+        m_formatsJson = new QJsonObject(VPFormatsJson::build(catalogue()));
     return m_formatsJson;
 }
 

@@ -103,6 +103,7 @@ private:
     VPConvertController &operator=(const VPConvertController &) = delete;
 
     ZTFormatDescription *preset(int categoryIndex, int formatIndex) const;
+    ZTFormatDescriptionMgr *catalogue() const;
     // record is kept until the conversion ends (a temporary one made here).
     void startConversion(VPMediaInfo *mediaInfo, int categoryIndex, int formatIndex, const QString &name,
                          VPMediaInfo *keptRecord);
@@ -125,7 +126,9 @@ private:
     ZTRef<VPMedia> m_media;
     QJsonObject *m_formatsJson;
     ZTRef<ZTTranscodingTask> m_task;
-    ZTRef<ZTFormatDescriptionMgr> m_catalogue;
+    // The preset catalogue, read at its first use (see catalogue()).
+    mutable ZTRef<ZTFormatDescriptionMgr> m_catalogue;
+    mutable bool m_catalogueLoaded;
     QString m_saveFileName;
     int m_categoryIndex;
     int m_formatIndex;
