@@ -56,14 +56,11 @@ const char *outcomeText(int code)
 
 VPConvertController::VPConvertController(QObject *parent)
     : QObject(parent),
-      m_media(nullptr),
       m_formatsJson(nullptr),
-      m_task(nullptr),
-      m_catalogue(VPFormatCatalogue::load(VPSettings::exePath())),
+      m_catalogueLoaded(false),
       m_categoryIndex(0),
       m_formatIndex(0),
-      m_resolutionIndex(0),
-      m_record(nullptr)
+      m_resolutionIndex(0)
 {
 }
 
@@ -74,13 +71,12 @@ VPConvertController::~VPConvertController()
     releaseConversion();
     joinReleased(true);
     delete m_formatsJson;
-    if (m_catalogue)
-        m_catalogue->release();
 }
 
 ZTFormatDescription *VPConvertController::preset(int categoryIndex, int formatIndex) const
 {
-    return m_catalogue ? m_catalogue->formatDescription(categoryIndex, formatIndex) : nullptr;
+    ZTFormatDescriptionMgr *presets = catalogue();
+    return presets ? presets->formatDescription(categoryIndex, formatIndex) : nullptr;
 }
 
 void VPConvertController::convertMedia(VPMediaInfo *mediaInfo, int categoryIndex, int formatIndex, QString name)
@@ -103,10 +99,9 @@ void VPConvertController::convertMediaFromPlayList(int playlistIndex)
 
 void VPConvertController::convertMedia(QUrl url, QString name)
 {
-    auto *record = new VPMediaInfo(url);
+    const auto record = ZTRef<VPMediaInfo>::adopt(new VPMediaInfo(url));
     m_saveFileName = name.isEmpty() ? baseNameOf(url) : name;
-    startConversion(record, m_categoryIndex, m_formatIndex, m_saveFileName, record);
-    record->release();
+    startConversion(record.get(), m_categoryIndex, m_formatIndex, m_saveFileName, record.get());
 }
 
 void VPConvertController::convertMedia(QUrl url)
@@ -142,13 +137,11 @@ void VPConvertController::startConversion(VPMediaInfo *mediaInfo, int categoryIn
     m_failureReason.clear();
     // Edits are for this conversion only.
     const QVariantMap tags = std::exchange(m_outputTags, QVariantMap());
-    m_media = new VPMedia(mediaInfo);
+    m_media = ZTRef<VPMedia>::adopt(new VPMedia(mediaInfo));
     // Only the subtitle the user chose for this file is burned in.
     m_media->chooseStoredSubtitle();
-    if (keptRecord) {
-        keptRecord->retain();
-        m_record = keptRecord;
-    }
+    if (keptRecord)
+        m_record = ZTRef<VPMediaInfo>::share(keptRecord);
     if (ZTVideoDescription *video = format->videoDescription())
         video->setResolutionIndex(m_resolutionIndex);
     m_saveFileName = !name.isEmpty() ? name : mediaInfo ? baseNameOf(mediaInfo->url()) : QString();
@@ -161,10 +154,10 @@ void VPConvertController::startConversion(VPMediaInfo *mediaInfo, int categoryIn
         return;
     }
 
-    auto *destination = new ZTTranscodingDestination(m_outputPath.toUtf8().constData(), format, m_media);
+    auto *destination = new ZTTranscodingDestination(m_outputPath.toUtf8().constData(), format, m_media.get());
     for (auto tag = tags.constBegin(); tag != tags.constEnd(); ++tag)
         destination->setTag(tag.key().toUtf8().constData(), tag.value().toString().toUtf8().constData());
-    m_task = new ZTTranscodingTask(m_media, destination);
+    m_task = ZTRef<ZTTranscodingTask>::adopt(new ZTTranscodingTask(m_media.get(), destination));
     m_task->setDelegate(this);
     const int started = m_task->startTranscoding();
     qDebug().nospace().noquote() << "***   startTranscoding return value " << started << "    ***\n";
@@ -187,37 +180,25 @@ void VPConvertController::releaseConversion()
 {
     if (m_task) {
         m_task->join();
-        m_task->release();
-        m_task = nullptr;
+        m_task.reset();
     }
-    if (m_media) {
-        m_media->release();
-        m_media = nullptr;
-    }
-    if (m_record) {
-        m_record->release();
-        m_record = nullptr;
-    }
+    m_media.reset();
+    m_record.reset();
 }
 
 void VPConvertController::releaseInBackground()
 {
     joinReleased(false);
-    ZTTranscodingTask *task = std::exchange(m_task, nullptr);
-    VPMedia *media = std::exchange(m_media, nullptr);
     auto done = std::make_shared<std::atomic<bool>>(false);
-    m_releases.push_back({std::thread([task, media, done] {
+    m_releases.push_back({std::thread([task = std::move(m_task), media = std::move(m_media), done]() mutable {
                               // A stopped worker may still be inside an encoder call.
                               task->join();
-                              task->release();
-                              media->release();
+                              task.reset();
+                              media.reset();
                               *done = true;
                           }),
                           done});
-    if (m_record) {
-        m_record->release();
-        m_record = nullptr;
-    }
+    m_record.reset();
 }
 
 void VPConvertController::joinReleased(bool all)
@@ -271,10 +252,21 @@ bool VPConvertController::isConvertting()
     return m_task && m_task->state() == ZTTranscodingState_Running;
 }
 
+ZTFormatDescriptionMgr *VPConvertController::catalogue() const
+{
+    // Read on first use rather than at start-up, where it took a good part
+    // of the time before the first picture; the menus do not need it.
+    if (!m_catalogueLoaded) {
+        m_catalogueLoaded = true;
+        m_catalogue = ZTRef<ZTFormatDescriptionMgr>::adopt(VPFormatCatalogue::load(VPSettings::exePath()));
+    }
+    return m_catalogue.get();
+}
+
 QJsonObject *VPConvertController::formats()
 {
     if (!m_formatsJson)
-        m_formatsJson = new QJsonObject(VPFormatsJson::build(m_catalogue));
+        m_formatsJson = new QJsonObject(VPFormatsJson::build(catalogue()));
     return m_formatsJson;
 }
 

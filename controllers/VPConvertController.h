@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZTRef.h"
 #include "ZTTranscodingTaskDelegate.h"
 
 #include <QByteArray>
@@ -102,6 +103,7 @@ private:
     VPConvertController &operator=(const VPConvertController &) = delete;
 
     ZTFormatDescription *preset(int categoryIndex, int formatIndex) const;
+    ZTFormatDescriptionMgr *catalogue() const;
     // record is kept until the conversion ends (a temporary one made here).
     void startConversion(VPMediaInfo *mediaInfo, int categoryIndex, int formatIndex, const QString &name,
                          VPMediaInfo *keptRecord);
@@ -118,16 +120,22 @@ private:
     // it may be a stopped task's that came late).
     void finishConversion();
 
-    VPMedia *m_media;
+    // Every field: the controller's thread only. The task's reports come on
+    // its worker but touch no field (they emit, or queue finishConversion).
+    // Exception: stop() from another thread reads m_task.
+    ZTRef<VPMedia> m_media;
     QJsonObject *m_formatsJson;
-    ZTTranscodingTask *m_task;
-    ZTFormatDescriptionMgr *m_catalogue;
+    ZTRef<ZTTranscodingTask> m_task;
+    // The preset catalogue, read at its first use (see catalogue()).
+    mutable ZTRef<ZTFormatDescriptionMgr> m_catalogue;
+    mutable bool m_catalogueLoaded;
     QString m_saveFileName;
     int m_categoryIndex;
     int m_formatIndex;
     int m_resolutionIndex;
     QPointer<VPPlaylistModle> m_playlist;
-    VPMediaInfo *m_record;
+    // A record made here for one conversion, kept until it ends.
+    ZTRef<VPMediaInfo> m_record;
     QString m_outputFolder;
     QString m_outputPath;
     QVariantMap m_outputTags;

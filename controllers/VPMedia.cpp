@@ -14,6 +14,8 @@
 #include "ZTFilterGraph.h"
 #include "ZTFilterParameter.h"
 #include "ZTIOSource.h"
+#include "ZTMediaKind.h"
+#include "ZTPullResult.h"
 #include "ZTRef.h"
 #include "ZTSubtitleOverlay.h"
 #include "ZTSubtitleParameter.h"
@@ -36,13 +38,8 @@ extern "C" {
 }
 
 namespace {
-const int VideoKind = ZTIOSource::VideoKind;
-const int AudioKind = ZTIOSource::AudioKind;
 const int NoSubtitle = -1;
-// Player-side answers.
-const int FrameStored = 0;
-const int StreamEnded = 1;
-const int AskAgain = -1;
+// Player-side seek answers.
 const int SeekDone = 0;
 const int SeekFailed = 1;
 // A bitmap subtitle's scan is nearly always ahead of the pictures; this only
@@ -80,13 +77,6 @@ ZTVideoFrame *filterPicture(ZTFilterGraph *graph, ZTVideoFrame *frame)
     return static_cast<ZTVideoFrame *>(graph->pull());
 }
 
-void releaseGraph(ZTFilterGraph *&graph)
-{
-    if (graph)
-        graph->release();
-    graph = nullptr;
-}
-
 // Moves a picture's time stamp by shiftUs (in its own time base).
 void shiftPicture(ZTVideoFrame *frame, int64_t shiftUs)
 {
@@ -102,24 +92,18 @@ void shiftPicture(ZTVideoFrame *frame, int64_t shiftUs)
 
 VPMedia::VPMedia(VPMediaInfo *mediaInfo)
     : m_mediaInfo(mediaInfo),
-      m_demuxer(nullptr),
       m_opened(false),
-      m_subtitleGraph(nullptr),
-      m_subtitleOverlay(nullptr),
       m_appliedShift(0),
       m_appliedGeneration(0),
-      m_transformGraph(nullptr),
-      m_uprightGraph(nullptr),
-      m_deinterlacer(new ZTDeinterlacer(true)),
+      m_deinterlacer(ZTRef<ZTDeinterlacer>::adopt(new ZTDeinterlacer(true))),
       m_currentSubtitle(NoSubtitle),
       m_appliedSubtitle(NoSubtitle),
       m_subtitleGeneration(0),
       m_subtitleWaitMs(DefaultSubtitleWaitMs),
-      m_subtitleLock(new ZTCriticalSection),
-      m_transformLock(new ZTCriticalSection),
+      m_subtitleLock(ZTRef<ZTCriticalSection>::adopt(new ZTCriticalSection)),
+      m_transformLock(ZTRef<ZTCriticalSection>::adopt(new ZTCriticalSection)),
       m_firstFrame(nullptr),
-      m_frameLock(new ZTCriticalSection),
-      m_decoderVideoDescription(nullptr)
+      m_frameLock(ZTRef<ZTCriticalSection>::adopt(new ZTCriticalSection))
 {
     if (m_mediaInfo)
         m_externalSubtitles = m_mediaInfo->subtitleFiles();
@@ -131,19 +115,11 @@ VPMedia::VPMedia(VPMediaInfo *mediaInfo)
 
 VPMedia::~VPMedia()
 {
+    // The filters and overlays go before the demuxer they were made for,
+    // which, declared first, is released last.
     dropSubtitleDrawing();
-    releaseGraph(m_transformGraph);
-    releaseGraph(m_uprightGraph);
-    m_deinterlacer->release();
     if (ZTVideoFrame *first = m_firstFrame.exchange(nullptr))
         first->release();
-    if (m_decoderVideoDescription)
-        m_decoderVideoDescription->release();
-    if (m_demuxer)
-        m_demuxer->release();
-    m_subtitleLock->release();
-    m_transformLock->release();
-    m_frameLock->release();
 }
 
 bool VPMedia::open()
@@ -159,9 +135,9 @@ bool VPMedia::open()
     }
     // Only an opened source is kept, so every call can tell "no file" by a
     // null demuxer.
-    m_demuxer = demuxer.take();
+    m_demuxer = std::move(demuxer);
     m_opened = true;
-    m_decoderVideoDescription = m_demuxer->videoDescription();
+    m_decoderVideoDescription = ZTRef<ZTVideoDescription>::adopt(m_demuxer->videoDescription());
     ZTIOSource *input = m_demuxer->ioSource();
     m_orientation = input->streamOrientation(input->videoStream());
     if (const AVCodecParameters *video = input->videoParameters())
@@ -278,25 +254,25 @@ int VPMedia::embeddedSubtitleCount() const
 
 int VPMedia::storedSubtitleCount() const
 {
-    ZTAutoLock lock(m_subtitleLock);
+    ZTAutoLock lock(m_subtitleLock.get());
     return embeddedSubtitleCount() + static_cast<int>(m_externalSubtitles.size());
 }
 
 int VPMedia::subtitleIndex() const
 {
-    ZTAutoLock lock(m_subtitleLock);
+    ZTAutoLock lock(m_subtitleLock.get());
     return m_currentSubtitle;
 }
 
 QStringList VPMedia::externalSubtitles() const
 {
-    ZTAutoLock lock(m_subtitleLock);
+    ZTAutoLock lock(m_subtitleLock.get());
     return m_externalSubtitles;
 }
 
 void VPMedia::requestSubtitle(int index)
 {
-    ZTAutoLock lock(m_subtitleLock);
+    ZTAutoLock lock(m_subtitleLock.get());
     if (index == m_currentSubtitle)
         return;
     if (index == NoSubtitle || index < storedSubtitleCount())
@@ -317,7 +293,7 @@ int VPMedia::storedSubtitleIndex() const
     if (track >= 0)
         return track < embedded ? track : NoSubtitle;
     const int file = m_mediaInfo->subtitleIndex();
-    ZTAutoLock lock(m_subtitleLock);
+    ZTAutoLock lock(m_subtitleLock.get());
     return file >= 0 && file < m_externalSubtitles.size() ? embedded + file : NoSubtitle;
 }
 
@@ -338,7 +314,7 @@ int VPMedia::addExternalSubtitle(const QString &path)
 {
     ZTVideoFrame *first = m_firstFrame.load();
     if (!first && m_demuxer) {
-        ZTAutoLock lock(m_frameLock);
+        ZTAutoLock lock(m_frameLock.get());
         first = m_firstFrame.load();
         if (!first) {
             auto picture = ZTRef<ZTVideoFrame>::adopt(m_demuxer->nextVideoFrame());
@@ -355,27 +331,23 @@ int VPMedia::addExternalSubtitle(const QString &path)
         if (!test)
             return -1;
     }
-    ZTAutoLock lock(m_subtitleLock);
+    ZTAutoLock lock(m_subtitleLock.get());
     m_externalSubtitles.append(path);
     return embeddedSubtitleCount() + static_cast<int>(m_externalSubtitles.size()) - 1;
 }
 
 void VPMedia::reloadSubtitle()
 {
-    ZTAutoLock lock(m_subtitleLock);
+    ZTAutoLock lock(m_subtitleLock.get());
     ++m_subtitleGeneration;
 }
 
 void VPMedia::setVideoFilter(ZTFilterGraph *graph)
 {
-    ZTAutoLock lock(m_transformLock);
-    releaseGraph(m_transformGraph);
-    if (!graph)
-        return;
-    graph->retain();
-    m_transformGraph = graph;
-    if (!m_transformGraph->configure())
-        releaseGraph(m_transformGraph);
+    ZTAutoLock lock(m_transformLock.get());
+    m_transformGraph = ZTRef<ZTFilterGraph>::share(graph);
+    if (m_transformGraph && !m_transformGraph->configure())
+        m_transformGraph.reset();
 }
 
 // ---- the video path ---------------------------------------------------------
@@ -399,7 +371,7 @@ void VPMedia::keepFirstFrame(ZTVideoFrame *frame)
 
 ZTVideoFrame *VPMedia::readVideoFrame(bool endAtDuration)
 {
-    ZTAutoLock lock(m_frameLock);
+    ZTAutoLock lock(m_frameLock.get());
     auto frame = ZTRef<ZTVideoFrame>::adopt(m_demuxer->nextVideoFrame());
     if (frame && endAtDuration && isBeyondDuration(frame.get()))
         return nullptr;
@@ -423,10 +395,8 @@ int64_t VPMedia::subtitleTimeShift(bool ownStream) const
 
 void VPMedia::dropSubtitleDrawing()
 {
-    releaseGraph(m_subtitleGraph);
-    if (m_subtitleOverlay)
-        m_subtitleOverlay->release();
-    m_subtitleOverlay = nullptr;
+    m_subtitleGraph.reset();
+    m_subtitleOverlay.reset();
 }
 
 void VPMedia::updateSubtitleGraph(ZTVideoFrame *frame)
@@ -436,7 +406,7 @@ void VPMedia::updateSubtitleGraph(ZTVideoFrame *frame)
     QString externalPath;
     const int embedded = embeddedSubtitleCount();
     {
-        ZTAutoLock lock(m_subtitleLock);
+        ZTAutoLock lock(m_subtitleLock.get());
         current = m_currentSubtitle;
         generation = m_subtitleGeneration;
         if (current >= embedded && current - embedded < m_externalSubtitles.size())
@@ -452,7 +422,7 @@ void VPMedia::updateSubtitleGraph(ZTVideoFrame *frame)
     // The overlay follows the pictures' size by itself; the text renderer's
     // graph is made for one size and format, and a stream that changes
     // resolution needs a graph of its own, or no later picture gets through.
-    if (same && (m_subtitleOverlay || (m_subtitleGraph && graphTakes(m_subtitleGraph, frame))))
+    if (same && (m_subtitleOverlay || (m_subtitleGraph && graphTakes(m_subtitleGraph.get(), frame))))
         return;
     dropSubtitleDrawing();
     m_appliedSubtitle = current;
@@ -460,17 +430,17 @@ void VPMedia::updateSubtitleGraph(ZTVideoFrame *frame)
     m_appliedShift = subtitleTimeShift(ownStream);
     if (bitmap) {
         // Pictures, which the text renderer cannot draw: our own overlay.
-        m_subtitleOverlay = new ZTSubtitleOverlay(m_demuxer->sourcePath(),
-                                                  m_subtitleTracks[static_cast<size_t>(current)].streamIndex);
+        m_subtitleOverlay = ZTRef<ZTSubtitleOverlay>::adopt(
+            new ZTSubtitleOverlay(m_demuxer->sourcePath(), m_subtitleTracks[static_cast<size_t>(current)].streamIndex));
         return;
     }
     const QByteArray path = ownStream ? QByteArray(m_demuxer->sourcePath()) : externalPath.toUtf8();
     auto subtitles =
         ZTRef<ZTSubtitleParameter>::adopt(new ZTSubtitleParameter(path.constData(), ownStream ? current : 0));
     subtitles->setFontsFolder(subtitleFontsFolder().toUtf8().constData());
-    m_subtitleGraph = buildGraph(frame, nullptr, subtitles.get());
+    m_subtitleGraph = ZTRef<ZTFilterGraph>::adopt(buildGraph(frame, nullptr, subtitles.get()));
     if (!m_subtitleGraph) {
-        ZTAutoLock lock(m_subtitleLock);
+        ZTAutoLock lock(m_subtitleLock.get());
         if (m_currentSubtitle == current)
             m_currentSubtitle = NoSubtitle;
     }
@@ -484,7 +454,7 @@ ZTVideoFrame *VPMedia::drawSubtitle(ZTVideoFrame *frame)
         return frame;
     // The renderer looks its events up by the picture's time stamp.
     shiftPicture(frame, m_appliedShift);
-    ZTVideoFrame *drawn = filterPicture(m_subtitleGraph, frame);
+    ZTVideoFrame *drawn = filterPicture(m_subtitleGraph.get(), frame);
     shiftPicture(drawn, -m_appliedShift);
     return drawn;
 }
@@ -493,21 +463,17 @@ ZTVideoFrame *VPMedia::applyTransform(ZTVideoFrame *frame)
 {
     ZTRef<ZTFilterGraph> graph;
     {
-        ZTAutoLock lock(m_transformLock);
-        graph = ZTRef<ZTFilterGraph>::share(m_transformGraph);
+        ZTAutoLock lock(m_transformLock.get());
+        graph = ZTRef<ZTFilterGraph>::share(m_transformGraph.get());
     }
     if (!graph)
         return frame;
     if (!graphTakes(graph.get(), frame)) {
         // Same chain, rebuilt for the pictures that come now.
         auto rebuilt = ZTRef<ZTFilterGraph>::adopt(buildGraph(frame, graph.get(), nullptr));
-        ZTAutoLock lock(m_transformLock);
-        if (m_transformGraph == graph.get()) {
-            releaseGraph(m_transformGraph);
-            m_transformGraph = rebuilt.get();
-            if (m_transformGraph)
-                m_transformGraph->retain();
-        }
+        ZTAutoLock lock(m_transformLock.get());
+        if (m_transformGraph.get() == graph.get())
+            m_transformGraph = ZTRef<ZTFilterGraph>::share(rebuilt.get());
         graph = std::move(rebuilt);
         if (!graph)
             return frame;
@@ -517,20 +483,20 @@ ZTVideoFrame *VPMedia::applyTransform(ZTVideoFrame *frame)
 
 bool VPMedia::subtitleRequested() const
 {
-    ZTAutoLock lock(m_subtitleLock);
+    ZTAutoLock lock(m_subtitleLock.get());
     return m_currentSubtitle != NoSubtitle;
 }
 
 ZTVideoFrame *VPMedia::turnUpright(ZTVideoFrame *frame)
 {
-    if (!m_uprightGraph || !graphTakes(m_uprightGraph, frame)) {
-        releaseGraph(m_uprightGraph);
+    if (!m_uprightGraph || !graphTakes(m_uprightGraph.get(), frame)) {
+        m_uprightGraph.reset();
         auto upright = ZTRef<ZTUprightParameter>::adopt(new ZTUprightParameter(m_orientation));
-        m_uprightGraph = buildGraph(frame, nullptr, upright.get());
+        m_uprightGraph = ZTRef<ZTFilterGraph>::adopt(buildGraph(frame, nullptr, upright.get()));
         if (!m_uprightGraph)
             return frame;
     }
-    return filterPicture(m_uprightGraph, frame);
+    return filterPicture(m_uprightGraph.get(), frame);
 }
 
 ZTVideoFrame *VPMedia::runVideoFilters(ZTVideoFrame *frame, bool forPlayer)
@@ -540,8 +506,8 @@ ZTVideoFrame *VPMedia::runVideoFilters(ZTVideoFrame *frame, bool forPlayer)
     // upright, though, so then it is turned here first.
     bool turnFirst = false;
     if (frame && forPlayer && (m_orientation.rotation() != 0 || m_orientation.horizontalFlip())) {
-        ZTAutoLock lock(m_transformLock);
-        turnFirst = m_transformGraph != nullptr;
+        ZTAutoLock lock(m_transformLock.get());
+        turnFirst = static_cast<bool>(m_transformGraph);
     }
     if (frame && forPlayer && !turnFirst && (m_orientation.rotation() != 0 || m_orientation.horizontalFlip()))
         turnFirst = subtitleRequested();
@@ -597,23 +563,24 @@ int VPMedia::nextAudioFrame(ZTAudioFrame **frame)
     ZTAudioFrame *next = m_demuxer ? m_demuxer->nextAudioFrame() : nullptr;
     if (next) {
         *frame = next;
-        return FrameStored;
+        return ZTPullResult::Frame;
     }
-    return isEndOfStream(AudioKind) ? StreamEnded : AskAgain;
+    return isEndOfStream(ZTMediaKind::Audio) ? ZTPullResult::Ended : ZTPullResult::NothingNow;
 }
 
 int VPMedia::nextVideoFrame(ZTVideoFrame **frame)
 {
     ZTVideoFrame *next = nullptr;
     if (m_demuxer) {
-        next = m_deinterlacer->next([this] { return readVideoFrame(true); }, [this] { return isEndOfStream(VideoKind); });
+        next = m_deinterlacer->next([this] { return readVideoFrame(true); },
+                                    [this] { return isEndOfStream(ZTMediaKind::Video); });
         next = runVideoFilters(next, true);
     }
     if (next) {
         *frame = next;
-        return FrameStored;
+        return ZTPullResult::Frame;
     }
-    return isEndOfStream(VideoKind) ? StreamEnded : AskAgain;
+    return isEndOfStream(ZTMediaKind::Video) ? ZTPullResult::Ended : ZTPullResult::NothingNow;
 }
 
 int VPMedia::seekForPlayer(int64_t timeUs)
@@ -649,7 +616,7 @@ ZTVideoDescription *VPMedia::playerVideoDescription()
 {
     if (ZTVideoFrame *first = m_firstFrame.load())
         return first->videoDescription();
-    return m_decoderVideoDescription;
+    return m_decoderVideoDescription.get();
 }
 
 // ---- the converter's interface ----------------------------------------------

@@ -4,6 +4,7 @@
 #include "VPStreamInfo.h"
 #include "VPTranscodingSourceSide.h"
 #include "ZTDisplayOrientation.h"
+#include "ZTRef.h"
 #include "ZTSubtitleTrack.h"
 
 #include <QObject>
@@ -165,37 +166,50 @@ private:
     ZTVideoFrame *runVideoFilters(ZTVideoFrame *frame, bool forPlayer);
     ZTVideoFrame *turnUpright(ZTVideoFrame *frame);
 
+    // Not owned; set at construction.
     VPMediaInfo *m_mediaInfo;
-    // Null unless the file opened.
-    ZTDemuxerSource *m_demuxer;
+    // Null unless the file opened. Set at open, then only read; the source
+    // keeps itself safe for one video and one audio thread.
+    ZTRef<ZTDemuxerSource> m_demuxer;
+    // Set at open.
     bool m_opened;
     // Used only by the thread that reads video: the text renderer's graph
     // or the bitmap overlay of the applied subtitle, and how it is timed.
-    ZTFilterGraph *m_subtitleGraph;
-    ZTSubtitleOverlay *m_subtitleOverlay;
+    ZTRef<ZTFilterGraph> m_subtitleGraph;
+    ZTRef<ZTSubtitleOverlay> m_subtitleOverlay;
     int64_t m_appliedShift;
     int m_appliedGeneration;
-    ZTFilterGraph *m_transformGraph;
-    ZTFilterGraph *m_uprightGraph;
+    // Guarded by m_transformLock.
+    ZTRef<ZTFilterGraph> m_transformGraph;
+    // Used only by the thread that reads video.
+    ZTRef<ZTFilterGraph> m_uprightGraph;
     // The player's pictures come through it (it keeps its own mode safe).
-    ZTDeinterlacer *m_deinterlacer;
+    ZTRef<ZTDeinterlacer> m_deinterlacer;
     // Set at open.
     ZTDisplayOrientation m_orientation;
+    // Guarded by m_subtitleLock.
     int m_currentSubtitle;
+    // Used only by the thread that reads video.
     int m_appliedSubtitle;
     // Counts reloadSubtitle() calls; guarded by m_subtitleLock.
     int m_subtitleGeneration;
+    // Atomic, any thread.
     std::atomic<int> m_subtitleWaitMs;
+    // Set at open.
     std::vector<ZTSubtitleTrack> m_subtitleTracks;
+    // Guarded by m_subtitleLock.
     QStringList m_externalSubtitles;
-    // Guards m_currentSubtitle and m_externalSubtitles.
-    ZTCriticalSection *m_subtitleLock;
-    ZTCriticalSection *m_transformLock;
-    // Set once, under frameLock; read without it.
+    // Guards m_currentSubtitle, m_subtitleGeneration and m_externalSubtitles.
+    ZTRef<ZTCriticalSection> m_subtitleLock;
+    // Guards m_transformGraph.
+    ZTRef<ZTCriticalSection> m_transformLock;
+    // One reference. Set once, under frameLock; read without it.
     std::atomic<ZTVideoFrame *> m_firstFrame;
-    ZTCriticalSection *m_frameLock;
+    // Serialises video reads (and the first picture they keep).
+    ZTRef<ZTCriticalSection> m_frameLock;
     // The decoder's picture format, answered to the player until a picture
     // came; made once at open so that it can be lent out.
-    ZTVideoDescription *m_decoderVideoDescription;
+    ZTRef<ZTVideoDescription> m_decoderVideoDescription;
+    // Filled at open; read by the UI thread.
     VPStreamInfo m_audioStreamList;
 };

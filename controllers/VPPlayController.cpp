@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -63,15 +64,13 @@ VPPlayController::VPPlayController(QObject *parent)
       m_progress(0.0),
       m_player(new ZTVideoPlayerControl(parent ? parent : this)),
       m_position(0),
-      m_mediaInfo(nullptr),
-      m_media(nullptr),
       m_lastProgressSignal(0),
       m_progressHeldBack(false),
       m_heldBackPosition(0),
       m_heldBackFraction(0.0),
       m_trailingProgress(new QTimer(this)),
       m_deinterlaceMode(ZTDeinterlacer::Auto),
-      m_lock(new ZTCriticalSection),
+      m_lock(ZTRef<ZTCriticalSection>::adopt(new ZTCriticalSection)),
       m_duration(0),
       m_clock(&monotonicClockMs)
 {
@@ -93,10 +92,8 @@ VPPlayController::~VPPlayController()
     m_player->setDataSource(nullptr);
     if (m_player->parent() == this)
         m_player->release();
-    if (m_media)
-        m_media->release();
+    m_media.reset();
     replaceRecord(nullptr);
-    m_lock->release();
 }
 
 // ---- loading -----------------------------------------------------------------
@@ -111,9 +108,8 @@ bool VPPlayController::loadMedia(VPMediaInfo *mediaInfo, bool restart)
     // record is swapped in two steps around the engine's reset.
     ZTRef<VPMediaInfo> outgoing;
     {
-        ZTAutoLock lock(m_lock);
-        outgoing = ZTRef<VPMediaInfo>::adopt(m_mediaInfo);
-        m_mediaInfo = nullptr;
+        ZTAutoLock lock(m_lock.get());
+        outgoing = std::move(m_mediaInfo);
     }
     ZTRef<VPMedia> incoming = ZTRef<VPMedia>::adopt(openMedia(mediaInfo, restart));
     // A new file shows upright; a chain kept from the last one would make
@@ -123,9 +119,7 @@ bool VPPlayController::loadMedia(VPMediaInfo *mediaInfo, bool restart)
     m_player->setDataSource(incoming.get());
     replaceRecord(mediaInfo);
 
-    if (m_media)
-        m_media->release();
-    m_media = nullptr;
+    m_media.reset();
     if (!incoming) {
         m_position.store(0);
         m_progress.store(0.0);
@@ -133,11 +127,11 @@ bool VPPlayController::loadMedia(VPMediaInfo *mediaInfo, bool restart)
         return true;
     }
 
-    m_media = incoming.take();
+    m_media = std::move(incoming);
     const int64_t position = static_cast<int64_t>(mediaInfo->position());
     m_position.store(position);
     m_progress.store(m_duration.load() > 0 ? static_cast<double>(position) / m_duration.load() : 0.0);
-    showStreamsOf(m_media, mediaInfo);
+    showStreamsOf(m_media.get(), mediaInfo);
     emit mediaChanged();
     return true;
 }
@@ -167,22 +161,20 @@ VPMedia *VPPlayController::openMedia(VPMediaInfo *record, bool restart)
 
 void VPPlayController::replaceRecord(VPMediaInfo *record)
 {
+    auto incoming = ZTRef<VPMediaInfo>::share(record);
     if (record) {
-        record->retain();
         // A record without a parent would otherwise be collected by the UI
         // engine once it has seen it, while this controller still holds it.
         QJSEngine::setObjectOwnership(record, QJSEngine::CppOwnership);
     }
-    VPMediaInfo *previous = nullptr;
+    ZTRef<VPMediaInfo> previous;
     {
-        ZTAutoLock lock(m_lock);
-        previous = m_mediaInfo;
-        m_mediaInfo = record;
+        ZTAutoLock lock(m_lock.get());
+        previous = std::move(m_mediaInfo);
+        m_mediaInfo = std::move(incoming);
         m_lastProgressSignal = 0;
         m_progressHeldBack = false;
     }
-    if (previous)
-        previous->release();
 }
 
 void VPPlayController::showStreamsOf(VPMedia *media, VPMediaInfo *record)
@@ -239,7 +231,7 @@ void VPPlayController::play()
         return;
     bool ended = false;
     {
-        ZTAutoLock lock(m_lock);
+        ZTAutoLock lock(m_lock.get());
         if (m_mediaInfo && m_mediaInfo->ended()) {
             m_mediaInfo->setEnded(0);
             ended = true;
@@ -270,7 +262,7 @@ void VPPlayController::stop()
 
 bool VPPlayController::hasMedia() const
 {
-    return m_media != nullptr;
+    return static_cast<bool>(m_media);
 }
 
 bool VPPlayController::canSeek() const
@@ -290,8 +282,8 @@ ZTVideoWidget *VPPlayController::videoWidget() const
 
 VPMediaInfo *VPPlayController::playingMediaInfo() const
 {
-    ZTAutoLock lock(m_lock);
-    return m_mediaInfo;
+    ZTAutoLock lock(m_lock.get());
+    return m_mediaInfo.get();
 }
 
 QUrl VPPlayController::playingMediaUrl() const
@@ -334,7 +326,7 @@ bool VPPlayController::setAudioStreamIndex(int index)
         return false;
     m_audioStreams.setCurrent(index);
     {
-        ZTAutoLock lock(m_lock);
+        ZTAutoLock lock(m_lock.get());
         if (m_mediaInfo)
             m_mediaInfo->setAudioIndex(index);
     }
@@ -477,7 +469,7 @@ void VPPlayController::seekTo(int64_t target)
         return;
     {
         // A place chosen after the end is where the next play starts.
-        ZTAutoLock lock(m_lock);
+        ZTAutoLock lock(m_lock.get());
         if (m_mediaInfo)
             m_mediaInfo->setEnded(0);
     }
@@ -666,7 +658,7 @@ void VPPlayController::applyTransforms()
         return;
     // The user turns the upright picture: a file shown turned by a quarter
     // has its sides swapped before the user's steps.
-    const ZTVideoDescription *stored = playerSide(m_media)->videoDescription();
+    const ZTVideoDescription *stored = playerSide(m_media.get())->videoDescription();
     ZTRef<ZTVideoDescription> upright;
     if (stored) {
         upright = ZTRef<ZTVideoDescription>::adopt(new ZTVideoDescription(*stored));
@@ -691,7 +683,7 @@ void VPPlayController::onPlayStarted(ZTVideoPlayerControl *)
 void VPPlayController::onPlayEnded(ZTVideoPlayerControl *)
 {
     {
-        ZTAutoLock lock(m_lock);
+        ZTAutoLock lock(m_lock.get());
         // Nothing is loaded while a load swaps the media: an end of the
         // outgoing media must not mark the incoming one, nor advance the
         // playlist past it.
@@ -713,7 +705,7 @@ void VPPlayController::onPlayProgress(ZTVideoPlayerControl *, int64_t positionUs
     double fraction = 0.0;
     bool signal = false;
     {
-        ZTAutoLock lock(m_lock);
+        ZTAutoLock lock(m_lock.get());
         if (!m_mediaInfo)
             return;
         m_position.store(positionUs);
@@ -752,7 +744,7 @@ void VPPlayController::emitTrailingProgress()
     int64_t position = 0;
     double fraction = 0.0;
     {
-        ZTAutoLock lock(m_lock);
+        ZTAutoLock lock(m_lock.get());
         if (!m_progressHeldBack || !m_mediaInfo)
             return;
         m_progressHeldBack = false;

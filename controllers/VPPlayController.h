@@ -3,6 +3,7 @@
 #include "VPStreamInfo.h"
 #include "VPTransformChain.h"
 #include "ZTPlayerDelegate.h"
+#include "ZTRef.h"
 
 #include <QObject>
 #include <QString>
@@ -195,13 +196,20 @@ private:
     // Emits the progress held back by the spacing, once its time has come.
     void emitTrailingProgress();
 
+    // Controller thread only, as are the other plain fields not said to be
+    // guarded below (the transforms, the deinterlace mode, the stream lists).
     double m_volume;
+    // Atomic, any thread.
     std::atomic<double> m_progress;
+    // Set at construction. Its parent deletes it, unless that parent is this
+    // controller: then the destructor releases it.
     ZTVideoPlayerControl *m_player;
+    // Atomic, any thread.
     std::atomic<int64_t> m_position;
-    // Retained. Guarded by m_lock, as are its position and ended flag.
-    VPMediaInfo *m_mediaInfo;
-    VPMedia *m_media;
+    // Guarded by m_lock, as are its position and ended flag.
+    ZTRef<VPMediaInfo> m_mediaInfo;
+    // Controller thread only; the engine reaches it as its data source.
+    ZTRef<VPMedia> m_media;
     // Guarded by m_lock, as is the held-back progress below.
     qint64 m_lastProgressSignal;
     bool m_progressHeldBack;
@@ -213,8 +221,11 @@ private:
     int m_deinterlaceMode;
     VPStreamInfo m_audioStreams;
     VPStreamInfo m_subtitleStreams;
-    ZTCriticalSection *m_lock;
+    // Taken by the engine's threads (events) and the controller's.
+    ZTRef<ZTCriticalSection> m_lock;
     // Duration of the loaded media, for the progress the engine reports.
+    // Atomic, any thread.
     std::atomic<int64_t> m_duration;
+    // Atomic, any thread.
     std::atomic<MillisecondClock> m_clock;
 };

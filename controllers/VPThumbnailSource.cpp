@@ -1,16 +1,19 @@
 #include "VPThumbnailSource.h"
 
 #include "VPPlayController.h"
+#include "ZTRef.h"
 #include "ZTThumbnail.h"
 #include "ZTThumbnailer.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // The picture's pixels as an image without a copy: the image holds a
-// reference to the picture, which never changes.
+// reference to the picture, which never changes; its cleanup function
+// releases it.
 QImage imageOf(ZTThumbnail *picture)
 {
     picture->retain();
@@ -23,7 +26,6 @@ QImage imageOf(ZTThumbnail *picture)
 VPThumbnailSource::VPThumbnailSource(QObject *parent)
     : QObject(parent),
       m_thumbnailWidth(ZTThumbnailer::DefaultWidth),
-      m_thumbnailer(nullptr),
       m_generation(0),
       m_ready(false),
       m_hasVideo(false),
@@ -63,17 +65,15 @@ void VPThumbnailSource::setThumbnailWidth(int width)
 void VPThumbnailSource::retire(bool wait)
 {
     ++m_generation;
-    ZTThumbnailer *old = m_thumbnailer;
+    const ZTRef<ZTThumbnailer> old = std::move(m_thumbnailer);
     if (!old)
         return;
-    m_thumbnailer = nullptr;
     // After this no report of the old file can start; the worker ends at its
     // next step and frees itself.
     old->setDelegate(nullptr);
     old->stop();
     if (wait)
         old->join();
-    old->release();
 }
 
 void VPThumbnailSource::restart()
@@ -95,12 +95,11 @@ void VPThumbnailSource::restart()
     }
     setPictureSize(QSize());
     if (m_url.isLocalFile() && !m_url.toLocalFile().isEmpty()) {
-        m_thumbnailer = new ZTThumbnailer(QFile::encodeName(m_url.toLocalFile()).constData(), m_thumbnailWidth);
+        m_thumbnailer = ZTRef<ZTThumbnailer>::adopt(
+            new ZTThumbnailer(QFile::encodeName(m_url.toLocalFile()).constData(), m_thumbnailWidth));
         m_thumbnailer->setDelegate(this);
-        if (!m_thumbnailer->startWorker()) {
-            m_thumbnailer->release();
-            m_thumbnailer = nullptr;
-        }
+        if (!m_thumbnailer->startWorker())
+            m_thumbnailer.reset();
     }
 }
 

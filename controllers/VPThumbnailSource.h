@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZTRef.h"
 #include "ZTThumbnailerDelegate.h"
 
 #include <QImage>
@@ -62,7 +63,7 @@ public:
     Q_INVOKABLE void requestAt(double fraction);
 
     // The thumbnailer at work (borrowed; null without a file).
-    ZTThumbnailer *thumbnailer() const { return m_thumbnailer; }
+    ZTThumbnailer *thumbnailer() const { return m_thumbnailer.get(); }
 
     void onThumbnailerOpened(ZTThumbnailer *thumbnailer, int result) override;
     void onThumbnailReady(ZTThumbnailer *thumbnailer, int64_t requestedUs, ZTThumbnail *picture) override;
@@ -90,10 +91,10 @@ private:
     void showIndexProgress(quint64 generation, double fraction);
     void setPictureSize(QSize size);
 
+    // GUI thread only, as is everything below but m_generation.
     QUrl m_url;
     int m_thumbnailWidth;
-    // GUI thread only, as is everything below but m_generation.
-    ZTThumbnailer *m_thumbnailer;
+    ZTRef<ZTThumbnailer> m_thumbnailer;
     // Which thumbnailer a report came from; reports of an older one are
     // dropped. Read by the worker when it reports.
     std::atomic<quint64> m_generation;

@@ -63,13 +63,13 @@ void pullAll(ZTDemuxerSource *source, KindTally &video, KindTally &audio)
             if (frame)
                 video.count(frame->presentationTime(), 0);
             else
-                video.noFrame(source->isEndOfStream(0));
+                video.noFrame(source->isEndOfStream(ZTMediaKind::Video));
         } else {
             ZTRef<ZTAudioFrame> frame = ZTRef<ZTAudioFrame>::adopt(source->nextAudioFrame());
             if (frame)
                 audio.count(frame->presentationTime(), frame->avFrame()->nb_samples);
             else
-                audio.noFrame(source->isEndOfStream(1));
+                audio.noFrame(source->isEndOfStream(ZTMediaKind::Audio));
         }
     }
 }

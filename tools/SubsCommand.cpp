@@ -32,7 +32,7 @@ int runSubs(const QStringList &arguments)
     while (source->hasSubtitleStream()) {
         ZTRef<ZTSubtitleFrame> frame = ZTRef<ZTSubtitleFrame>::adopt(source->nextSubtitleFrame());
         if (!frame) {
-            if (source->isEndOfStream(2))
+            if (source->isEndOfStream(ZTMediaKind::Subtitle))
                 break;
             continue;
         }

@@ -10,6 +10,7 @@
 #include "ZTFormatDescription.h"
 #include "ZTHardwareSupport.h"
 #include "ZTIOSource.h"
+#include "ZTMediaKind.h"
 #include "ZTMetadata.h"
 #include "ZTOutputCheck.h"
 #include "ZTOutputFile.h"
@@ -46,8 +47,6 @@ constexpr int CodecXvid = 106;
 constexpr int FormatMpgA = 8;
 constexpr int FormatDpg = 10;
 constexpr int FormatMpgB = 12;
-constexpr int VideoKind = 0;
-constexpr int AudioKind = 1;
 constexpr int ErrorTextSize = 64;
 const AVRational Microseconds{1, static_cast<int>(ZTTime::UnitsPerSecond)};
 
@@ -89,7 +88,8 @@ int64_t streamStart(ZTTranscodingSource *source, int kind)
 {
     ZTIOSource *input = source->ioSource();
     const AVRational *timeBase =
-        input ? input->streamTimeBase(kind == AudioKind ? input->audioStream() : input->videoStream()) : nullptr;
+        input ? input->streamTimeBase(kind == ZTMediaKind::Audio ? input->audioStream() : input->videoStream())
+              : nullptr;
     if (!timeBase || timeBase->num <= 0 || timeBase->den <= 0)
         return 0;
     return av_rescale_q(source->startTime(kind), *timeBase, Microseconds);
@@ -375,9 +375,9 @@ void ZTTranscodingDestination::computeOrigin()
     // offset (leading silence, or the first picture held).
     int64_t origin = INT64_MAX;
     if (m_videoStream && m_source->hasVideoDecoder())
-        origin = std::min(origin, streamStart(m_source.get(), VideoKind));
+        origin = std::min(origin, streamStart(m_source.get(), ZTMediaKind::Video));
     if (m_audioStream && m_source->hasAudioDecoder())
-        origin = std::min(origin, streamStart(m_source.get(), AudioKind));
+        origin = std::min(origin, streamStart(m_source.get(), ZTMediaKind::Audio));
     m_origin = origin == INT64_MAX ? 0 : origin;
 }
 

@@ -5,6 +5,7 @@
 #include "ZTDeinterlacer.h"
 #include "ZTFrameDescription.h"
 #include "ZTIOSource.h"
+#include "ZTMediaKind.h"
 #include "ZTRef.h"
 #include "ZTTime.h"
 #include "ZTTranscodingDestination.h"
@@ -24,8 +25,6 @@ extern "C" {
 
 namespace {
 constexpr float MaxRunningProgress = 0.999f;
-constexpr int VideoKind = 0;
-constexpr int AudioKind = 1;
 const AVRational Microseconds{1, static_cast<int>(ZTTime::UnitsPerSecond)};
 
 AVRational timeBaseOf(const ZTFrame *frame)
@@ -240,7 +239,7 @@ void ZTTranscodingTask::audioTurn(Progress &progress)
 {
     ZTRef<ZTAudioFrame> frame = ZTRef<ZTAudioFrame>::adopt(m_source->nextAudioFrame());
     if (!frame) {
-        noteEmptyTurn(AudioKind, &progress.emptyAudioTurns, &progress.audioDone, progress);
+        noteEmptyTurn(ZTMediaKind::Audio, &progress.emptyAudioTurns, &progress.audioDone, progress);
         return;
     }
     progress.emptyAudioTurns = 0;
@@ -309,10 +308,11 @@ void ZTTranscodingTask::videoTurn(Progress &progress)
     if (progress.current && static_cast<double>(progress.currentTime - progress.origin) < slotStart)
         progress.current.reset();
     if (!progress.current) {
-        progress.current = ZTRef<ZTVideoFrame>::adopt(progress.deinterlacer->next(
-            [this] { return m_source->nextVideoFrame(); }, [this] { return m_source->isEndOfStream(VideoKind); }));
+        progress.current = ZTRef<ZTVideoFrame>::adopt(
+            progress.deinterlacer->next([this] { return m_source->nextVideoFrame(); },
+                                        [this] { return m_source->isEndOfStream(ZTMediaKind::Video); }));
         if (!progress.current) {
-            noteEmptyTurn(VideoKind, &progress.emptyVideoTurns, &progress.videoDone, progress);
+            noteEmptyTurn(ZTMediaKind::Video, &progress.emptyVideoTurns, &progress.videoDone, progress);
             return;
         }
         progress.emptyVideoTurns = 0;

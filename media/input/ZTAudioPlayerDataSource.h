@@ -1,16 +1,16 @@
 #pragma once
 
 #include "ZTInterface.h"
+#include "ZTPullResult.h"
 
 #include <cstdint>
 
 class ZTAudioDescription;
 class ZTAudioFrame;
 
-// What the player pulls decoded audio from. Results of the next-frame call:
-// 0 a frame was stored in *frame (its one reference passes to the caller),
-// 1 the audio has ended (a frame may still come with it), -1 nothing this
-// time: the caller may ask again.
+// What the player pulls decoded audio from. The next-frame call answers a
+// ZTPullResult: Frame (stored in *frame, its one reference passes to the
+// caller), Ended (a frame may still come with it) or NothingNow.
 class ZTAudioPlayerDataSource : public ZTInterface {
 public:
     ~ZTAudioPlayerDataSource() override = default;

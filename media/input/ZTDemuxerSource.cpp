@@ -9,6 +9,7 @@
 #include "ZTCriticalSection.h"
 #include "ZTDecoderCache.h"
 #include "ZTFileIOSource.h"
+#include "ZTMediaKind.h"
 #include "ZTRef.h"
 #include "ZTTime.h"
 #include "ZTVOBSubDecoder.h"
@@ -24,9 +25,6 @@ extern "C" {
 }
 
 namespace {
-const int VideoKind = ZTIOSource::VideoKind;
-const int AudioKind = ZTIOSource::AudioKind;
-const int SubtitleKind = ZTIOSource::SubtitleKind;
 const int NoVideoCodec = 101;
 const int NoAudioCodec = 1;
 const int NoPacket = -1;
@@ -45,8 +43,7 @@ int64_t toTimeBase(int64_t timeUs, int num, int den)
 }
 
 ZTDemuxerSource::ZTDemuxerSource(const char *path)
-    : m_fileSource(new ZTFileIOSource(path)),
-      m_cache(nullptr),
+    : m_fileSource(ZTRef<ZTFileIOSource>::adopt(new ZTFileIOSource(path))),
       m_useCache(false),
       m_lastVideoTime(0),
       m_waitForKeyFrame(false),
@@ -55,17 +52,14 @@ ZTDemuxerSource::ZTDemuxerSource(const char *path)
       m_seekTarget(0),
       m_audioTimeFromSeek(false),
       m_contexts{nullptr, nullptr, nullptr},
-      m_setAsideLock(new ZTCriticalSection),
-      m_subtitleDecoder(nullptr),
-      m_seekLock(new ZTCriticalSection),
+      m_contextsLock(ZTRef<ZTCriticalSection>::adopt(new ZTCriticalSection)),
+      m_seekLock(ZTRef<ZTCriticalSection>::adopt(new ZTCriticalSection)),
       m_seekGeneration(0),
       m_videoGeneration(0),
       m_videoDropping(false),
       m_videoFirstAfterFlush(false),
       m_videoTargetTicks(0),
       m_furtherBackSeeks(0),
-      m_candidate(nullptr),
-      m_lookahead(nullptr),
       m_audioDropping(false),
       m_audioTarget(0)
 {
@@ -73,19 +67,14 @@ ZTDemuxerSource::ZTDemuxerSource(const char *path)
 
 ZTDemuxerSource::~ZTDemuxerSource()
 {
+    // The cache's thread decodes with the contexts and the file source:
+    // it ends first.
     stopCache();
-    if (m_subtitleDecoder)
-        m_subtitleDecoder->release();
-    for (auto &slot : m_contexts) {
-        AVCodecContext *context = slot.exchange(nullptr);
-        avcodec_free_context(&context);
-    }
-    for (AVCodecContext *context : m_setAside)
-        avcodec_free_context(&context);
-    m_setAsideLock->release();
+    m_subtitleDecoder.reset();
+    for (auto &slot : m_contexts)
+        slot.store(nullptr);
+    m_openedContexts.clear();
     dropHeldPictures();
-    m_seekLock->release();
-    m_fileSource->release();
 }
 
 // ---- opening and switching ------------------------------------------------
@@ -96,52 +85,52 @@ int ZTDemuxerSource::open(int allowHardware)
     if (result < 0)
         return result;
     const bool hadMedia = m_fileSource->videoStream() >= 0 || m_fileSource->audioStream() >= 0;
-    openDecoder(VideoKind);
-    openDecoder(AudioKind);
-    openDecoder(SubtitleKind);
+    openDecoder(ZTMediaKind::Video);
+    openDecoder(ZTMediaKind::Audio);
+    openDecoder(ZTMediaKind::Subtitle);
     // The time line begins with what can be played.
-    m_fileSource->chooseTimeOrigin(context(VideoKind) != nullptr, context(AudioKind) != nullptr);
-    if (context(VideoKind) || context(AudioKind))
+    m_fileSource->chooseTimeOrigin(context(ZTMediaKind::Video) != nullptr, context(ZTMediaKind::Audio) != nullptr);
+    if (context(ZTMediaKind::Video) || context(ZTMediaKind::Audio))
         return 0;
     // A file whose pictures and sound cannot be decoded has nothing to play,
     // even with a subtitle stream; a subtitle file on its own opens.
-    return !hadMedia && context(SubtitleKind) ? 0 : -1;
+    return !hadMedia && context(ZTMediaKind::Subtitle) ? 0 : -1;
 }
 
 int ZTDemuxerSource::openDecoder(int kind)
 {
-    AVCodecContext *created = nullptr;
+    ZTAVCodecContextPtr created;
     const AVCodec *decoder = nullptr;
     switch (kind) {
-    case VideoKind:
-        created = m_fileSource->createVideoContext();
+    case ZTMediaKind::Video:
+        created.reset(m_fileSource->createVideoContext());
         decoder = m_fileSource->videoDecoder();
         break;
-    case AudioKind:
-        created = m_fileSource->createAudioContext();
+    case ZTMediaKind::Audio:
+        created.reset(m_fileSource->createAudioContext());
         decoder = m_fileSource->audioDecoder();
         break;
     default:
-        created = m_fileSource->createSubtitleContext();
+        created.reset(m_fileSource->createSubtitleContext());
         decoder = m_fileSource->subtitleDecoder();
         break;
     }
     int result = -1;
     if (created) {
-        result = avcodec_open2(created, decoder, nullptr);
+        result = avcodec_open2(created.get(), decoder, nullptr);
         if (result < 0) {
             fprintf(stderr, "Failed to open codec %d\n", kind);
-            avcodec_free_context(&created);
+            created.reset();
         }
     }
     // A stream that cannot be decoded is left out: its packets are no longer
     // read or kept, and its kind ends at once instead of never.
     if (!created) {
         switch (kind) {
-        case VideoKind:
+        case ZTMediaKind::Video:
             m_fileSource->setVideoStream(-1);
             break;
-        case AudioKind:
+        case ZTMediaKind::Audio:
             m_fileSource->setAudioStream(-1);
             break;
         default:
@@ -149,22 +138,23 @@ int ZTDemuxerSource::openDecoder(int kind)
             break;
         }
     }
-    // The old context is only set aside: a decode may still be running with it.
-    AVCodecContext *old = m_contexts[kind].exchange(created);
-    if (old) {
-        ZTAutoLock lock(m_setAsideLock);
-        m_setAside.push_back(old);
+    // The old context stays open: a decode may still be running with it.
+    AVCodecContext *current = created.get();
+    if (created) {
+        ZTAutoLock lock(m_contextsLock.get());
+        m_openedContexts.push_back(std::move(created));
     }
+    m_contexts[kind].store(current);
     return result;
 }
 
 int ZTDemuxerSource::selectStream(int kind, int streamIndex)
 {
     switch (kind) {
-    case VideoKind:
+    case ZTMediaKind::Video:
         m_fileSource->setVideoStream(streamIndex);
         break;
-    case AudioKind:
+    case ZTMediaKind::Audio:
         m_fileSource->setAudioStream(streamIndex);
         break;
     default:
@@ -176,17 +166,17 @@ int ZTDemuxerSource::selectStream(int kind, int streamIndex)
 
 int ZTDemuxerSource::selectVideoStream(int streamIndex)
 {
-    return selectStream(VideoKind, streamIndex);
+    return selectStream(ZTMediaKind::Video, streamIndex);
 }
 
 int ZTDemuxerSource::selectAudioStream(int streamIndex)
 {
-    return selectStream(AudioKind, streamIndex);
+    return selectStream(ZTMediaKind::Audio, streamIndex);
 }
 
 int ZTDemuxerSource::selectSubtitleStream(int streamIndex)
 {
-    return selectStream(SubtitleKind, streamIndex);
+    return selectStream(ZTMediaKind::Subtitle, streamIndex);
 }
 
 int ZTDemuxerSource::videoStreamIndex()
@@ -211,7 +201,7 @@ bool ZTDemuxerSource::feedDecoder(int kind, int *sendResult)
     AVPacket *packet = nullptr;
     bool flushed = false;
     for (;;) {
-        packet = kind == VideoKind ? m_fileSource->nextVideoPacket() : m_fileSource->nextAudioPacket();
+        packet = kind == ZTMediaKind::Video ? m_fileSource->nextVideoPacket() : m_fileSource->nextAudioPacket();
         if (!packet || !ZTIOSource::isFlushMarker(packet))
             break;
         if (flushed)
@@ -219,7 +209,7 @@ bool ZTDemuxerSource::feedDecoder(int kind, int *sendResult)
         flushed = true;
         if (AVCodecContext *current = context(kind))
             avcodec_flush_buffers(current);
-        if (kind == VideoKind) {
+        if (kind == ZTMediaKind::Video) {
             m_waitForKeyFrame = true;
             beginVideoSeek();
             if (m_useCache && m_cache)
@@ -230,19 +220,19 @@ bool ZTDemuxerSource::feedDecoder(int kind, int *sendResult)
     }
     if (!packet)
         return false;
+    const ZTAVPacketPtr owned(packet);
     AVCodecContext *current = context(kind);
-    if (current && kind == VideoKind)
+    if (current && kind == ZTMediaKind::Video)
         current->skip_frame = canSkip(packet) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     *sendResult = current ? avcodec_send_packet(current, packet) : AVERROR(EINVAL);
-    av_packet_free(&packet);
-    if (kind == AudioKind && flushed)
+    if (kind == ZTMediaKind::Audio && flushed)
         m_audioTimeFromSeek = true;
     return true;
 }
 
 int ZTDemuxerSource::sendPacket(int kind)
 {
-    if (kind != VideoKind && kind != AudioKind)
+    if (kind != ZTMediaKind::Video && kind != ZTMediaKind::Audio)
         return 0;
     int result = 0;
     return feedDecoder(kind, &result) ? result : NoPacket;
@@ -279,7 +269,7 @@ AVFrame *ZTDemuxerSource::receive(AVCodecContext *decoder, int kind)
         if (sent < 0)
             return nullptr;
     }
-    if (kind == VideoKind && frame->format == m_fileSource->hardwarePixelFormat()) {
+    if (kind == ZTMediaKind::Video && frame->format == m_fileSource->hardwarePixelFormat()) {
         ZTAVFramePtr software(av_frame_alloc());
         if (!software)
             return nullptr;
@@ -318,10 +308,10 @@ int64_t ZTDemuxerSource::estimateAudioTime(int64_t lastTime, int tbNum, int tbDe
 
 ZTVideoFrame *ZTDemuxerSource::decodeStampedPicture()
 {
-    AVCodecContext *decoder = context(VideoKind);
+    AVCodecContext *decoder = context(ZTMediaKind::Video);
     ZTAVFramePtr picture;
     for (;;) {
-        picture.reset(receive(decoder, VideoKind));
+        picture.reset(receive(decoder, ZTMediaKind::Video));
         if (!picture)
             return nullptr;
         if (!m_waitForKeyFrame || picture->key_frame)
@@ -339,7 +329,7 @@ ZTVideoFrame *ZTDemuxerSource::decodeStampedPicture()
         m_videoTimesValid = true;
     } else {
         // Without audio to follow, such a stream can only be rewound to 0.
-        if (!context(AudioKind))
+        if (!context(ZTMediaKind::Audio))
             m_videoTimesValid = false;
         time = estimateVideoTime(m_lastVideoTime, timeBase ? timeBase->num : 0, timeBase ? timeBase->den : 0,
                                  decoder->framerate.num, decoder->framerate.den);
@@ -355,11 +345,10 @@ ZTVideoFrame *ZTDemuxerSource::decodeStampedPicture()
 ZTVideoFrame *ZTDemuxerSource::decodeVideoFrame()
 {
     if (m_lookahead) {
-        ZTVideoFrame *next = m_lookahead;
-        m_lookahead = nullptr;
+        auto next = std::move(m_lookahead);
         if (m_videoGeneration == m_seekGeneration.load())
-            return next;
-        next->release(); // a seek came since: it belongs to the old place
+            return next.take();
+        // A seek came since: it belongs to the old place and goes.
     }
     for (;;) {
         auto picture = ZTRef<ZTVideoFrame>::adopt(decodeStampedPicture());
@@ -371,9 +360,7 @@ ZTVideoFrame *ZTDemuxerSource::decodeVideoFrame()
                 continue;
             // The video ended before the target: its last picture is shown.
             m_videoDropping = false;
-            ZTVideoFrame *last = m_candidate;
-            m_candidate = nullptr;
-            return last;
+            return m_candidate.take();
         }
         if (!m_videoDropping)
             return picture.take();
@@ -383,18 +370,14 @@ ZTVideoFrame *ZTDemuxerSource::decodeVideoFrame()
         if (first && pts > m_videoTargetTicks && seekFurtherBack())
             continue;
         if (pts <= m_videoTargetTicks) {
-            if (m_candidate)
-                m_candidate->release();
-            m_candidate = picture.take();
+            m_candidate = std::move(picture);
             continue;
         }
         m_videoDropping = false;
         if (!m_candidate)
             return picture.take();
-        m_lookahead = picture.take();
-        ZTVideoFrame *onShow = m_candidate;
-        m_candidate = nullptr;
-        return onShow;
+        m_lookahead = std::move(picture);
+        return m_candidate.take();
     }
 }
 
@@ -432,7 +415,7 @@ bool ZTDemuxerSource::seekFurtherBack()
     ++m_furtherBackSeeks;
     if (earlier == 0)
         m_furtherBackSeeks = MaxFurtherBackSeeks; // the start is as far back as it goes
-    ZTAutoLock lock(m_seekLock);
+    ZTAutoLock lock(m_seekLock.get());
     // A newer seek has already moved the file.
     if (m_seekGeneration.load() != m_videoGeneration)
         return false;
@@ -442,12 +425,8 @@ bool ZTDemuxerSource::seekFurtherBack()
 
 void ZTDemuxerSource::dropHeldPictures()
 {
-    if (m_candidate)
-        m_candidate->release();
-    m_candidate = nullptr;
-    if (m_lookahead)
-        m_lookahead->release();
-    m_lookahead = nullptr;
+    m_candidate.reset();
+    m_lookahead.reset();
 }
 
 void ZTDemuxerSource::beginAudioSeek()
@@ -458,7 +437,7 @@ void ZTDemuxerSource::beginAudioSeek()
 
 ZTVideoFrame *ZTDemuxerSource::nextVideoFrame()
 {
-    if (!context(VideoKind))
+    if (!context(ZTMediaKind::Video))
         return nullptr;
     if (m_useCache && m_cache)
         return m_cache->pop();
@@ -467,7 +446,7 @@ ZTVideoFrame *ZTDemuxerSource::nextVideoFrame()
 
 ZTAudioFrame *ZTDemuxerSource::nextAudioFrame()
 {
-    AVCodecContext *decoder = context(AudioKind);
+    AVCodecContext *decoder = context(ZTMediaKind::Audio);
     if (!decoder)
         return nullptr;
     const int stream = m_fileSource->audioStream();
@@ -475,7 +454,7 @@ ZTAudioFrame *ZTDemuxerSource::nextAudioFrame()
     const int num = timeBase ? timeBase->num : 0;
     const int den = timeBase ? timeBase->den : 0;
     for (;;) {
-        AVFrame *frame = receive(decoder, AudioKind);
+        AVFrame *frame = receive(decoder, ZTMediaKind::Audio);
         if (!frame)
             return nullptr;
         if (frame->pts != AV_NOPTS_VALUE) {
@@ -511,7 +490,7 @@ ZTSubtitleFrame *ZTDemuxerSource::nextSubtitleFrame()
         if (!packet)
             return nullptr;
         if (!m_subtitleDecoder) {
-            m_subtitleDecoder = new ZTVOBSubDecoder(m_fileSource->hasSubtitlePalette());
+            m_subtitleDecoder = ZTRef<ZTVOBSubDecoder>::adopt(new ZTVOBSubDecoder(m_fileSource->hasSubtitlePalette()));
             if (const uint32_t *palette = m_fileSource->subtitlePalette())
                 m_subtitleDecoder->setPalette(palette);
             if (const AVRational *timeBase = m_fileSource->streamTimeBase(m_fileSource->subtitleStream()))
@@ -519,8 +498,8 @@ ZTSubtitleFrame *ZTDemuxerSource::nextSubtitleFrame()
         }
         if (ZTIOSource::isFlushMarker(packet))
             continue;
+        const ZTAVPacketPtr owned(packet);
         m_subtitleDecoder->decodePacket(packet);
-        av_packet_free(&packet);
         return m_subtitleDecoder->completedFrame();
     }
 }
@@ -531,9 +510,9 @@ bool ZTDemuxerSource::seekTo(int64_t timeUs)
 {
     if (!m_videoTimesValid && timeUs != 0)
         return false;
-    ZTAutoLock lock(m_seekLock);
+    ZTAutoLock lock(m_seekLock.get());
     m_lastVideoTime = 0;
-    ZTDecoderCache *cache = m_useCache ? m_cache : nullptr;
+    ZTDecoderCache *cache = m_useCache ? m_cache.get() : nullptr;
     if (cache)
         cache->prepareForSeek();
     m_seekTarget = timeUs;
@@ -556,8 +535,7 @@ void ZTDemuxerSource::stopCache()
     m_cache->setAccepting(false);
     m_cache->setStop(true);
     // Releasing the last reference waits for the cache's thread.
-    m_cache->release();
-    m_cache = nullptr;
+    m_cache.reset();
 }
 
 void ZTDemuxerSource::setUseDecoderCache(bool on)
@@ -567,7 +545,7 @@ void ZTDemuxerSource::setUseDecoderCache(bool on)
     // decoder as the caller's thread.
     stopCache();
     if (on)
-        m_cache = new ZTDecoderCache(this);
+        m_cache = ZTRef<ZTDecoderCache>::adopt(new ZTDecoderCache(this));
 }
 
 // ---- queries --------------------------------------------------------------
@@ -584,19 +562,19 @@ ZTMetadata *ZTDemuxerSource::metadata()
 
 int ZTDemuxerSource::subtitleCodecId()
 {
-    AVCodecContext *subtitle = context(SubtitleKind);
+    AVCodecContext *subtitle = context(ZTMediaKind::Subtitle);
     return subtitle ? subtitle->codec_id : 0;
 }
 
 int ZTDemuxerSource::audioCodec()
 {
-    AVCodecContext *audio = context(AudioKind);
+    AVCodecContext *audio = context(ZTMediaKind::Audio);
     return audio ? codecForAVCodecId(audio->codec_id) : NoAudioCodec;
 }
 
 int ZTDemuxerSource::videoCodec()
 {
-    AVCodecContext *video = context(VideoKind);
+    AVCodecContext *video = context(ZTMediaKind::Video);
     return video ? codecForAVCodecId(video->codec_id) : NoVideoCodec;
 }
 
@@ -613,12 +591,12 @@ const char *ZTDemuxerSource::sourcePath()
 
 ZTIOSource *ZTDemuxerSource::ioSource()
 {
-    return m_fileSource;
+    return m_fileSource.get();
 }
 
 AVBufferRef *ZTDemuxerSource::videoHardwareDevice()
 {
-    AVCodecContext *video = context(VideoKind);
+    AVCodecContext *video = context(ZTMediaKind::Video);
     return video ? video->hw_device_ctx : nullptr;
 }
 
@@ -626,9 +604,9 @@ ZTBufferSrcParameter *ZTDemuxerSource::bufferSourceParameter(int streamIndex)
 {
     AVCodecContext *decoder = nullptr;
     if (streamIndex == -1 || streamIndex == m_fileSource->videoStream())
-        decoder = context(VideoKind);
+        decoder = context(ZTMediaKind::Video);
     else if (streamIndex == m_fileSource->audioStream())
-        decoder = context(AudioKind);
+        decoder = context(ZTMediaKind::Audio);
     if (!decoder)
         return nullptr;
     auto *parameter = new ZTBufferSrcParameter();
@@ -638,34 +616,34 @@ ZTBufferSrcParameter *ZTDemuxerSource::bufferSourceParameter(int streamIndex)
 
 ZTAudioDescription *ZTDemuxerSource::audioDescription()
 {
-    AVCodecContext *audio = context(AudioKind);
+    AVCodecContext *audio = context(ZTMediaKind::Audio);
     return audio ? new ZTAudioDescription(audio) : nullptr;
 }
 
 ZTVideoDescription *ZTDemuxerSource::videoDescription()
 {
-    AVCodecContext *video = context(VideoKind);
+    AVCodecContext *video = context(ZTMediaKind::Video);
     return video ? new ZTVideoDescription(video) : nullptr;
 }
 
 bool ZTDemuxerSource::hasVideoDecoder()
 {
-    return context(VideoKind) != nullptr;
+    return context(ZTMediaKind::Video) != nullptr;
 }
 
 bool ZTDemuxerSource::hasAudioDecoder()
 {
-    return context(AudioKind) != nullptr;
+    return context(ZTMediaKind::Audio) != nullptr;
 }
 
 bool ZTDemuxerSource::isEndOfStream(int kind)
 {
     int stream = 0;
-    if (kind == VideoKind)
+    if (kind == ZTMediaKind::Video)
         stream = m_fileSource->videoStream();
-    else if (kind == AudioKind)
+    else if (kind == ZTMediaKind::Audio)
         stream = m_fileSource->audioStream();
-    else if (kind == SubtitleKind)
+    else if (kind == ZTMediaKind::Subtitle)
         stream = m_fileSource->subtitleStream();
     return m_fileSource->isStreamAtEnd(stream);
 }
@@ -696,6 +674,6 @@ const char *ZTDemuxerSource::formatName()
 
 int64_t ZTDemuxerSource::startTime(int kind)
 {
-    const int stream = kind == AudioKind ? m_fileSource->audioStream() : m_fileSource->videoStream();
+    const int stream = kind == ZTMediaKind::Audio ? m_fileSource->audioStream() : m_fileSource->videoStream();
     return m_fileSource->streamStartOnTimeLine(stream);
 }

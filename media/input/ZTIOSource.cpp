@@ -1,5 +1,7 @@
 #include "ZTIOSource.h"
 
+#include "ZTAVPointers.h"
+
 #include <cstring>
 
 extern "C" {
@@ -9,7 +11,7 @@ extern "C" {
 namespace {
 // Audio and subtitle packets are far smaller than video ones; the bounds keep
 // minutes of each while capping what an unread kind can hold.
-const int64_t DefaultQueueByteLimits[ZTIOSource::KindCount] = {64LL << 20, 16LL << 20, 4LL << 20};
+const int64_t DefaultQueueByteLimits[ZTMediaKind::Count] = {64LL << 20, 16LL << 20, 4LL << 20};
 }
 
 ZTIOSource::ZTIOSource(const char *path) : m_path(), m_pathComplete(true)
@@ -20,7 +22,7 @@ ZTIOSource::ZTIOSource(const char *path) : m_path(), m_pathComplete(true)
     const size_t kept = m_pathComplete ? length : static_cast<size_t>(PathSize - 1);
     memcpy(m_path, text, kept);
     m_path[kept] = '\0';
-    for (int kind = 0; kind < KindCount; ++kind) {
+    for (int kind = 0; kind < ZTMediaKind::Count; ++kind) {
         m_streams[kind] = 0;
         m_lastTimes[kind] = 0;
         m_atEnd[kind] = false;
@@ -53,39 +55,39 @@ void ZTIOSource::selectStream(int kind, int streamIndex)
 
 void ZTIOSource::setVideoStream(int streamIndex)
 {
-    selectStream(VideoKind, streamIndex);
+    selectStream(ZTMediaKind::Video, streamIndex);
 }
 
 void ZTIOSource::setAudioStream(int streamIndex)
 {
-    selectStream(AudioKind, streamIndex);
+    selectStream(ZTMediaKind::Audio, streamIndex);
 }
 
 void ZTIOSource::setSubtitleStream(int streamIndex)
 {
-    selectStream(SubtitleKind, streamIndex);
+    selectStream(ZTMediaKind::Subtitle, streamIndex);
 }
 
 int ZTIOSource::videoStream()
 {
-    return m_streams[VideoKind];
+    return m_streams[ZTMediaKind::Video];
 }
 
 int ZTIOSource::audioStream()
 {
-    return m_streams[AudioKind];
+    return m_streams[ZTMediaKind::Audio];
 }
 
 int ZTIOSource::subtitleStream()
 {
-    return m_streams[SubtitleKind];
+    return m_streams[ZTMediaKind::Subtitle];
 }
 
 int ZTIOSource::kindOfStream(int streamIndex) const
 {
     if (streamIndex < 0)
         return -1;
-    for (int kind = 0; kind < KindCount; ++kind) {
+    for (int kind = 0; kind < ZTMediaKind::Count; ++kind) {
         if (m_streams[kind] == streamIndex)
             return kind;
     }
@@ -115,31 +117,29 @@ AVPacket *ZTIOSource::nextPacket(int kind)
 
 void ZTIOSource::enqueuePacket(int streamIndex, AVPacket *packet)
 {
+    ZTAVPacketPtr owned(packet);
     const int kind = kindOfStream(streamIndex);
-    if (kind < 0) {
-        av_packet_free(&packet);
-        return;
-    }
-    m_queues[kind].push(packet);
+    if (kind >= 0)
+        m_queues[kind].push(owned.release());
 }
 
 void ZTIOSource::clearQueues()
 {
-    m_queues[VideoKind].clear();
-    m_queues[AudioKind].clear();
-    m_queues[SubtitleKind].clear();
+    m_queues[ZTMediaKind::Video].clear();
+    m_queues[ZTMediaKind::Audio].clear();
+    m_queues[ZTMediaKind::Subtitle].clear();
 }
 
 void ZTIOSource::queueFlushMarkers()
 {
-    m_queues[SubtitleKind].push(ZTPacketQueue::flushMarker());
-    m_queues[VideoKind].push(ZTPacketQueue::flushMarker());
-    m_queues[AudioKind].push(ZTPacketQueue::flushMarker());
+    m_queues[ZTMediaKind::Subtitle].push(ZTPacketQueue::flushMarker());
+    m_queues[ZTMediaKind::Video].push(ZTPacketQueue::flushMarker());
+    m_queues[ZTMediaKind::Audio].push(ZTPacketQueue::flushMarker());
 }
 
 void ZTIOSource::clearEndFlags()
 {
-    for (int kind = 0; kind < KindCount; ++kind)
+    for (int kind = 0; kind < ZTMediaKind::Count; ++kind)
         m_atEnd[kind] = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZTDisplayOrientation.h"
+#include "ZTMediaKind.h"
 #include "ZTObject.h"
 #include "ZTPacketQueue.h"
 
@@ -26,11 +27,6 @@ class ZTMetadata;
 class ZTIOSource : public ZTObject {
 public:
     static constexpr int PathSize = 4096;
-    // Media kinds of the per-kind operations.
-    static constexpr int VideoKind = 0;
-    static constexpr int AudioKind = 1;
-    static constexpr int SubtitleKind = 2;
-    static constexpr int KindCount = 3;
 
     // path: NUL-terminated UTF-8; at most PathSize - 1 bytes are kept.
     explicit ZTIOSource(const char *path);
@@ -108,9 +104,9 @@ public:
     // The next packet of the selected stream of a kind: a queued one first,
     // else a new read. Null when no stream of the kind is selected or at the
     // end (which sets the kind's end flag). May be the flush marker.
-    AVPacket *nextVideoPacket() { return nextPacket(VideoKind); }
-    AVPacket *nextAudioPacket() { return nextPacket(AudioKind); }
-    AVPacket *nextSubtitlePacket() { return nextPacket(SubtitleKind); }
+    AVPacket *nextVideoPacket() { return nextPacket(ZTMediaKind::Video); }
+    AVPacket *nextAudioPacket() { return nextPacket(ZTMediaKind::Audio); }
+    AVPacket *nextSubtitlePacket() { return nextPacket(ZTMediaKind::Subtitle); }
     // Queues a packet of a selected stream; any other packet is freed.
     void enqueuePacket(int streamIndex, AVPacket *packet);
     // Empties the queues (video, audio, subtitle).
@@ -150,12 +146,16 @@ private:
     ZTIOSource &operator=(const ZTIOSource &) = delete;
 
     AVPacket *nextPacket(int kind);
-    static bool isKind(int kind) { return kind >= 0 && kind < KindCount; }
+    static bool isKind(int kind) { return kind >= 0 && kind < ZTMediaKind::Count; }
 
-    ZTPacketQueue m_queues[KindCount];
-    std::atomic<int> m_streams[KindCount];
+    // Each queue locks itself.
+    ZTPacketQueue m_queues[ZTMediaKind::Count];
+    // Atomic, any thread.
+    std::atomic<int> m_streams[ZTMediaKind::Count];
+    // Set in the constructor, read-only after.
     char m_path[PathSize];
     bool m_pathComplete;
-    std::atomic<int64_t> m_lastTimes[KindCount];
-    std::atomic<bool> m_atEnd[KindCount];
+    // Atomic, any thread.
+    std::atomic<int64_t> m_lastTimes[ZTMediaKind::Count];
+    std::atomic<bool> m_atEnd[ZTMediaKind::Count];
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZTMediaKind.h"
 #include "ZTObject.h"
 
 #include <cstdint>

@@ -13,19 +13,14 @@ extern "C" {
 #include <libavutil/samplefmt.h>
 }
 
-ZTAudioFrameToolQT::ZTAudioFrameToolQT() : m_target(new ZTAudioDescription), m_resampler(nullptr)
+ZTAudioFrameToolQT::ZTAudioFrameToolQT() : m_target(ZTRef<ZTAudioDescription>::adopt(new ZTAudioDescription))
 {
     m_target->setFormat(AV_SAMPLE_FMT_S16);
     m_target->setSampleRate(DeviceSampleRate);
     m_target->setChannels(DeviceChannels);
 }
 
-ZTAudioFrameToolQT::~ZTAudioFrameToolQT()
-{
-    if (m_resampler)
-        m_resampler->release();
-    m_target->release();
-}
+ZTAudioFrameToolQT::~ZTAudioFrameToolQT() = default;
 
 void ZTAudioFrameToolQT::freeBuffer(uint8_t *buffer)
 {
@@ -38,7 +33,7 @@ uint8_t *ZTAudioFrameToolQT::convert(ZTAudioFrame *frame, int *sizeOut, ZTAudioD
     if (!frame || !frame->avFrame())
         return nullptr;
     if (!target)
-        target = m_target;
+        target = m_target.get();
     const int bytesPerFrame = target->bytesPerSample();
     if (bytesPerFrame <= 0)
         return nullptr;
@@ -65,12 +60,10 @@ uint8_t *ZTAudioFrameToolQT::resample(ZTAudioFrame *frame, ZTAudioDescription *t
                                       int *sizeOut)
 {
     const ZTAudioDescription *source = frame->audioDescription();
-    if (m_resampler && !m_resampler->matches(source, target)) {
-        m_resampler->release();
-        m_resampler = nullptr;
-    }
+    if (m_resampler && !m_resampler->matches(source, target))
+        m_resampler.reset();
     if (!m_resampler)
-        m_resampler = new ZTResampleFilterGraph(source, target);
+        m_resampler = ZTRef<ZTResampleFilterGraph>::adopt(new ZTResampleFilterGraph(source, target));
     if (!m_resampler->push(frame))
         return nullptr;
 
@@ -103,7 +96,5 @@ uint8_t *ZTAudioFrameToolQT::resample(ZTAudioFrame *frame, ZTAudioDescription *t
 
 void ZTAudioFrameToolQT::reset()
 {
-    if (m_resampler)
-        m_resampler->release();
-    m_resampler = nullptr;
+    m_resampler.reset();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZTObject.h"
+#include "ZTRef.h"
 
 #include <cstdint>
 
@@ -11,7 +12,8 @@ class ZTResampleFilterGraph;
 // Turns decoded audio frames into the bytes of one fixed device format
 // (signed 16-bit interleaved, 44 100 Hz, stereo by default). Frames already
 // in the format are copied; others go through a resampling graph that is kept
-// while the input format stays the same and rebuilt when it changes.
+// while the input format stays the same and rebuilt when it changes. Not
+// locked: one thread at a time.
 class ZTAudioFrameToolQT : public ZTObject {
 public:
     static constexpr int DeviceSampleRate = 44100;
@@ -30,9 +32,9 @@ public:
     void reset();
 
     // Borrowed.
-    ZTAudioDescription *targetDescription() const { return m_target; }
+    ZTAudioDescription *targetDescription() const { return m_target.get(); }
     // The resampling graph in use, or null (borrowed).
-    ZTResampleFilterGraph *resampleGraph() const { return m_resampler; }
+    ZTResampleFilterGraph *resampleGraph() const { return m_resampler.get(); }
 
 private:
     ZTAudioFrameToolQT(const ZTAudioFrameToolQT &) = delete;
@@ -41,6 +43,6 @@ private:
     uint8_t *copyFrame(ZTAudioFrame *frame, int bytesPerFrame, int *sizeOut);
     uint8_t *resample(ZTAudioFrame *frame, ZTAudioDescription *target, int bytesPerFrame, int *sizeOut);
 
-    ZTAudioDescription *m_target;
-    ZTResampleFilterGraph *m_resampler;
+    ZTRef<ZTAudioDescription> m_target;
+    ZTRef<ZTResampleFilterGraph> m_resampler;
 };

@@ -30,8 +30,7 @@ ZTAudioPlayerQT::ZTAudioPlayerQT(ZTAudioFrameCallback callback, void *user)
     : ZTAudioPlayer(callback, user),
       m_deviceId(0),
       m_deviceHoldBytes(0),
-      m_converter(new ZTAudioFrameToolQT),
-      m_silentDevice(nullptr),
+      m_converter(ZTRef<ZTAudioFrameToolQT>::adopt(new ZTAudioFrameToolQT)),
       m_paused(true),
       m_closed(true),
       m_bufferLength(0),
@@ -53,8 +52,8 @@ ZTAudioPlayerQT::ZTAudioPlayerQT(ZTAudioFrameCallback callback, void *user)
     if (openDevice())
         return;
     // No sound: keep the pace of a device so playback still advances and ends.
-    m_silentDevice = new ZTSilentAudioDevice(&ZTAudioPlayerQT::mix, this, ZTAudioFrameToolQT::DeviceSampleRate,
-                                             DeviceSamples, DeviceBytesPerFrame);
+    m_silentDevice = ZTRef<ZTSilentAudioDevice>::adopt(new ZTSilentAudioDevice(
+        &ZTAudioPlayerQT::mix, this, ZTAudioFrameToolQT::DeviceSampleRate, DeviceSamples, DeviceBytesPerFrame));
     m_silentDevice->startPacing();
 }
 
@@ -111,10 +110,9 @@ ZTAudioPlayerQT::~ZTAudioPlayerQT()
     }
     if (m_silentDevice) {
         m_silentDevice->stopPacing();
-        m_silentDevice->release();
+        m_silentDevice.reset();
     }
     dropPending();
-    m_converter->release();
 }
 
 void ZTAudioPlayerQT::resume()

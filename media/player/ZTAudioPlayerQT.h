@@ -2,6 +2,7 @@
 
 #include "ZTAudioLimiter.h"
 #include "ZTAudioPlayer.h"
+#include "ZTRef.h"
 
 #include <atomic>
 #include <cstdint>
@@ -45,7 +46,7 @@ public:
     bool isPaused() const { return m_paused.load(); }
     bool isClosed() const { return m_closed.load(); }
     // Borrowed; null only when the converter could not be made.
-    ZTAudioFrameToolQT *converter() const { return m_converter; }
+    ZTAudioFrameToolQT *converter() const { return m_converter.get(); }
     // Bytes handed to the device that it has not played yet, beyond the
     // callback's own block: a device's own buffer. 0 for SDL's disk and
     // dummy drivers and without a device, which take each block as it comes.
@@ -75,10 +76,15 @@ private:
     // Notes that the device took the bytes of one callback.
     void publishClock(const std::vector<Segment> &taken, int callbackBytes);
 
+    // Set at construction.
     uint32_t m_deviceId;
     uint32_t m_deviceHoldBytes;
-    ZTAudioFrameToolQT *m_converter;
-    ZTSilentAudioDevice *m_silentDevice;
+    // Used only by the mixing routine.
+    ZTRef<ZTAudioFrameToolQT> m_converter;
+    // Set at construction when no device opened; it calls the mixing
+    // routine from its own thread.
+    ZTRef<ZTSilentAudioDevice> m_silentDevice;
+    // Atomic, any thread.
     std::atomic<bool> m_paused;
     std::atomic<bool> m_closed;
     // Touched only by the mixing routine.

@@ -3,6 +3,8 @@
 #include "ZTDeinterlacer.h"
 #include "ZTDemuxerSource.h"
 #include "ZTIOSource.h"
+#include "ZTMediaKind.h"
+#include "ZTPullResult.h"
 #include "ZTVideoDescription.h"
 #include "ZTVideoFrame.h"
 
@@ -11,13 +13,14 @@ extern "C" {
 }
 
 namespace {
-const int VideoKind = 0;
-const int AudioKind = 1;
 }
 
 ZTDemuxerPlayerSource::ZTDemuxerPlayerSource(const std::string &path, bool withAudio)
-    : m_demuxer(new ZTDemuxerSource(path.c_str())), m_deinterlacer(new ZTDeinterlacer(true)), m_withAudio(withAudio),
-      m_open(m_demuxer->open(0) == 0), m_videoDescription(m_open ? m_demuxer->videoDescription() : nullptr)
+    : m_demuxer(ZTRef<ZTDemuxerSource>::adopt(new ZTDemuxerSource(path.c_str()))),
+      m_deinterlacer(ZTRef<ZTDeinterlacer>::adopt(new ZTDeinterlacer(true))),
+      m_withAudio(withAudio),
+      m_open(m_demuxer->open(0) == 0),
+      m_videoDescription(ZTRef<ZTVideoDescription>::adopt(m_open ? m_demuxer->videoDescription() : nullptr))
 {
     if (!m_open)
         return;
@@ -27,13 +30,7 @@ ZTDemuxerPlayerSource::ZTDemuxerPlayerSource(const std::string &path, bool withA
         m_deinterlacer->setFieldOrder(video->field_order);
 }
 
-ZTDemuxerPlayerSource::~ZTDemuxerPlayerSource()
-{
-    if (m_videoDescription)
-        m_videoDescription->release();
-    m_deinterlacer->release();
-    m_demuxer->release();
-}
+ZTDemuxerPlayerSource::~ZTDemuxerPlayerSource() = default;
 
 ZTAudioDescription *ZTDemuxerPlayerSource::audioDescription()
 {
@@ -49,8 +46,9 @@ int ZTDemuxerPlayerSource::nextAudioFrame(ZTAudioFrame **frame)
 {
     *frame = m_withAudio ? m_demuxer->nextAudioFrame() : nullptr;
     if (*frame)
-        return 0;
-    return !m_withAudio || m_demuxer->isEndOfStream(AudioKind) ? 1 : -1;
+        return ZTPullResult::Frame;
+    return !m_withAudio || m_demuxer->isEndOfStream(ZTMediaKind::Audio) ? ZTPullResult::Ended
+                                                                        : ZTPullResult::NothingNow;
 }
 
 void ZTDemuxerPlayerSource::setDeinterlaceMode(int mode)
@@ -80,13 +78,13 @@ int64_t ZTDemuxerPlayerSource::videoDuration()
 int ZTDemuxerPlayerSource::nextVideoFrame(ZTVideoFrame **frame)
 {
     *frame = m_deinterlacer->next([this] { return m_demuxer->nextVideoFrame(); },
-                                  [this] { return m_demuxer->isEndOfStream(VideoKind); });
+                                  [this] { return m_demuxer->isEndOfStream(ZTMediaKind::Video); });
     if (*frame) {
         (*frame)->setOrientation(m_orientation);
         ++m_pictures;
-        return 0;
+        return ZTPullResult::Frame;
     }
-    return m_demuxer->isEndOfStream(VideoKind) ? 1 : -1;
+    return m_demuxer->isEndOfStream(ZTMediaKind::Video) ? ZTPullResult::Ended : ZTPullResult::NothingNow;
 }
 
 bool ZTDemuxerPlayerSource::hasVideo()
@@ -101,7 +99,7 @@ int64_t ZTDemuxerPlayerSource::duration()
 
 ZTVideoDescription *ZTDemuxerPlayerSource::videoDescription()
 {
-    return m_videoDescription;
+    return m_videoDescription.get();
 }
 
 float ZTDemuxerPlayerSource::frameRate()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZTDisplayOrientation.h"
+#include "ZTRef.h"
 #include "ZTVideoPlayerDataSource.h"
 
 #include <atomic>
@@ -10,8 +11,8 @@ class ZTDeinterlacer;
 class ZTDemuxerSource;
 
 // Serves a file to the player straight from a demuxer source: a frame when
-// one is decoded, "nothing now" (-1) while a kind is not at its end, 1 at
-// the end. Pictures are deinterlaced as needed and carry the stream's
+// one is decoded, NothingNow while a kind is not at its end, Ended at the
+// end. Pictures are deinterlaced as needed and carry the stream's
 // display orientation, as the application's do. For headless tools,
 // benchmarks and tests; the application's media item adds subtitles and the
 // user's rotation on top of the same source.
@@ -44,14 +45,18 @@ private:
     ZTDemuxerPlayerSource(const ZTDemuxerPlayerSource &) = delete;
     ZTDemuxerPlayerSource &operator=(const ZTDemuxerPlayerSource &) = delete;
 
-    ZTDemuxerSource *m_demuxer;
+    // Set at construction; the source keeps itself safe for one picture
+    // and one audio thread.
+    ZTRef<ZTDemuxerSource> m_demuxer;
     // Used by the thread that reads pictures.
-    ZTDeinterlacer *m_deinterlacer;
+    ZTRef<ZTDeinterlacer> m_deinterlacer;
+    // Set at construction.
     const bool m_withAudio;
     bool m_open;
-    // The decoder's format as opened (owned).
-    ZTVideoDescription *m_videoDescription;
+    // The decoder's format as opened. Set at construction.
+    ZTRef<ZTVideoDescription> m_videoDescription;
     ZTDisplayOrientation m_orientation;
+    // Atomic, any thread.
     std::atomic<int> m_pictures{0};
     std::atomic<int> m_refusedSeeks{0};
 };

@@ -27,16 +27,15 @@ const Merge MergeTable[MergedTypes][QueuedTypes] = {
 };
 }
 
-ZTPlayerRequestQueue::ZTPlayerRequestQueue() : m_event(new ZTEvent), m_lock(new ZTCriticalSection) {}
+ZTPlayerRequestQueue::ZTPlayerRequestQueue()
+    : m_event(ZTRef<ZTEvent>::adopt(new ZTEvent)), m_lock(ZTRef<ZTCriticalSection>::adopt(new ZTCriticalSection))
+{
+}
 
 ZTPlayerRequestQueue::~ZTPlayerRequestQueue()
 {
-    m_event->release();
-    {
-        ZTAutoLock lock(m_lock);
-        releaseAll();
-    }
-    m_lock->release();
+    ZTAutoLock lock(m_lock.get());
+    releaseAll();
 }
 
 ZTPlayerRequestQueue::Merge ZTPlayerRequestQueue::coalesce(ZTPlayerRequestType newType, ZTPlayerRequestType lastType)
@@ -51,7 +50,7 @@ ZTPlayerRequestQueue::Merge ZTPlayerRequestQueue::coalesce(ZTPlayerRequestType n
 void ZTPlayerRequestQueue::push(ZTPlayerRequest *request)
 {
     {
-        ZTAutoLock lock(m_lock);
+        ZTAutoLock lock(m_lock.get());
         if (request && admit(request)) {
             request->retain();
             m_requests.push_back(request);
@@ -66,7 +65,7 @@ ZTPlayerRequest *ZTPlayerRequestQueue::pop()
     for (;;) {
         ZTPlayerRequest *request = nullptr;
         {
-            ZTAutoLock lock(m_lock);
+            ZTAutoLock lock(m_lock.get());
             if (!m_requests.empty()) {
                 request = m_requests.front();
                 m_requests.pop_front();
@@ -82,19 +81,19 @@ ZTPlayerRequest *ZTPlayerRequestQueue::pop()
 
 void ZTPlayerRequestQueue::clear()
 {
-    ZTAutoLock lock(m_lock);
+    ZTAutoLock lock(m_lock.get());
     releaseAll();
 }
 
 int ZTPlayerRequestQueue::count() const
 {
-    ZTAutoLock lock(m_lock);
+    ZTAutoLock lock(m_lock.get());
     return static_cast<int>(m_requests.size());
 }
 
 std::vector<ZTPlayerRequestType> ZTPlayerRequestQueue::queuedTypes() const
 {
-    ZTAutoLock lock(m_lock);
+    ZTAutoLock lock(m_lock.get());
     std::vector<ZTPlayerRequestType> types;
     for (const ZTPlayerRequest *request : m_requests)
         types.push_back(request->type());

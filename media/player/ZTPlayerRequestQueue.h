@@ -2,6 +2,7 @@
 
 #include "ZTObject.h"
 #include "ZTPlayerRequestType.h"
+#include "ZTRef.h"
 
 #include <deque>
 #include <vector>
@@ -46,7 +47,9 @@ private:
     bool hasQueued(ZTPlayerRequestType type) const;
     void releaseAll();
 
+    // One reference each, handed to the caller by pop. Guarded by m_lock.
     std::deque<ZTPlayerRequest *> m_requests;
-    ZTEvent *m_event;
-    ZTCriticalSection *m_lock;
+    // Signalled on push; pop waits on it. Safe from any thread.
+    ZTRef<ZTEvent> m_event;
+    ZTRef<ZTCriticalSection> m_lock;
 };

@@ -7,6 +7,7 @@
 #include "ZTPlayerDelegate.h"
 #include "ZTPlayerRequest.h"
 #include "ZTPlayerRequestQueue.h"
+#include "ZTPullResult.h"
 #include "ZTReferenceTimeManagerQT.h"
 #include "ZTSnapshotWriter.h"
 #include "ZTVideoPlayerDataSource.h"
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 namespace {
 using Type = ZTPlayerRequestType;
@@ -37,7 +40,7 @@ const uint32_t WaitSliceMs = static_cast<uint32_t>(static_cast<double>(ZTVideoPl
 
 struct OutputRelease {
     ZTVideoPlayerControl *control;
-    ZTAudioPlayer *output;
+    ZTRef<ZTAudioPlayer> output;
 };
 }
 
@@ -48,23 +51,21 @@ ZTVideoPlayerControl::ZTVideoPlayerControl(QObject *parent)
       m_volume(1.0f),
       m_dataSource(nullptr),
       m_audioOutput(nullptr),
-      m_sleepEvent(new ZTEvent),
-      m_lastFrame(nullptr),
+      m_sleepEvent(ZTRef<ZTEvent>::adopt(new ZTEvent)),
       m_endNotified(false),
-      m_endLock(new ZTCriticalSection),
+      m_endLock(ZTRef<ZTCriticalSection>::adopt(new ZTCriticalSection)),
       m_audioClockValid(false),
-      m_frameLock(new ZTCriticalSection),
-      m_outputsLock(new ZTCriticalSection),
+      m_frameLock(ZTRef<ZTCriticalSection>::adopt(new ZTCriticalSection)),
+      m_outputsLock(ZTRef<ZTCriticalSection>::adopt(new ZTCriticalSection)),
       m_reanchorClock(false),
-      m_requestQueue(new ZTPlayerRequestQueue),
-      m_state(static_cast<int32_t>(State::None)),
+      m_requestQueue(ZTRef<ZTPlayerRequestQueue>::adopt(new ZTPlayerRequestQueue)),
+      m_state(State::None),
       m_videoEnded(false),
       m_audioEnded(false),
-      m_resetDone(new ZTEvent),
+      m_resetDone(ZTRef<ZTEvent>::adopt(new ZTEvent)),
       m_seeking(false),
       m_clock(new ZTReferenceTimeManagerQT),
-      m_audioLock(new ZTCriticalSection),
-      m_heldFrame(nullptr),
+      m_audioLock(ZTRef<ZTCriticalSection>::adopt(new ZTCriticalSection)),
       m_workerRunning(true),
       m_resetsExecuted(0),
       m_seekCalls(0),
@@ -84,28 +85,20 @@ ZTVideoPlayerControl::~ZTVideoPlayerControl()
 {
     post(Type::Exit);
     join();
-    ZTAudioPlayer *output = nullptr;
+    ZTRef<ZTAudioPlayer> output;
     {
-        ZTAutoLock lock(m_audioLock);
-        output = m_audioOutput.exchange(nullptr);
+        ZTAutoLock lock(m_audioLock.get());
+        output = ZTRef<ZTAudioPlayer>::adopt(m_audioOutput.exchange(nullptr));
     }
-    if (output)
-        output->release();
+    // Outside the lock: closing the device waits for its callback, which
+    // takes the lock.
+    output.reset();
     waitForOutputReleases();
-    m_sleepEvent->release();
-    m_resetDone->release();
     {
-        ZTAutoLock lock(m_frameLock);
-        if (m_lastFrame)
-            m_lastFrame->release();
-        m_lastFrame = nullptr;
+        ZTAutoLock lock(m_frameLock.get());
+        m_lastFrame.reset();
     }
     releaseHeldFrame();
-    m_requestQueue->release();
-    m_endLock->release();
-    m_frameLock->release();
-    m_outputsLock->release();
-    m_audioLock->release();
     delete m_clock;
 }
 
@@ -116,18 +109,21 @@ void ZTVideoPlayerControl::setDelegate(ZTPlayerDelegate *delegate)
 
 void ZTVideoPlayerControl::post(ZTPlayerRequestType type, int64_t argument)
 {
-    auto *request = new ZTPlayerRequest(type, argument);
-    m_requestQueue->push(request);
-    request->release();
+    const auto request = ZTRef<ZTPlayerRequest>::adopt(new ZTPlayerRequest(type, argument));
+    m_requestQueue->push(request.get());
 }
 
 template <typename Done>
 void ZTVideoPlayerControl::postAndWait(ZTPlayerRequestType type, ZTEvent *wakeUp, Done done)
 {
-    auto *request = new ZTWatchedPlayerRequest(type);
-    const auto gone = request->goneFlag();
-    m_requestQueue->push(request);
-    request->release();
+    std::shared_ptr<const std::atomic<bool>> gone;
+    {
+        // Only the queue may hold the request while we wait: its flag tells
+        // when the worker has executed it or the queue has merged it away.
+        const auto request = ZTRef<ZTWatchedPlayerRequest>::adopt(new ZTWatchedPlayerRequest(type));
+        gone = request->goneFlag();
+        m_requestQueue->push(request.get());
+    }
     // The event only wakes us early; the conditions decide.
     while (!done() && !gone->load() && m_workerRunning.load())
         wakeUp->waitEvent(CallerWaitSliceMs);
@@ -136,21 +132,20 @@ void ZTVideoPlayerControl::postAndWait(ZTPlayerRequestType type, ZTEvent *wakeUp
 void ZTVideoPlayerControl::setDataSource(ZTVideoPlayerDataSource *source)
 {
     const int resetsBefore = m_resetsExecuted.load();
-    postAndWait(Type::Reset, m_resetDone, [&] { return m_resetsExecuted.load() != resetsBefore; });
+    postAndWait(Type::Reset, m_resetDone.get(), [&] { return m_resetsExecuted.load() != resetsBefore; });
 
-    ZTAudioPlayer *oldOutput = nullptr;
+    ZTRef<ZTAudioPlayer> oldOutput;
     {
         // Waits for a pull still running on the old source.
-        ZTAutoLock lock(m_audioLock);
+        ZTAutoLock lock(m_audioLock.get());
         m_dataSource.store(source);
-        oldOutput = m_audioOutput.exchange(nullptr);
+        oldOutput = ZTRef<ZTAudioPlayer>::adopt(m_audioOutput.exchange(nullptr));
     }
-    if (oldOutput)
-        oldOutput->release();
+    oldOutput.reset(); // outside the lock, which the closing device's callback takes
     m_position.store(0);
     m_reanchorClock.store(true);
     m_audioClockValid.store(false);
-    m_state.store(static_cast<int32_t>(State::None));
+    m_state.store(State::None);
     m_seeking.store(false);
     m_videoEnded.store(false);
     m_audioEnded.store(false);
@@ -159,23 +154,23 @@ void ZTVideoPlayerControl::setDataSource(ZTVideoPlayerDataSource *source)
     m_soundBehindPicture = false;
 
     if (source) {
-        m_state.store(static_cast<int32_t>(State::Paused));
+        m_state.store(State::Paused);
         if (source->hasAudio()) {
             auto *output = new ZTAudioPlayerQT(&ZTVideoPlayerControl::audioFrameCallback, this);
             output->setVolume(m_volume.load());
-            ZTAutoLock lock(m_audioLock);
+            ZTAutoLock lock(m_audioLock.get());
             m_audioOutput.store(output);
         } else {
             m_audioEnded.store(true);
         }
     }
-    if (m_state.load() != static_cast<int32_t>(State::Playing))
+    if (m_state.load() != State::Playing)
         post(Type::Step);
 }
 
 int ZTVideoPlayerControl::play()
 {
-    if (!m_dataSource.load() || m_state.load() == static_cast<int32_t>(State::Playing))
+    if (!m_dataSource.load() || m_state.load() == State::Playing)
         return -1;
     post(Type::Play);
     return 0;
@@ -183,10 +178,9 @@ int ZTVideoPlayerControl::play()
 
 void ZTVideoPlayerControl::pause()
 {
-    if (!m_dataSource.load() || m_state.load() != static_cast<int32_t>(State::Playing))
+    if (!m_dataSource.load() || m_state.load() != State::Playing)
         return;
-    postAndWait(Type::Pause, &m_pauseDone,
-                [this] { return m_state.load() != static_cast<int32_t>(State::Playing); });
+    postAndWait(Type::Pause, &m_pauseDone, [this] { return m_state.load() != State::Playing; });
 }
 
 void ZTVideoPlayerControl::stop()
@@ -207,20 +201,20 @@ int ZTVideoPlayerControl::seek(int64_t targetUs)
 
 void ZTVideoPlayerControl::step()
 {
-    if (m_state.load() != static_cast<int32_t>(State::Playing))
+    if (m_state.load() != State::Playing)
         post(Type::Step);
 }
 
 void ZTVideoPlayerControl::stepBackward()
 {
-    if (m_dataSource.load() && m_state.load() != static_cast<int32_t>(State::Playing))
+    if (m_dataSource.load() && m_state.load() != State::Playing)
         post(Type::StepBack);
 }
 
 void ZTVideoPlayerControl::showAgain()
 {
     // Stopped keeps its place at the start; playing shows new pictures anyway.
-    if (m_state.load() != static_cast<int32_t>(State::Paused))
+    if (m_state.load() != State::Paused)
         return;
     int64_t shown = 0;
     if (shownPictureTime(&shown))
@@ -230,7 +224,7 @@ void ZTVideoPlayerControl::showAgain()
 void ZTVideoPlayerControl::setVolume(float gain)
 {
     m_volume.store(gain);
-    ZTAutoLock lock(m_audioLock);
+    ZTAutoLock lock(m_audioLock.get());
     if (ZTAudioPlayer *output = m_audioOutput.load())
         output->setVolume(gain);
 }
@@ -242,14 +236,14 @@ int64_t ZTVideoPlayerControl::position() const
 
 int ZTVideoPlayerControl::state() const
 {
-    return m_state.load();
+    return static_cast<int>(m_state.load());
 }
 
 int ZTVideoPlayerControl::saveSnapshot(const char *path)
 {
     ZTVideoFrame *copy = nullptr;
     {
-        ZTAutoLock lock(m_frameLock);
+        ZTAutoLock lock(m_frameLock.get());
         if (!m_lastFrame)
             return -1;
         copy = new ZTVideoFrame(*m_lastFrame);
@@ -259,7 +253,7 @@ int ZTVideoPlayerControl::saveSnapshot(const char *path)
 
 int ZTVideoPlayerControl::addOutput(int index)
 {
-    ZTAutoLock lock(m_outputsLock);
+    ZTAutoLock lock(m_outputsLock.get());
     if (index == -1) {
         // After a removal the count may name an index still in use.
         index = static_cast<int>(m_outputs.size());
@@ -272,7 +266,7 @@ int ZTVideoPlayerControl::addOutput(int index)
 
 void ZTVideoPlayerControl::removeOutput(int index)
 {
-    ZTAutoLock lock(m_outputsLock);
+    ZTAutoLock lock(m_outputsLock.get());
     const auto found = std::find(m_outputs.begin(), m_outputs.end(), index);
     if (found != m_outputs.end())
         m_outputs.erase(found);
@@ -284,10 +278,9 @@ void ZTVideoPlayerControl::run(void *)
 {
     printf("excute \n");
     for (;;) {
-        ZTPlayerRequest *request = m_requestQueue->pop();
+        const auto request = ZTRef<ZTPlayerRequest>::adopt(m_requestQueue->pop());
         const ZTPlayerRequestType type = request->type();
         execute(type, request->argument());
-        request->release();
         if (type == Type::Exit)
             break;
     }
@@ -334,12 +327,12 @@ void ZTVideoPlayerControl::handlePlay()
 {
     printf("info:play operation\n");
     {
-        ZTAutoLock lock(m_endLock);
+        ZTAutoLock lock(m_endLock.get());
         m_endNotified = false;
     }
     if (ZTPlayerDelegate *delegate = m_delegate.load())
         delegate->onPlayStarted(this);
-    m_state.store(static_cast<int32_t>(State::Playing));
+    m_state.store(State::Playing);
     // Both flags are refreshed before the end check, so flags left over from
     // an earlier run never end media that still has something to play.
     refreshEndedFlags();
@@ -392,15 +385,15 @@ void ZTVideoPlayerControl::handleSeek(int64_t target)
         refreshEndedFlags();
         if (source->hasVideo())
             post(Type::Step);
-        const int32_t state = m_state.load();
-        if (state == static_cast<int32_t>(State::Stopped))
-            m_state.store(static_cast<int32_t>(State::Paused));
-        else if (state == static_cast<int32_t>(State::Playing) && videoHadEnded && !m_videoEnded.load())
+        const State state = m_state.load();
+        if (state == State::Stopped)
+            m_state.store(State::Paused);
+        else if (state == State::Playing && videoHadEnded && !m_videoEnded.load())
             post(Type::NextVideoFrame); // the end had stopped the picture chain
         return;
     }
     doneSeeking();
-    m_state.store(static_cast<int32_t>(State::Stopped));
+    m_state.store(State::Stopped);
     post(Type::Stop);
     const int64_t end = source->videoDuration();
     m_position.store(end);
@@ -425,7 +418,7 @@ void ZTVideoPlayerControl::handleStop()
         m_seeking.store(false);
     m_audioClockValid.store(false);
     m_reanchorClock.store(true);
-    m_state.store(static_cast<int32_t>(State::Stopped));
+    m_state.store(State::Stopped);
     if (ZTPlayerDelegate *delegate = m_delegate.load())
         delegate->onPlayEnded(this);
     handleStep();
@@ -435,7 +428,7 @@ void ZTVideoPlayerControl::handlePause()
 {
     printf("info:pause operation\n");
     pauseAudioOutput();
-    m_state.store(static_cast<int32_t>(State::Paused));
+    m_state.store(State::Paused);
     m_pauseDone.setEvent();
     if (ZTPlayerDelegate *delegate = m_delegate.load())
         delegate->onPlayPaused(this);
@@ -444,16 +437,16 @@ void ZTVideoPlayerControl::handlePause()
 void ZTVideoPlayerControl::handleReset()
 {
     printf("resetOperation \n");
-    ZTAudioPlayer *output = nullptr;
+    ZTRef<ZTAudioPlayer> output;
     {
-        ZTAutoLock lock(m_audioLock);
-        output = m_audioOutput.exchange(nullptr);
+        ZTAutoLock lock(m_audioLock.get());
+        output = ZTRef<ZTAudioPlayer>::adopt(m_audioOutput.exchange(nullptr));
     }
     if (output) {
         output->pause();
         output->close();
         // Closing a device waits for its callback; never on the worker.
-        releaseOutputLater(output);
+        releaseOutputLater(std::move(output));
     }
     releaseHeldFrame();
     if (ZTPlayerDelegate *delegate = m_delegate.load())
@@ -465,13 +458,13 @@ void ZTVideoPlayerControl::handleReset()
 
 void ZTVideoPlayerControl::handleRedraw()
 {
-    ZTAutoLock lock(m_frameLock);
-    present(m_lastFrame, false);
+    ZTAutoLock lock(m_frameLock.get());
+    present(m_lastFrame.get(), false);
 }
 
 void ZTVideoPlayerControl::handleStep()
 {
-    ZTVideoFrame *frame = nullptr;
+    ZTRef<ZTVideoFrame> frame;
     const Fetch fetched = fetchNextPicture(&frame);
     if (fetched == Fetch::Yielded)
         return;
@@ -480,7 +473,7 @@ void ZTVideoPlayerControl::handleStep()
     if (!frame) {
         // Stepping past the last picture keeps it on show; only a place
         // without any picture (new media without video) clears the outputs.
-        ZTAutoLock lock(m_frameLock);
+        ZTAutoLock lock(m_frameLock.get());
         if (fresh || !m_lastFrame)
             present(nullptr, true);
         return;
@@ -490,14 +483,13 @@ void ZTVideoPlayerControl::handleStep()
     // A picture stepped to leaves the sound where it was.
     if (!fresh)
         m_soundBehindPicture = true;
-    present(frame, true);
-    frame->release();
+    present(frame.get(), true);
 }
 
 void ZTVideoPlayerControl::handleStepBack()
 {
     ZTVideoPlayerDataSource *source = m_dataSource.load();
-    if (!source || m_state.load() == static_cast<int32_t>(State::Playing))
+    if (!source || m_state.load() == State::Playing)
         return;
     int64_t shown = 0;
     // The picture on show just before this one's time: the previous one.
@@ -505,14 +497,14 @@ void ZTVideoPlayerControl::handleStepBack()
         return;
     releaseHeldFrame();
     refreshEndedFlags();
-    if (m_state.load() == static_cast<int32_t>(State::Stopped))
-        m_state.store(static_cast<int32_t>(State::Paused));
+    if (m_state.load() == State::Stopped)
+        m_state.store(State::Paused);
     handleStep();
 }
 
 bool ZTVideoPlayerControl::shownPictureTime(int64_t *timeUs)
 {
-    ZTAutoLock lock(m_frameLock);
+    ZTAutoLock lock(m_frameLock.get());
     if (!m_lastFrame)
         return false;
     *timeUs = m_lastFrame->presentationTime();
@@ -524,7 +516,7 @@ bool ZTVideoPlayerControl::placeSource(ZTVideoPlayerDataSource *source, int64_t 
     {
         // Waits for a pull still decoding at the old place; the blocks it
         // and the output hold are of an older generation from here on.
-        ZTAutoLock lock(m_audioLock);
+        ZTAutoLock lock(m_audioLock.get());
         if (source->seekTo(target) != 0)
             return false;
         ++m_audioGeneration;
@@ -553,7 +545,7 @@ void ZTVideoPlayerControl::catchUpAudio()
 
 bool ZTVideoPlayerControl::audioClock(int64_t *timeUs)
 {
-    if (m_audioEnded.load() || m_state.load() != static_cast<int32_t>(State::Playing))
+    if (m_audioEnded.load() || m_state.load() != State::Playing)
         return false;
     // Only the worker replaces the output while a source is loaded, so it
     // may use it without the audio lock (which a slow decode may hold).
@@ -567,7 +559,7 @@ bool ZTVideoPlayerControl::audioClock(int64_t *timeUs)
 
 void ZTVideoPlayerControl::handleNextVideoFrame()
 {
-    ZTVideoFrame *frame = nullptr;
+    ZTRef<ZTVideoFrame> frame;
     const Fetch fetched = fetchNextPicture(&frame);
     m_freshPlace = false;
     if (fetched == Fetch::Ended) {
@@ -586,18 +578,18 @@ void ZTVideoPlayerControl::handleNextVideoFrame()
         switch (waitUntilDue(frameTime, &show)) {
         case WaitOutcome::Waited:
             if (show)
-                present(frame, true);
+                present(frame.get(), true);
             break;
         case WaitOutcome::SeekArrived:
             break; // the seek replaces this picture
         case WaitOutcome::RequestArrived:
-            holdFrame(frame);
+            holdFrame(frame.get());
             break;
         }
-        frame->release();
+        frame.reset();
     }
-    const int32_t state = m_state.load();
-    if (state != static_cast<int32_t>(State::Paused) && state != static_cast<int32_t>(State::Stopped))
+    const State state = m_state.load();
+    if (state != State::Paused && state != State::Stopped)
         post(Type::NextVideoFrame);
 }
 
@@ -664,34 +656,33 @@ ZTVideoPlayerControl::WaitOutcome ZTVideoPlayerControl::waitForFirstSound(int64_
     return WaitOutcome::Waited;
 }
 
-ZTVideoPlayerControl::Fetch ZTVideoPlayerControl::fetchNextPicture(ZTVideoFrame **out)
+ZTVideoPlayerControl::Fetch ZTVideoPlayerControl::fetchNextPicture(ZTRef<ZTVideoFrame> *out)
 {
-    *out = nullptr;
+    out->reset();
     if (m_heldFrame) {
-        *out = m_heldFrame;
-        m_heldFrame = nullptr;
+        *out = std::move(m_heldFrame);
         return Fetch::Picture;
     }
     ZTVideoPlayerDataSource *source = m_dataSource.load();
     if (!source)
         return Fetch::Ended;
     for (int misses = 1;; ++misses) {
-        ZTVideoFrame *frame = nullptr;
-        const int result = source->nextVideoFrame(&frame);
-        if (frame && result != -1) {
-            if (result == 1)
+        ZTVideoFrame *pulled = nullptr;
+        const int result = source->nextVideoFrame(&pulled);
+        auto frame = ZTRef<ZTVideoFrame>::adopt(pulled);
+        if (frame && result != ZTPullResult::NothingNow) {
+            if (result == ZTPullResult::Ended)
                 printf("Info:video end\n");
-            *out = frame;
+            *out = std::move(frame);
             return Fetch::Picture;
         }
-        if (frame)
-            frame->release(); // "nothing this time" carries no picture
-        if (result == 0) {
+        frame.reset(); // "nothing this time" carries no picture
+        if (result == ZTPullResult::Frame) {
             printf("Warning:next video failed 2\n");
-        } else if (result == -1) {
+        } else if (result == ZTPullResult::NothingNow) {
             printf("Warning:next video failed\n");
         } else {
-            if (result == 1)
+            if (result == ZTPullResult::Ended)
                 printf("Info:video end\n");
             return Fetch::Ended;
         }
@@ -706,7 +697,7 @@ ZTVideoPlayerControl::Fetch ZTVideoPlayerControl::fetchNextPicture(ZTVideoFrame 
 void ZTVideoPlayerControl::present(ZTVideoFrame *frame, bool keepAsLast)
 {
     deliver(frame);
-    if (frame && (m_audioEnded.load() || m_state.load() != static_cast<int32_t>(State::Playing))) {
+    if (frame && (m_audioEnded.load() || m_state.load() != State::Playing)) {
         const int64_t time = frame->presentationTime();
         m_position.store(time);
         ZTPlayerDelegate *delegate = m_delegate.load();
@@ -714,18 +705,14 @@ void ZTVideoPlayerControl::present(ZTVideoFrame *frame, bool keepAsLast)
             delegate->onPlayProgress(this, time);
     }
     if (keepAsLast) {
-        ZTAutoLock lock(m_frameLock);
-        if (m_lastFrame)
-            m_lastFrame->release();
-        m_lastFrame = frame;
-        if (frame)
-            frame->retain();
+        ZTAutoLock lock(m_frameLock.get());
+        m_lastFrame = ZTRef<ZTVideoFrame>::share(frame);
     }
 }
 
 void ZTVideoPlayerControl::deliver(ZTVideoFrame *frame)
 {
-    ZTAutoLock lock(m_outputsLock);
+    ZTAutoLock lock(m_outputsLock.get());
     ZTPlayerDelegate *delegate = m_delegate.load();
     for (size_t ordinal = 0; ordinal < m_outputs.size(); ++ordinal) {
         const int index = m_outputs[ordinal];
@@ -733,14 +720,14 @@ void ZTVideoPlayerControl::deliver(ZTVideoFrame *frame)
             emit gotFrame(nullptr, index);
             continue;
         }
-        ZTVideoFrame *replacement = nullptr;
-        const int answer = delegate ? delegate->onVideoFrame(this, frame, &replacement, static_cast<int>(ordinal)) : -1;
+        ZTVideoFrame *offered = nullptr;
+        const int answer = delegate ? delegate->onVideoFrame(this, frame, &offered, static_cast<int>(ordinal)) : -1;
+        auto replacement = ZTRef<ZTVideoFrame>::adopt(offered); // dropped unless taken
+        // The emitted reference belongs to the receiver (see gotFrame).
         if (answer == 0 && replacement) {
-            emit gotFrame(replacement, index);
+            emit gotFrame(replacement.take(), index);
             continue;
         }
-        if (replacement)
-            replacement->release(); // offered but not taken
         frame->retain();
         emit gotFrame(frame, index);
     }
@@ -753,9 +740,9 @@ void ZTVideoPlayerControl::checkEnd()
     pauseAudioOutput();
     bool report = false;
     {
-        ZTAutoLock lock(m_endLock);
+        ZTAutoLock lock(m_endLock.get());
         if (!m_endNotified) {
-            m_state.store(static_cast<int32_t>(State::Stopped));
+            m_state.store(State::Stopped);
             m_endNotified = true;
             report = true;
         }
@@ -767,16 +754,12 @@ void ZTVideoPlayerControl::checkEnd()
 
 void ZTVideoPlayerControl::holdFrame(ZTVideoFrame *frame)
 {
-    releaseHeldFrame();
-    frame->retain();
-    m_heldFrame = frame;
+    m_heldFrame = ZTRef<ZTVideoFrame>::share(frame);
 }
 
 void ZTVideoPlayerControl::releaseHeldFrame()
 {
-    if (m_heldFrame)
-        m_heldFrame->release();
-    m_heldFrame = nullptr;
+    m_heldFrame.reset();
 }
 
 void ZTVideoPlayerControl::pauseAudioOutput()
@@ -794,23 +777,22 @@ void ZTVideoPlayerControl::audioFrameCallback(void *user, ZTAudioFrame **out, ui
 
 void ZTVideoPlayerControl::pullAudioFrame(ZTAudioFrame **out, uint32_t *generation)
 {
-    ZTAutoLock lock(m_audioLock);
+    ZTAutoLock lock(m_audioLock.get());
     *generation = m_audioGeneration;
     ZTVideoPlayerDataSource *source = m_dataSource.load();
     if (!source)
         return;
-    ZTAudioFrame *frame = nextAudioFrame(source);
+    auto frame = ZTRef<ZTAudioFrame>::adopt(nextAudioFrame(source));
     if (!frame)
         return;
     ZTPlayerDelegate *delegate = m_delegate.load();
     if (delegate) {
         ZTAudioFrame *replacement = nullptr;
-        if (delegate->onAudioFrame(this, frame, &replacement) == 0 && replacement && replacement != frame) {
-            frame->release();
-            frame = replacement;
-        }
+        if (delegate->onAudioFrame(this, frame.get(), &replacement) == 0 && replacement && replacement != frame.get())
+            frame = ZTRef<ZTAudioFrame>::adopt(replacement);
     }
-    *out = frame;
+    // The reference passes to the audio output.
+    *out = frame.take();
     // The position is what is heard now, not the block handed out.
     int64_t heard = 0;
     ZTAudioPlayer *output = m_audioOutput.load();
@@ -825,15 +807,15 @@ void ZTVideoPlayerControl::pullAudioFrame(ZTAudioFrame **out, uint32_t *generati
 ZTAudioFrame *ZTVideoPlayerControl::nextAudioFrame(ZTVideoPlayerDataSource *source)
 {
     for (int misses = 1; misses <= ImmediateRetries; ++misses) {
-        ZTAudioFrame *frame = nullptr;
-        const int result = source->nextAudioFrame(&frame);
-        if (frame && result != -1)
-            return frame;
-        if (frame)
-            frame->release();
-        if (result == 0) {
+        ZTAudioFrame *pulled = nullptr;
+        const int result = source->nextAudioFrame(&pulled);
+        auto frame = ZTRef<ZTAudioFrame>::adopt(pulled);
+        if (frame && result != ZTPullResult::NothingNow)
+            return frame.take();
+        frame.reset();
+        if (result == ZTPullResult::Frame) {
             printf("Warning:next audio failed\n");
-        } else if (result != -1) {
+        } else if (result != ZTPullResult::NothingNow) {
             endAudio();
             return nullptr;
         }
@@ -856,19 +838,19 @@ void ZTVideoPlayerControl::endAudio()
 
 // ---- old audio outputs ------------------------------------------------------
 
-void ZTVideoPlayerControl::releaseOutputLater(ZTAudioPlayer *output)
+void ZTVideoPlayerControl::releaseOutputLater(ZTRef<ZTAudioPlayer> output)
 {
     {
         std::lock_guard<std::mutex> guard(m_releaseMutex);
         ++m_pendingReleases;
     }
-    ZTThread::startDetached(&ZTVideoPlayerControl::releaseOutputDetached, new OutputRelease{this, output});
+    ZTThread::startDetached(&ZTVideoPlayerControl::releaseOutputDetached, new OutputRelease{this, std::move(output)});
 }
 
 void ZTVideoPlayerControl::releaseOutputDetached(void *job)
 {
     auto *release = static_cast<OutputRelease *>(job);
-    release->output->release();
+    release->output.reset();
     release->control->outputReleased();
     delete release;
 }

@@ -3,6 +3,7 @@
 #include "ZTEvent.h"
 #include "ZTPlayerRequestType.h"
 #include "ZTPlayerState.h"
+#include "ZTRef.h"
 #include "ZTThread.h"
 #include "ZTVideoFrame.h"
 
@@ -91,7 +92,7 @@ public:
     void pullAudioFrame(ZTAudioFrame **out, uint32_t *generation);
 
     // Borrowed; for diagnostics and tests.
-    ZTPlayerRequestQueue *requestQueue() const { return m_requestQueue; }
+    ZTPlayerRequestQueue *requestQueue() const { return m_requestQueue.get(); }
     ZTAudioPlayer *audioOutput() const { return m_audioOutput.load(); }
 
     void run(void *argument) override;
@@ -139,7 +140,7 @@ private:
     // The time of the picture on show; false before the first.
     bool shownPictureTime(int64_t *timeUs);
 
-    Fetch fetchNextPicture(ZTVideoFrame **frame);
+    Fetch fetchNextPicture(ZTRef<ZTVideoFrame> *frame);
     WaitOutcome waitUntilDue(int64_t frameTime, bool *show);
     WaitOutcome waitForFirstSound(int64_t frameTime);
     void present(ZTVideoFrame *frame, bool keepAsLast);
@@ -154,50 +155,78 @@ private:
 
     static void audioFrameCallback(void *user, ZTAudioFrame **out, uint32_t *generation);
     static void releaseOutputDetached(void *job);
-    void releaseOutputLater(ZTAudioPlayer *output);
+    void releaseOutputLater(ZTRef<ZTAudioPlayer> output);
     void outputReleased();
     void waitForOutputReleases();
 
+    // Locks and events: created in the constructor, released with the
+    // control; each one is safe to use from any thread.
+    //
+    // Atomic, any thread; the delegate must outlive its registration.
     std::atomic<ZTPlayerDelegate *> m_delegate;
+    // Atomic, any thread.
     std::atomic<int64_t> m_position;
+    // Atomic, any thread.
     std::atomic<float> m_volume;
+    // Atomic, any thread; not owned. Replaced only under m_audioLock, so a
+    // pull that holds the lock keeps the source it loaded.
     std::atomic<ZTVideoPlayerDataSource *> m_dataSource;
+    // Owns one reference. Replaced only under m_audioLock (setDataSource,
+    // Reset and the destructor); the worker uses it without the lock while
+    // a source is loaded, since only a Reset it runs itself replaces it then.
     std::atomic<ZTAudioPlayer *> m_audioOutput;
-    ZTEvent *m_sleepEvent;
+    // Worker only (the waits between pictures).
+    ZTRef<ZTEvent> m_sleepEvent;
+    // Guarded by m_outputsLock.
     std::vector<int32_t> m_outputs;
-    ZTVideoFrame *m_lastFrame;
+    // The last presented picture, one reference. Guarded by m_frameLock.
+    ZTRef<ZTVideoFrame> m_lastFrame;
+    // Guarded by m_endLock.
     bool m_endNotified;
-    ZTCriticalSection *m_endLock;
+    ZTRef<ZTCriticalSection> m_endLock;
+    // Atomic, any thread.
     std::atomic<bool> m_audioClockValid;
-    ZTCriticalSection *m_frameLock;
-    ZTCriticalSection *m_outputsLock;
+    ZTRef<ZTCriticalSection> m_frameLock;
+    ZTRef<ZTCriticalSection> m_outputsLock;
+    // Atomic, any thread.
     std::atomic<bool> m_reanchorClock;
-    ZTPlayerRequestQueue *m_requestQueue;
-    std::atomic<int32_t> m_state;
+    // Locked inside; callers push, the worker pops.
+    ZTRef<ZTPlayerRequestQueue> m_requestQueue;
+    // Atomic, any thread: callers read it to refuse commands; the worker,
+    // the audio path's end check and setDataSource write it.
+    std::atomic<ZTPlayerState> m_state;
+    // Atomic, any thread.
     std::atomic<bool> m_videoEnded;
     std::atomic<bool> m_audioEnded;
-    ZTEvent *m_resetDone;
+    // Set by the worker when a Reset is done; setDataSource waits on it.
+    ZTRef<ZTEvent> m_resetDone;
+    // Set by the worker when a Pause is done; pause() waits on it.
     ZTEvent m_pauseDone;
+    // Atomic, any thread.
     std::atomic<bool> m_seeking;
+    // Worker only (owned).
     ZTReferenceTimeManager *m_clock;
 
     // Serialises the audio path's use of the data source with replacing the
     // source and the audio output, so no pull runs on a source the caller
     // may already have destroyed.
-    ZTCriticalSection *m_audioLock;
+    ZTRef<ZTCriticalSection> m_audioLock;
     // A fetched picture set aside when a command arrived while it was still
     // far from due; the next Step or NextVideoFrame presents it. Worker only.
-    ZTVideoFrame *m_heldFrame;
+    ZTRef<ZTVideoFrame> m_heldFrame;
+    // Atomic, any thread: false once the worker has left its loop.
     std::atomic<bool> m_workerRunning;
+    // Atomic, any thread: counts the Resets the worker has executed.
     std::atomic<int> m_resetsExecuted;
     // Counts seek calls, so that a Seek or Stop handler clears seeking
-    // only when no other seek was asked for meanwhile.
+    // only when no other seek was asked for meanwhile. Atomic, any thread.
     std::atomic<int> m_seekCalls;
     // Counts the placings of the media; the audio output drops what it holds
     // of an earlier one. Guarded by m_audioLock.
     uint32_t m_audioGeneration;
-    // Worker only: the next picture is the first at a new place; pictures
-    // stepped to after it have left the sound behind.
+    // Worker only (and setDataSource, while the worker is idle after the
+    // Reset it waited for): the next picture is the first at a new place;
+    // pictures stepped to after it have left the sound behind.
     bool m_freshPlace;
     bool m_soundBehindPicture;
     // Worker only: until when pictures wait for the first sound after the
@@ -207,6 +236,7 @@ private:
     // device callbacks call back into this object until they are gone.
     std::mutex m_releaseMutex;
     std::condition_variable m_releaseFinished;
+    // Guarded by m_releaseMutex.
     int m_pendingReleases;
 };
 

@@ -46,9 +46,9 @@ template <typename Frame>
 bool playerPull(ZTVideoPlayerDataSource *source, Frame **frame)
 {
     if constexpr (std::is_same_v<Frame, ZTVideoFrame>)
-        return source->nextVideoFrame(frame) == 1;
+        return source->nextVideoFrame(frame) == ZTPullResult::Ended;
     else
-        return source->nextAudioFrame(frame) == 1;
+        return source->nextAudioFrame(frame) == ZTPullResult::Ended;
 }
 
 // One pull through the converter's interface: a null frame and the end of
@@ -103,9 +103,9 @@ inline ZTRef<ZTVideoFrame> nextPicture(ZTVideoPlayerDataSource *source)
     for (int pull = 0; pull < PullLimit; ++pull) {
         ZTVideoFrame *raw = nullptr;
         const int result = source->nextVideoFrame(&raw);
-        if (result == 0)
+        if (result == ZTPullResult::Frame)
             return ZTRef<ZTVideoFrame>::adopt(raw);
-        if (result == 1)
+        if (result == ZTPullResult::Ended)
             return {};
     }
     ADD_FAILURE() << "no picture and no end";

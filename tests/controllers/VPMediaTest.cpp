@@ -101,10 +101,10 @@ TEST(VPMedia, SelectAudioTrackSwitchesToThatStream)
     EXPECT_EQ(media->selectAudioTrack(1), 0);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("audio stream index 2\n"), std::string::npos);
     ZTAudioFrame *frame = nullptr;
-    int result = -1;
-    for (int pull = 0; pull < PullLimit && result == -1; ++pull)
+    int result = ZTPullResult::NothingNow;
+    for (int pull = 0; pull < PullLimit && result == ZTPullResult::NothingNow; ++pull)
         result = player->nextAudioFrame(&frame);
-    ASSERT_EQ(result, 0);
+    ASSERT_EQ(result, ZTPullResult::Frame);
     auto block = ZTRef<ZTAudioFrame>::adopt(frame);
     EXPECT_EQ(block->avFrame()->sample_rate, 22050);
 
@@ -135,7 +135,7 @@ TEST(VPMedia, AnswersBothInterfaceCastsAndKeepsTheirContracts)
     EXPECT_EQ(player->videoDuration(), player->duration());
     EXPECT_EQ(player->audioDuration(), player->duration());
     ZTAudioFrame *audio = nullptr;
-    EXPECT_EQ(player->nextAudioFrame(&audio), 1);
+    EXPECT_EQ(player->nextAudioFrame(&audio), ZTPullResult::Ended);
 
     // The player's description is lent out and stays the same object; the
     // converter gets a new one each time.
@@ -200,8 +200,8 @@ TEST(VPMedia, AdapterWithoutFileAnswersEveryCallAsAnEmptySource)
         ZTVideoPlayerDataSource *player = media.get();
         ZTVideoFrame *picture = nullptr;
         ZTAudioFrame *block = nullptr;
-        EXPECT_EQ(player->nextVideoFrame(&picture), 1);
-        EXPECT_EQ(player->nextAudioFrame(&block), 1);
+        EXPECT_EQ(player->nextVideoFrame(&picture), ZTPullResult::Ended);
+        EXPECT_EQ(player->nextAudioFrame(&block), ZTPullResult::Ended);
         EXPECT_EQ(picture, nullptr);
         EXPECT_EQ(block, nullptr);
         EXPECT_EQ(player->seekTo(0), 1);
@@ -259,8 +259,8 @@ TEST(VPMedia, ATransportStreamCountsFromItsStart)
 
     const QJsonArray streams = probeStreams(path);
     int64_t earliest = INT64_MAX;
-    for (int kind : {0, 1}) {
-        const QString type = kind == 0 ? "video" : "audio";
+    for (int kind : {ZTMediaKind::Video, ZTMediaKind::Audio}) {
+        const QString type = kind == ZTMediaKind::Video ? "video" : "audio";
         SCOPED_TRACE(type.toStdString());
         int index = -1;
         for (int i = 0; i < streams.size(); ++i)
@@ -279,14 +279,14 @@ TEST(VPMedia, ATransportStreamCountsFromItsStart)
             first = std::min(first, frame->presentationTime());
             latest = std::max(latest, frame->presentationTime());
         };
-        if (kind == 0)
+        if (kind == ZTMediaKind::Video)
             delivered = pullAllForConverter<ZTVideoFrame>(converting.get(), note);
         else
             delivered = pullAllForConverter<ZTAudioFrame>(converting.get(), note);
         EXPECT_NEAR(static_cast<double>(first), static_cast<double>(firstExpected), 1.0);
         EXPECT_LE(latest, duration);
         EXPECT_GT(latest, duration - 200000) << "the tail must come through";
-        EXPECT_NEAR(delivered, static_cast<int>(frames.size()), kind == 0 ? 0 : 2);
+        EXPECT_NEAR(delivered, static_cast<int>(frames.size()), kind == ZTMediaKind::Video ? 0 : 2);
         earliest = std::min(earliest, first);
     }
     EXPECT_EQ(earliest, 0) << "the earlier stream starts the time line";

@@ -121,7 +121,7 @@ TEST_F(PlayControllerTest, TheChainBecomesOneFilterPerStepWithTheSizeAfterEachRo
     // Graphs are built for the pictures the player was given.
     auto *source = static_cast<ZTVideoPlayerDataSource *>(media.get());
     ZTVideoFrame *first = nullptr;
-    ASSERT_EQ(source->nextVideoFrame(&first), 0);
+    ASSERT_EQ(source->nextVideoFrame(&first), ZTPullResult::Frame);
     first->release();
     const ZTVideoDescription *description = source->videoDescription();
     ASSERT_NE(description, nullptr);

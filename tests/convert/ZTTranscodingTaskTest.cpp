@@ -218,7 +218,10 @@ class DeadAudioSource : public ZTDemuxerSource {
 public:
     using ZTDemuxerSource::ZTDemuxerSource;
     ZTAudioFrame *nextAudioFrame() override { return nullptr; }
-    bool isEndOfStream(int kind) override { return kind == 1 ? false : ZTDemuxerSource::isEndOfStream(kind); }
+    bool isEndOfStream(int kind) override
+    {
+        return kind == ZTMediaKind::Audio ? false : ZTDemuxerSource::isEndOfStream(kind);
+    }
 };
 
 TEST(TranscodingTask, SourceThatNeverEndsIsGivenUpWithFailure)

@@ -102,7 +102,7 @@ void pull(ZTDemuxerSource *source, ZTAudioFrameToolQT *converter, bool filter)
         if (!videoDone && (audioDone || videoTime <= audioTime)) {
             auto frame = ZTRef<ZTVideoFrame>::adopt(source->nextVideoFrame());
             if (!frame) {
-                videoDone = source->isEndOfStream(0);
+                videoDone = source->isEndOfStream(ZTMediaKind::Video);
                 ++empty;
                 continue;
             }
@@ -114,7 +114,7 @@ void pull(ZTDemuxerSource *source, ZTAudioFrameToolQT *converter, bool filter)
         } else {
             auto frame = ZTRef<ZTAudioFrame>::adopt(source->nextAudioFrame());
             if (!frame) {
-                audioDone = source->isEndOfStream(1);
+                audioDone = source->isEndOfStream(ZTMediaKind::Audio);
                 ++empty;
                 continue;
             }

@@ -40,7 +40,7 @@ PulledMedia pullMedia(ZTDemuxerSource *source, int limit)
         if (!videoDone && (audioDone || videoTime <= audioTime)) {
             ZTRef<ZTVideoFrame> frame = ZTRef<ZTVideoFrame>::adopt(source->nextVideoFrame());
             if (!frame) {
-                videoDone = source->isEndOfStream(0);
+                videoDone = source->isEndOfStream(ZTMediaKind::Video);
                 ++nullRun;
                 continue;
             }
@@ -49,7 +49,7 @@ PulledMedia pullMedia(ZTDemuxerSource *source, int limit)
         } else {
             ZTRef<ZTAudioFrame> frame = ZTRef<ZTAudioFrame>::adopt(source->nextAudioFrame());
             if (!frame) {
-                audioDone = source->isEndOfStream(1);
+                audioDone = source->isEndOfStream(ZTMediaKind::Audio);
                 ++nullRun;
                 continue;
             }

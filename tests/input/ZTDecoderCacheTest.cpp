@@ -53,7 +53,7 @@ TEST(DecoderCache, HoldsAtMostThirtyPicturesAndDeliversThemAllInOrder)
     EXPECT_EQ(static_cast<qint64>(pts.size()),
               probeInteger(streams.at(source->videoStreamIndex()).toObject().value("nb_read_frames")));
     EXPECT_TRUE(std::is_sorted(pts.begin(), pts.end()));
-    EXPECT_TRUE(source->isEndOfStream(0));
+    EXPECT_TRUE(source->isEndOfStream(ZTMediaKind::Video));
 
     // The drained decoder takes packets again after a seek.
     ASSERT_TRUE(source->seekTo(0));

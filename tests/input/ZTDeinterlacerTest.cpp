@@ -33,7 +33,7 @@ Shown throughDeinterlacer(const QString &fixture, bool perField, int mode)
     Shown shown;
     for (;;) {
         ZTVideoFrame *frame = deinterlacer->next([&] { return source->nextVideoFrame(); },
-                                                 [&] { return source->isEndOfStream(0); });
+                                                 [&] { return source->isEndOfStream(ZTMediaKind::Video); });
         if (!frame)
             break;
         shown.md5s.push_back(pictureMd5(frame->avFrame()));
@@ -137,7 +137,7 @@ TEST(ZTDeinterlacer, SwitchingOffMidStreamLosesNoPicture)
             deinterlacer->setMode(ZTDeinterlacer::Off);
         return frame;
     };
-    while (ZTVideoFrame *frame = deinterlacer->next(read, [&] { return source->isEndOfStream(0); })) {
+    while (ZTVideoFrame *frame = deinterlacer->next(read, [&] { return source->isEndOfStream(ZTMediaKind::Video); })) {
         ++shown;
         frame->release();
     }

@@ -65,8 +65,8 @@ TEST(DemuxerSource, EveryFrameAndSampleComesOutAsFfprobeDecodesThem)
         EXPECT_EQ(pulled.audioSamples, samples);
         EXPECT_TRUE(std::is_sorted(pulled.videoPts.begin(), pulled.videoPts.end()));
         EXPECT_TRUE(std::is_sorted(pulled.audioPts.begin(), pulled.audioPts.end()));
-        EXPECT_TRUE(source->isEndOfStream(0) || video < 0);
-        EXPECT_TRUE(source->isEndOfStream(1) || audio < 0);
+        EXPECT_TRUE(source->isEndOfStream(ZTMediaKind::Video) || video < 0);
+        EXPECT_TRUE(source->isEndOfStream(ZTMediaKind::Audio) || audio < 0);
     }
 }
 
@@ -112,12 +112,12 @@ TEST(DemuxerSource, DecodesAgainAfterSeekingBackFromTheEnd)
     const QString fixture = "in_gop.mp4";
     ZTRef<ZTDemuxerSource> source = openDemuxer(fixture);
     const PulledMedia whole = pullMedia(source.get());
-    ASSERT_TRUE(source->isEndOfStream(0));
+    ASSERT_TRUE(source->isEndOfStream(ZTMediaKind::Video));
     EXPECT_EQ(source->nextVideoFrame(), nullptr);
     EXPECT_EQ(source->nextAudioFrame(), nullptr);
 
     ASSERT_TRUE(source->seekTo(0));
-    EXPECT_FALSE(source->isEndOfStream(0));
+    EXPECT_FALSE(source->isEndOfStream(ZTMediaKind::Video));
     const PulledMedia again = pullMedia(source.get());
     EXPECT_EQ(again.videoPts, whole.videoPts);
     EXPECT_EQ(again.audioSamples, whole.audioSamples);
@@ -217,11 +217,11 @@ TEST(DemuxerSource, SwitchingTheAudioStreamGoesOnFromTheCurrentPosition)
     };
     for (const Case &test : {Case{1, 22050}, Case{2, 16000}, Case{0, 44100}}) {
         SCOPED_TRACE(test.ordinal);
-        const int64_t position = std::max(input->lastPacketTime(ZTIOSource::VideoKind), int64_t(0));
+        const int64_t position = std::max(input->lastPacketTime(ZTMediaKind::Video), int64_t(0));
         const int stream = input->audioStreamAt(test.ordinal);
         ASSERT_EQ(source->selectAudioStream(stream), 0);
         EXPECT_EQ(source->audioStreamIndex(), stream);
-        EXPECT_EQ(input->queuedPacketCount(ZTIOSource::AudioKind), 0);
+        EXPECT_EQ(input->queuedPacketCount(ZTMediaKind::Audio), 0);
         ZTRef<ZTAudioFrame> frame = ZTRef<ZTAudioFrame>::adopt(source->nextAudioFrame());
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->avFrame()->sample_rate, test.sampleRate);
@@ -320,8 +320,8 @@ TEST(DemuxerSource, DamagedFilesFailOrDeliverUntilTheDamageAndEnd)
         EXPECT_GT(pulled.videoPts.size(), 0u);
         EXPECT_EQ(static_cast<qint64>(pulled.videoPts.size()),
                   probeInteger(streams.at(source->videoStreamIndex()).toObject().value("nb_read_frames")));
-        EXPECT_TRUE(source->isEndOfStream(0));
-        EXPECT_TRUE(source->isEndOfStream(1));
+        EXPECT_TRUE(source->isEndOfStream(ZTMediaKind::Video));
+        EXPECT_TRUE(source->isEndOfStream(ZTMediaKind::Audio));
         ASSERT_TRUE(source->seekTo(0));
         EXPECT_EQ(pullMedia(source.get()).videoPts, pulled.videoPts);
     }

@@ -33,7 +33,7 @@ std::vector<Picture> readPictures(ZTDemuxerSource *source)
     for (int nulls = 0; nulls < 1000;) {
         ZTSubtitleFrame *frame = source->nextSubtitleFrame();
         if (!frame) {
-            if (source->isEndOfStream(2))
+            if (source->isEndOfStream(ZTMediaKind::Subtitle))
                 break;
             ++nulls;
             continue;
@@ -75,7 +75,7 @@ TEST(DemuxerSubtitles, DvdPicturesComeWithTheirSizesAndTimes)
             EXPECT_EQ(pictures[i].width, expected.visibleWidth);
             EXPECT_EQ(pictures[i].height, expected.visibleHeight);
         }
-        EXPECT_TRUE(source->isEndOfStream(2));
+        EXPECT_TRUE(source->isEndOfStream(ZTMediaKind::Subtitle));
     }
 }
 
@@ -85,7 +85,7 @@ TEST(DemuxerSubtitles, RewindingReadsThePicturesAgain)
     testing::internal::CaptureStdout();
     const std::vector<Picture> first = readPictures(source.get());
     ASSERT_TRUE(source->seekTo(0));
-    EXPECT_FALSE(source->isEndOfStream(2));
+    EXPECT_FALSE(source->isEndOfStream(ZTMediaKind::Subtitle));
     const std::vector<Picture> again = readPictures(source.get());
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(again.size(), first.size());

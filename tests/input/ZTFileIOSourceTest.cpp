@@ -138,8 +138,8 @@ TEST(FileIOSource, PacketsReadAheadComeBackInFileOrder)
         EXPECT_EQ(packet->stream_index, 0);
         av_packet_free(&packet);
     }
-    EXPECT_GT(source->queuedPacketCount(ZTIOSource::AudioKind), 0);
-    EXPECT_EQ(source->queuedPacketCount(ZTIOSource::VideoKind), 0);
+    EXPECT_GT(source->queuedPacketCount(ZTMediaKind::Audio), 0);
+    EXPECT_EQ(source->queuedPacketCount(ZTMediaKind::Video), 0);
 
     std::vector<int64_t> audioTimes;
     while (AVPacket *packet = source->nextAudioPacket()) {
@@ -215,7 +215,7 @@ TEST(FileIOSource, CoverPictureIsTheOnlyVideoPacketAndSeeksFollowTheAudio)
         // (after the seek the audio queue holds just its flush marker).
         EXPECT_EQ(source->nextVideoPacket(), nullptr);
         EXPECT_TRUE(source->isStreamAtEnd(cover));
-        EXPECT_EQ(source->queuedPacketCount(ZTIOSource::AudioKind), pass);
+        EXPECT_EQ(source->queuedPacketCount(ZTMediaKind::Audio), pass);
         ASSERT_TRUE(source->seekTo(1500000));
     }
     AVPacket *marker = source->nextAudioPacket();
@@ -325,19 +325,19 @@ TEST(FileIOSource, QueuesOfUnreadKindsStayWithinTheirBounds)
     // one-minute clip (its audio alone is about 240 KB).
     const int64_t audioLimit = 16 * 1024;
     const int64_t subtitleLimit = 2 * 1024;
-    source->setQueueByteLimit(ZTIOSource::AudioKind, audioLimit);
-    source->setQueueByteLimit(ZTIOSource::SubtitleKind, subtitleLimit);
+    source->setQueueByteLimit(ZTMediaKind::Audio, audioLimit);
+    source->setQueueByteLimit(ZTMediaKind::Subtitle, subtitleLimit);
 
     int videoPackets = 0;
     while (AVPacket *packet = source->nextVideoPacket()) {
         ++videoPackets;
         av_packet_free(&packet);
-        ASSERT_LE(source->queuedBytes(ZTIOSource::AudioKind), audioLimit);
-        ASSERT_LE(source->queuedBytes(ZTIOSource::SubtitleKind), subtitleLimit);
+        ASSERT_LE(source->queuedBytes(ZTMediaKind::Audio), audioLimit);
+        ASSERT_LE(source->queuedBytes(ZTMediaKind::Subtitle), subtitleLimit);
     }
     EXPECT_EQ(videoPackets, static_cast<int>(probedPacketTimes(fixture, source->videoStream()).size()));
-    EXPECT_GT(source->droppedPacketCount(ZTIOSource::AudioKind), 0);
-    EXPECT_GT(source->droppedPacketCount(ZTIOSource::SubtitleKind), 0);
+    EXPECT_GT(source->droppedPacketCount(ZTMediaKind::Audio), 0);
+    EXPECT_GT(source->droppedPacketCount(ZTMediaKind::Subtitle), 0);
 
     // What is left is the newest run of packets, without a gap, up to the end.
     const std::vector<int64_t> allAudio = probedPacketTimes(fixture, source->audioStream());
@@ -363,11 +363,11 @@ TEST(FileIOSource, QueuesOfUnreadKindsStayWithinTheirBounds)
 TEST(FileIOSource, DefaultQueueBoundsLeaveNormalReadAheadAlone)
 {
     ZTRef<ZTFileIOSource> source = openFileSource("in_long.mkv");
-    for (int kind = 0; kind < ZTIOSource::KindCount; ++kind)
+    for (int kind = 0; kind < ZTMediaKind::Count; ++kind)
         EXPECT_GE(source->queueByteLimit(kind), 1024 * 1024) << kind;
     while (AVPacket *packet = source->nextVideoPacket())
         av_packet_free(&packet);
-    EXPECT_EQ(source->droppedPacketCount(ZTIOSource::AudioKind), 0);
-    EXPECT_EQ(source->queuedPacketCount(ZTIOSource::AudioKind),
+    EXPECT_EQ(source->droppedPacketCount(ZTMediaKind::Audio), 0);
+    EXPECT_EQ(source->queuedPacketCount(ZTMediaKind::Audio),
               static_cast<int>(probedPacketTimes("in_long.mkv", source->audioStream()).size()));
 }

@@ -176,7 +176,7 @@ int ScriptedSource::nextAudioFrame(ZTAudioFrame **frame)
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         if (m_nextAudioBlock >= audioBlockCount())
-            return 1;
+            return ZTPullResult::Ended;
         block = m_nextAudioBlock++;
     }
     {
@@ -189,7 +189,7 @@ int ScriptedSource::nextAudioFrame(ZTAudioFrame **frame)
     }
     *frame = makeAudioFrame(blockStartUs(block), AudioBlockSamples, AudioLevel);
     ++m_audioHandedOut;
-    return 0;
+    return ZTPullResult::Frame;
 }
 
 int ScriptedSource::nextVideoFrame(ZTVideoFrame **frame)
@@ -209,12 +209,12 @@ int ScriptedSource::nextVideoFrame(ZTVideoFrame **frame)
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         if (m_nextPicture >= m_pictureTimes.size())
-            return 1;
+            return ZTPullResult::Ended;
         time = m_pictureTimes[m_nextPicture++];
     }
     *frame = makeVideoFrame(time);
     ++m_picturesHandedOut;
-    return 0;
+    return ZTPullResult::Frame;
 }
 
 int ScriptedSource::seekTo(int64_t timeUs)

@@ -116,9 +116,9 @@ TEST_F(PlayerControl, APictureUpToAThresholdLateIsShownAndALaterOneDropped)
     std::atomic<bool> audioGiven{false};
     source->audioOverride = [&](ZTAudioFrame **frame) {
         if (audioGiven.exchange(true))
-            return -1;
+            return ZTPullResult::NothingNow;
         *frame = makeAudioFrame(audioTime, 441, 100);
-        return 0;
+        return ZTPullResult::Frame;
     };
     source->closeGate(2);
     load(source);

@@ -136,7 +136,7 @@ GeneratedSource::GeneratedSource(int pictures, int width, int height)
 int GeneratedSource::nextAudioFrame(ZTAudioFrame **frame)
 {
     *frame = nullptr;
-    return 1;
+    return ZTPullResult::Ended;
 }
 
 int GeneratedSource::seekTo(int64_t timeUs)
@@ -156,12 +156,12 @@ int GeneratedSource::nextVideoFrame(ZTVideoFrame **frame)
     std::lock_guard<std::mutex> guard(m_mutex);
     *frame = nullptr;
     if (m_next >= m_pictures)
-        return 1;
+        return ZTPullResult::Ended;
     const int index = m_next++;
     *frame = makePlanarFrame(
         m_width, m_height, [](int, int) { return 128; }, [](int, int) { return Yuv{0, 128, 128}; },
         index * IntervalUs);
-    return 0;
+    return ZTPullResult::Frame;
 }
 
 namespace {
@@ -223,7 +223,7 @@ ZTVideoFrame *firstPicture(const QString &clip)
     for (int attempt = 0; attempt < 1000; ++attempt) {
         if (ZTVideoFrame *frame = source->nextVideoFrame())
             return frame;
-        if (source->isEndOfStream(0))
+        if (source->isEndOfStream(ZTMediaKind::Video))
             break;
     }
     return nullptr;

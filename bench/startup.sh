@@ -1,0 +1,81 @@
+#!/bin/bash
+# Time to the first picture on screen, from process start: the player and
+# mpv (--vo=x11) each open the same clip, a solid red 1080p30 picture, on one
+# Xvfb screen (1280x800, Mesa's software OpenGL); the screen is polled until
+# red covers a patch of it. The time includes the player's QML engine and
+# everything it does before showing a picture.
+#   bench/startup.sh [BUILD_DIR] [ROUNDS]
+# The player gets a fresh home (no stored state, nothing resumed) and the
+# dummy SDL audio driver; mpv gets --ao=null. PLAYER=PATH measures another
+# build of the player.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+rounds=${2:-3}
+player=${PLAYER:-$build/bin/tavrel-video-player}
+[ -x "$player" ] || { echo "build tavrel-video-player first ($player)" >&2; exit 2; }
+command -v mpv >/dev/null || { echo "mpv is not installed" >&2; exit 2; }
+command -v import >/dev/null || { echo "ImageMagick's import is not installed" >&2; exit 2; }
+. "$root/bench/common.sh"
+
+clip=$build/bench/red_1080p30_10s.mp4
+if [ ! -e "$clip" ]; then
+    mkdir -p "$build/bench"
+    echo "generating $clip" >&2
+    ffmpeg -nostdin -y -loglevel error -f lavfi -i color=red:size=1920x1080:rate=30:duration=10 \
+        -c:v libx264 -preset veryfast -pix_fmt yuv420p "$clip.tmp.mp4"
+    mv "$clip.tmp.mp4" "$clip"
+fi
+
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+
+# Seconds from starting a command until a red patch shows, polling the screen
+# shrunk to 80x50 (one sample per 16x16 block); "timeout" after 30 s.
+first_picture() {
+    local start now pid reds
+    start=$(date +%s.%N)
+    "$@" >/dev/null 2>&1 &
+    pid=$!
+    while :; do
+        reds=$(import -silent -window root -resize 80x50 -depth 8 txt:- 2>/dev/null |
+            awk 'NR > 1 { gsub(/[()]/, "", $2); split($2, c, ","); if (c[1] > 200 && c[2] < 60 && c[3] < 60) n++ }
+                 END { print n + 0 }')
+        now=$(date +%s.%N)
+        if [ "$reds" -ge 20 ]; then
+            echo "$now - $start" | bc -l
+            break
+        fi
+        if [ "$(echo "$now - $start > 30" | bc -l)" = 1 ]; then
+            echo timeout
+            break
+        fi
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+
+inner() {
+    export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache
+    export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy TAVREL_UPDATE_BASE_URL=http://127.0.0.1:9
+    local players=() mpvs=()
+    for round in $(seq "$rounds"); do
+        rm -rf "$home/.config" "$home/.local" "$home/.cache"
+        p=$(first_picture "$player" "$clip")
+        sleep 1
+        m=$(first_picture mpv --no-config --vo=x11 --ao=null --geometry=1000x562+0+0 "$clip")
+        sleep 1
+        printf 'round %d: player %s s, mpv %s s\n' "$round" "$p" "$m"
+        players+=("$p")
+        mpvs+=("$m")
+    done
+    p=$(median "${players[@]}")
+    m=$(median "${mpvs[@]}")
+    printf 'median: player %.2f s, mpv %.2f s, ratio %.2f\n' "$p" "$m" "$(ratio "$p" "$m")"
+}
+if [ -n "${TAVREL_STARTUP_INNER:-}" ]; then
+    inner
+    exit 0
+fi
+echo "clip $clip, $rounds rounds, screen 1280x800"
+TAVREL_STARTUP_INNER=1 xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$0" "$build" "$rounds"
