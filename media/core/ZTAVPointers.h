@@ -27,6 +27,17 @@ struct ZTAVFilterGraphDeleter {
 struct ZTSwsContextDeleter {
     void operator()(SwsContext *context) const { sws_freeContext(context); }
 };
+// An opened input (demuxer) context; output contexts are freed differently.
+struct ZTAVInputFormatContextDeleter {
+    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
+};
+struct ZTAVBufferRefDeleter {
+    void operator()(AVBufferRef *buffer) const { av_buffer_unref(&buffer); }
+};
+// Memory from av_malloc, such as a custom IO buffer.
+struct ZTAVMemoryDeleter {
+    void operator()(void *data) const { av_free(data); }
+};
 struct ZTAVFilterInOutDeleter {
     void operator()(AVFilterInOut *list) const { avfilter_inout_free(&list); }
 };
@@ -37,6 +48,8 @@ using ZTAVCodecContextPtr = std::unique_ptr<AVCodecContext, ZTAVCodecContextDele
 using ZTAVFilterGraphPtr = std::unique_ptr<AVFilterGraph, ZTAVFilterGraphDeleter>;
 using ZTSwsContextPtr = std::unique_ptr<SwsContext, ZTSwsContextDeleter>;
 using ZTAVFilterInOutPtr = std::unique_ptr<AVFilterInOut, ZTAVFilterInOutDeleter>;
+using ZTAVBufferRefPtr = std::unique_ptr<AVBufferRef, ZTAVBufferRefDeleter>;
+using ZTAVInputFormatContextPtr = std::unique_ptr<AVFormatContext, ZTAVInputFormatContextDeleter>;
 
 // An output context made by avformat_alloc_output_context2. An I/O context the
 // caller supplied (AVFMT_FLAG_CUSTOM_IO) stays the caller's and is detached

@@ -80,7 +80,7 @@ struct SubtitleHolder {
 }
 
 ZTBitmapSubtitleDecoder::ZTBitmapSubtitleDecoder(const AVCodecParameters *parameters, AVRational timeBase)
-    : m_open(false), m_timeBase(timeBase), m_streamWidth(0), m_streamHeight(0), m_dvd(nullptr)
+    : m_open(false), m_timeBase(timeBase), m_streamWidth(0), m_streamHeight(0)
 {
     if (!parameters || timeBase.num <= 0 || timeBase.den <= 0)
         return;
@@ -92,11 +92,7 @@ ZTBitmapSubtitleDecoder::ZTBitmapSubtitleDecoder(const AVCodecParameters *parame
         openFFmpeg(parameters);
 }
 
-ZTBitmapSubtitleDecoder::~ZTBitmapSubtitleDecoder()
-{
-    if (m_dvd)
-        m_dvd->release();
-}
+ZTBitmapSubtitleDecoder::~ZTBitmapSubtitleDecoder() = default;
 
 void ZTBitmapSubtitleDecoder::fallbackPalette(uint32_t palette[PaletteSize])
 {
@@ -112,7 +108,7 @@ void ZTBitmapSubtitleDecoder::openDvd(const AVCodecParameters *parameters)
     if (!ZTDVDPalette::parse(parameters->extradata, parameters->extradata_size, entries))
         fallbackPalette(entries);
     // The DVD decoder notes a missing palette; the fallback makes it legible.
-    m_dvd = new ZTVOBSubDecoder(true);
+    m_dvd = ZTRef<ZTVOBSubDecoder>::adopt(new ZTVOBSubDecoder(true));
     m_dvd->setPalette(entries);
     m_dvd->setTimeBase(m_timeBase.num, m_timeBase.den);
     indexFrameSize(parameters->extradata, parameters->extradata_size, &m_streamWidth, &m_streamHeight);

@@ -2,6 +2,7 @@
 
 #include "ZTAVPointers.h"
 #include "ZTObject.h"
+#include "ZTRef.h"
 #include "ZTSubtitleCue.h"
 
 #include <cstdint>
@@ -48,6 +49,6 @@ private:
     int m_streamWidth;
     int m_streamHeight;
     // One of the two decoders.
-    ZTVOBSubDecoder *m_dvd;
+    ZTRef<ZTVOBSubDecoder> m_dvd;
     ZTAVCodecContextPtr m_context;
 };

@@ -41,10 +41,11 @@ private:
 
     const std::string m_path;
     const int m_streamIndex;
+    // Atomic, any thread.
     std::atomic<bool> m_stop;
     std::mutex m_mutex;
     std::condition_variable m_progress;
-    // Guarded by m_mutex: cues in order of their start.
+    // All below guarded by m_mutex. Cues in order of their start.
     std::vector<std::shared_ptr<const ZTSubtitleCue>> m_cues;
     int64_t m_readUpTo;
     bool m_finished;

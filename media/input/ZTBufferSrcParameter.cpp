@@ -10,41 +10,29 @@ extern "C" {
 #include <libavutil/samplefmt.h>
 }
 
-ZTBufferSrcParameter::ZTBufferSrcParameter()
-    : m_video(nullptr), m_audio(nullptr), m_hardwareDevice(nullptr), m_arguments()
+ZTBufferSrcParameter::ZTBufferSrcParameter() : m_arguments()
 {
 }
 
 ZTBufferSrcParameter::ZTBufferSrcParameter(const ZTVideoDescription *video, const ZTAudioDescription *audio)
-    : m_video(video ? new ZTVideoDescription(*video) : nullptr),
-      m_audio(audio ? new ZTAudioDescription(*audio) : nullptr),
-      m_hardwareDevice(nullptr),
+    : m_video(ZTRef<ZTVideoDescription>::adopt(video ? new ZTVideoDescription(*video) : nullptr)),
+      m_audio(ZTRef<ZTAudioDescription>::adopt(audio ? new ZTAudioDescription(*audio) : nullptr)),
       m_arguments()
 {
 }
 
-ZTBufferSrcParameter::~ZTBufferSrcParameter()
-{
-    if (m_video)
-        m_video->release();
-    if (m_audio)
-        m_audio->release();
-    av_buffer_unref(&m_hardwareDevice);
-}
+ZTBufferSrcParameter::~ZTBufferSrcParameter() = default;
 
 void ZTBufferSrcParameter::setVideoDescription(const ZTVideoDescription *video)
 {
-    ZTVideoDescription *copy = video ? new ZTVideoDescription(*video) : nullptr;
-    if (m_video)
-        m_video->release();
-    m_video = copy;
+    m_video = ZTRef<ZTVideoDescription>::adopt(video ? new ZTVideoDescription(*video) : nullptr);
 }
 
 void ZTBufferSrcParameter::setHardwareDevice(AVBufferRef *device)
 {
-    av_buffer_unref(&m_hardwareDevice);
+    m_hardwareDevice.reset();
     if (device && device->buffer)
-        m_hardwareDevice = av_buffer_ref(device);
+        m_hardwareDevice.reset(av_buffer_ref(device));
 }
 
 const char *ZTBufferSrcParameter::arguments()

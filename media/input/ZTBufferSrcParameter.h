@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ZTAVPointers.h"
 #include "ZTObject.h"
+#include "ZTRef.h"
 
 struct AVBufferRef;
 class ZTAudioDescription;
@@ -23,10 +25,10 @@ public:
     // Keeps a new reference when device and its buffer exist, else clears it.
     void setHardwareDevice(AVBufferRef *device);
 
-    bool isAudio() const { return m_video == nullptr; }
-    ZTVideoDescription *videoDescription() const { return m_video; }
-    ZTAudioDescription *audioDescription() const { return m_audio; }
-    AVBufferRef *hardwareDevice() const { return m_hardwareDevice; }
+    bool isAudio() const { return !m_video; }
+    ZTVideoDescription *videoDescription() const { return m_video.get(); }
+    ZTAudioDescription *audioDescription() const { return m_audio.get(); }
+    AVBufferRef *hardwareDevice() const { return m_hardwareDevice.get(); }
 
     // The argument text of FFmpeg's buffer or audio buffer source.
     const char *arguments();
@@ -35,8 +37,8 @@ private:
     ZTBufferSrcParameter(const ZTBufferSrcParameter &) = delete;
     ZTBufferSrcParameter &operator=(const ZTBufferSrcParameter &) = delete;
 
-    ZTVideoDescription *m_video;
-    ZTAudioDescription *m_audio;
-    AVBufferRef *m_hardwareDevice;
+    ZTRef<ZTVideoDescription> m_video;
+    ZTRef<ZTAudioDescription> m_audio;
+    ZTAVBufferRefPtr m_hardwareDevice;
     char m_arguments[ArgumentsSize];
 };

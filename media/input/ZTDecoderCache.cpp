@@ -14,9 +14,9 @@ const uint32_t ConsumerPollMs = 10;
 ZTDecoderCache::ZTDecoderCache(ZTDemuxerSource *source)
     : m_source(source),
       m_capacity(Capacity),
-      m_producerEvent(new ZTEvent),
-      m_consumerEvent(new ZTEvent),
-      m_lock(new ZTCriticalSection),
+      m_producerEvent(ZTRef<ZTEvent>::adopt(new ZTEvent)),
+      m_consumerEvent(ZTRef<ZTEvent>::adopt(new ZTEvent)),
+      m_lock(ZTRef<ZTCriticalSection>::adopt(new ZTCriticalSection)),
       m_full(false),
       m_atEnd(false),
       m_accepting(true),
@@ -31,9 +31,6 @@ ZTDecoderCache::~ZTDecoderCache()
     m_producerEvent->setEvent();
     join();
     clear();
-    m_producerEvent->release();
-    m_consumerEvent->release();
-    m_lock->release();
 }
 
 void ZTDecoderCache::run(void *)
@@ -44,33 +41,32 @@ void ZTDecoderCache::run(void *)
             m_producerEvent->waitEvent(ProducerPollMs);
             continue;
         }
-        ZTVideoFrame *picture = m_source->decodeVideoFrame();
+        auto picture = ZTRef<ZTVideoFrame>::adopt(m_source->decodeVideoFrame());
         if (!picture) {
             m_atEnd = true;
             m_consumerEvent->setEvent();
             m_producerEvent->waitEvent(ProducerPollMs);
             continue;
         }
-        push(picture);
+        push(std::move(picture));
     }
 }
 
-void ZTDecoderCache::push(ZTVideoFrame *picture)
+void ZTDecoderCache::push(ZTRef<ZTVideoFrame> picture)
 {
     {
-        ZTAutoLock lock(m_lock);
+        ZTAutoLock lock(m_lock.get());
         // Checked under the lock that prepareForSeek holds, so a picture of
         // the old position can never be queued after the seek emptied it.
         if (m_accepting) {
-            m_queue.push_back(picture);
-            picture = nullptr;
+            m_queue.push_back(std::move(picture));
             m_atEnd = false;
             if (static_cast<int>(m_queue.size()) >= m_capacity)
                 m_full = true;
         }
     }
-    if (picture)
-        picture->release();
+    // A picture not queued goes here, outside the lock.
+    picture.reset();
     m_consumerEvent->setEvent();
 }
 
@@ -82,9 +78,9 @@ ZTVideoFrame *ZTDecoderCache::pop()
         // picture is already visible below.
         const bool atEnd = m_atEnd;
         {
-            ZTAutoLock lock(m_lock);
+            ZTAutoLock lock(m_lock.get());
             if (!m_queue.empty()) {
-                ZTVideoFrame *picture = m_queue.front();
+                ZTVideoFrame *picture = m_queue.front().take();
                 m_queue.pop_front();
                 m_full = false;
                 m_producerEvent->setEvent();
@@ -101,20 +97,18 @@ ZTVideoFrame *ZTDecoderCache::pop()
 
 void ZTDecoderCache::clearLocked()
 {
-    for (ZTVideoFrame *picture : m_queue)
-        picture->release();
     m_queue.clear();
 }
 
 void ZTDecoderCache::clear()
 {
-    ZTAutoLock lock(m_lock);
+    ZTAutoLock lock(m_lock.get());
     clearLocked();
 }
 
 void ZTDecoderCache::prepareForSeek()
 {
-    ZTAutoLock lock(m_lock);
+    ZTAutoLock lock(m_lock.get());
     m_accepting = false;
     clearLocked();
     m_atEnd = false;
@@ -123,7 +117,7 @@ void ZTDecoderCache::prepareForSeek()
 
 void ZTDecoderCache::setAccepting(bool accepting)
 {
-    ZTAutoLock lock(m_lock);
+    ZTAutoLock lock(m_lock.get());
     m_accepting = accepting;
 }
 
@@ -140,6 +134,6 @@ void ZTDecoderCache::setStop(bool stop)
 
 int ZTDecoderCache::queuedFrameCount() const
 {
-    ZTAutoLock lock(m_lock);
+    ZTAutoLock lock(m_lock.get());
     return static_cast<int>(m_queue.size());
 }

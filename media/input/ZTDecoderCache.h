@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZTRef.h"
 #include "ZTThread.h"
 
 #include <atomic>
@@ -45,17 +46,26 @@ private:
     ZTDecoderCache &operator=(const ZTDecoderCache &) = delete;
 
     // Queues picture when accepting, else releases it.
-    void push(ZTVideoFrame *picture);
+    void push(ZTRef<ZTVideoFrame> picture);
     void clearLocked();
 
+    // Borrowed; set before the thread starts, read-only after.
     ZTDemuxerSource *m_source;
     const int m_capacity;
-    ZTEvent *m_producerEvent;
-    ZTEvent *m_consumerEvent;
-    std::deque<ZTVideoFrame *> m_queue;
-    ZTCriticalSection *m_lock;
+    // Set before the thread starts, read-only after; the events are
+    // themselves safe from any thread.
+    ZTRef<ZTEvent> m_producerEvent;
+    ZTRef<ZTEvent> m_consumerEvent;
+    // Guarded by m_lock.
+    std::deque<ZTRef<ZTVideoFrame>> m_queue;
+    ZTRef<ZTCriticalSection> m_lock;
+    // Atomic: changed with m_queue under m_lock, read by the thread without it.
     std::atomic<bool> m_full;
+    // Atomic, any thread: the thread sets it without the lock; push and
+    // prepareForSeek clear it under m_lock.
     std::atomic<bool> m_atEnd;
+    // Atomic; written under m_lock so that push sees a seek's switch-off.
     std::atomic<bool> m_accepting;
+    // Atomic, any thread.
     std::atomic<bool> m_stop;
 };

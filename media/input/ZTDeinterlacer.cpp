@@ -22,8 +22,7 @@ bool graphTakes(ZTFilterGraph *graph, const AVFrame *picture)
 }
 
 ZTDeinterlacer::ZTDeinterlacer(bool perField)
-    : m_perField(perField), m_mode(Auto), m_fieldOrder(AV_FIELD_UNKNOWN), m_graph(nullptr), m_graphMode(Auto),
-      m_ended(false)
+    : m_perField(perField), m_mode(Auto), m_fieldOrder(AV_FIELD_UNKNOWN), m_graphMode(Auto), m_ended(false)
 {
 }
 
@@ -68,7 +67,7 @@ bool ZTDeinterlacer::buildGraph(const ZTVideoFrame *frame, int mode)
     graph->addParameter(filter.get());
     if (!graph->configure())
         return false;
-    m_graph = graph.take();
+    m_graph = std::move(graph);
     m_graphMode = mode;
     return true;
 }
@@ -80,14 +79,13 @@ void ZTDeinterlacer::closeGraph()
         return;
     if (m_graph->push(nullptr))
         drain();
-    m_graph->release();
-    m_graph = nullptr;
+    m_graph.reset();
 }
 
 void ZTDeinterlacer::drain()
 {
     while (ZTFrame *out = m_graph->pull())
-        m_ready.push_back(static_cast<ZTVideoFrame *>(out));
+        m_ready.push_back(ZTRef<ZTVideoFrame>::adopt(static_cast<ZTVideoFrame *>(out)));
 }
 
 void ZTDeinterlacer::push(ZTVideoFrame *frame)
@@ -104,12 +102,12 @@ void ZTDeinterlacer::push(ZTVideoFrame *frame)
     const AVFrame *picture = input->avFrame();
     // Another mode, or pictures of another size or format, need a graph of
     // their own.
-    if (m_graph && (mode != m_graphMode || !picture || !graphTakes(m_graph, picture)))
+    if (m_graph && (mode != m_graphMode || !picture || !graphTakes(m_graph.get(), picture)))
         closeGraph();
     if (!m_graph && picture && wants(input.get(), mode))
         buildGraph(input.get(), mode);
     if (!m_graph) {
-        m_ready.push_back(input.take());
+        m_ready.push_back(std::move(input));
         return;
     }
     if (m_graph->push(input.get()))
@@ -120,19 +118,15 @@ ZTVideoFrame *ZTDeinterlacer::pull()
 {
     if (m_ready.empty())
         return nullptr;
-    ZTVideoFrame *frame = m_ready.front();
+    ZTVideoFrame *frame = m_ready.front().take();
     m_ready.pop_front();
     return frame;
 }
 
 void ZTDeinterlacer::reset()
 {
-    if (m_graph)
-        m_graph->release();
-    m_graph = nullptr;
+    m_graph.reset();
     m_ended = false;
-    for (ZTVideoFrame *frame : m_ready)
-        frame->release();
     m_ready.clear();
 }
 

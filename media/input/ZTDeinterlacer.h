@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZTObject.h"
+#include "ZTRef.h"
 
 #include <atomic>
 #include <deque>
@@ -43,7 +44,7 @@ public:
     ZTVideoFrame *next(const std::function<ZTVideoFrame *()> &read, const std::function<bool()> &atEnd);
 
     // Whether pictures now go through the filter.
-    bool isFiltering() const { return m_graph != nullptr; }
+    bool isFiltering() const { return static_cast<bool>(m_graph); }
 
 private:
     ZTDeinterlacer(const ZTDeinterlacer &) = delete;
@@ -56,11 +57,13 @@ private:
     void drain();
 
     const bool m_perField;
+    // Atomic, any thread.
     std::atomic<int> m_mode;
+    // The rest: the reading thread only.
     int m_fieldOrder;
-    ZTFilterGraph *m_graph;
+    ZTRef<ZTFilterGraph> m_graph;
     // The mode the graph was built for.
     int m_graphMode;
     bool m_ended;
-    std::deque<ZTVideoFrame *> m_ready;
+    std::deque<ZTRef<ZTVideoFrame>> m_ready;
 };

@@ -43,8 +43,7 @@ int64_t toTimeBase(int64_t timeUs, int num, int den)
 }
 
 ZTDemuxerSource::ZTDemuxerSource(const char *path)
-    : m_fileSource(new ZTFileIOSource(path)),
-      m_cache(nullptr),
+    : m_fileSource(ZTRef<ZTFileIOSource>::adopt(new ZTFileIOSource(path))),
       m_useCache(false),
       m_lastVideoTime(0),
       m_waitForKeyFrame(false),
@@ -53,17 +52,14 @@ ZTDemuxerSource::ZTDemuxerSource(const char *path)
       m_seekTarget(0),
       m_audioTimeFromSeek(false),
       m_contexts{nullptr, nullptr, nullptr},
-      m_setAsideLock(new ZTCriticalSection),
-      m_subtitleDecoder(nullptr),
-      m_seekLock(new ZTCriticalSection),
+      m_contextsLock(ZTRef<ZTCriticalSection>::adopt(new ZTCriticalSection)),
+      m_seekLock(ZTRef<ZTCriticalSection>::adopt(new ZTCriticalSection)),
       m_seekGeneration(0),
       m_videoGeneration(0),
       m_videoDropping(false),
       m_videoFirstAfterFlush(false),
       m_videoTargetTicks(0),
       m_furtherBackSeeks(0),
-      m_candidate(nullptr),
-      m_lookahead(nullptr),
       m_audioDropping(false),
       m_audioTarget(0)
 {
@@ -71,19 +67,14 @@ ZTDemuxerSource::ZTDemuxerSource(const char *path)
 
 ZTDemuxerSource::~ZTDemuxerSource()
 {
+    // The cache's thread decodes with the contexts and the file source:
+    // it ends first.
     stopCache();
-    if (m_subtitleDecoder)
-        m_subtitleDecoder->release();
-    for (auto &slot : m_contexts) {
-        AVCodecContext *context = slot.exchange(nullptr);
-        avcodec_free_context(&context);
-    }
-    for (AVCodecContext *context : m_setAside)
-        avcodec_free_context(&context);
-    m_setAsideLock->release();
+    m_subtitleDecoder.reset();
+    for (auto &slot : m_contexts)
+        slot.store(nullptr);
+    m_openedContexts.clear();
     dropHeldPictures();
-    m_seekLock->release();
-    m_fileSource->release();
 }
 
 // ---- opening and switching ------------------------------------------------
@@ -108,28 +99,28 @@ int ZTDemuxerSource::open(int allowHardware)
 
 int ZTDemuxerSource::openDecoder(int kind)
 {
-    AVCodecContext *created = nullptr;
+    ZTAVCodecContextPtr created;
     const AVCodec *decoder = nullptr;
     switch (kind) {
     case ZTMediaKind::Video:
-        created = m_fileSource->createVideoContext();
+        created.reset(m_fileSource->createVideoContext());
         decoder = m_fileSource->videoDecoder();
         break;
     case ZTMediaKind::Audio:
-        created = m_fileSource->createAudioContext();
+        created.reset(m_fileSource->createAudioContext());
         decoder = m_fileSource->audioDecoder();
         break;
     default:
-        created = m_fileSource->createSubtitleContext();
+        created.reset(m_fileSource->createSubtitleContext());
         decoder = m_fileSource->subtitleDecoder();
         break;
     }
     int result = -1;
     if (created) {
-        result = avcodec_open2(created, decoder, nullptr);
+        result = avcodec_open2(created.get(), decoder, nullptr);
         if (result < 0) {
             fprintf(stderr, "Failed to open codec %d\n", kind);
-            avcodec_free_context(&created);
+            created.reset();
         }
     }
     // A stream that cannot be decoded is left out: its packets are no longer
@@ -147,12 +138,13 @@ int ZTDemuxerSource::openDecoder(int kind)
             break;
         }
     }
-    // The old context is only set aside: a decode may still be running with it.
-    AVCodecContext *old = m_contexts[kind].exchange(created);
-    if (old) {
-        ZTAutoLock lock(m_setAsideLock);
-        m_setAside.push_back(old);
+    // The old context stays open: a decode may still be running with it.
+    AVCodecContext *current = created.get();
+    if (created) {
+        ZTAutoLock lock(m_contextsLock.get());
+        m_openedContexts.push_back(std::move(created));
     }
+    m_contexts[kind].store(current);
     return result;
 }
 
@@ -228,11 +220,11 @@ bool ZTDemuxerSource::feedDecoder(int kind, int *sendResult)
     }
     if (!packet)
         return false;
+    const ZTAVPacketPtr owned(packet);
     AVCodecContext *current = context(kind);
     if (current && kind == ZTMediaKind::Video)
         current->skip_frame = canSkip(packet) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     *sendResult = current ? avcodec_send_packet(current, packet) : AVERROR(EINVAL);
-    av_packet_free(&packet);
     if (kind == ZTMediaKind::Audio && flushed)
         m_audioTimeFromSeek = true;
     return true;
@@ -353,11 +345,10 @@ ZTVideoFrame *ZTDemuxerSource::decodeStampedPicture()
 ZTVideoFrame *ZTDemuxerSource::decodeVideoFrame()
 {
     if (m_lookahead) {
-        ZTVideoFrame *next = m_lookahead;
-        m_lookahead = nullptr;
+        auto next = std::move(m_lookahead);
         if (m_videoGeneration == m_seekGeneration.load())
-            return next;
-        next->release(); // a seek came since: it belongs to the old place
+            return next.take();
+        // A seek came since: it belongs to the old place and goes.
     }
     for (;;) {
         auto picture = ZTRef<ZTVideoFrame>::adopt(decodeStampedPicture());
@@ -369,9 +360,7 @@ ZTVideoFrame *ZTDemuxerSource::decodeVideoFrame()
                 continue;
             // The video ended before the target: its last picture is shown.
             m_videoDropping = false;
-            ZTVideoFrame *last = m_candidate;
-            m_candidate = nullptr;
-            return last;
+            return m_candidate.take();
         }
         if (!m_videoDropping)
             return picture.take();
@@ -381,18 +370,14 @@ ZTVideoFrame *ZTDemuxerSource::decodeVideoFrame()
         if (first && pts > m_videoTargetTicks && seekFurtherBack())
             continue;
         if (pts <= m_videoTargetTicks) {
-            if (m_candidate)
-                m_candidate->release();
-            m_candidate = picture.take();
+            m_candidate = std::move(picture);
             continue;
         }
         m_videoDropping = false;
         if (!m_candidate)
             return picture.take();
-        m_lookahead = picture.take();
-        ZTVideoFrame *onShow = m_candidate;
-        m_candidate = nullptr;
-        return onShow;
+        m_lookahead = std::move(picture);
+        return m_candidate.take();
     }
 }
 
@@ -430,7 +415,7 @@ bool ZTDemuxerSource::seekFurtherBack()
     ++m_furtherBackSeeks;
     if (earlier == 0)
         m_furtherBackSeeks = MaxFurtherBackSeeks; // the start is as far back as it goes
-    ZTAutoLock lock(m_seekLock);
+    ZTAutoLock lock(m_seekLock.get());
     // A newer seek has already moved the file.
     if (m_seekGeneration.load() != m_videoGeneration)
         return false;
@@ -440,12 +425,8 @@ bool ZTDemuxerSource::seekFurtherBack()
 
 void ZTDemuxerSource::dropHeldPictures()
 {
-    if (m_candidate)
-        m_candidate->release();
-    m_candidate = nullptr;
-    if (m_lookahead)
-        m_lookahead->release();
-    m_lookahead = nullptr;
+    m_candidate.reset();
+    m_lookahead.reset();
 }
 
 void ZTDemuxerSource::beginAudioSeek()
@@ -509,7 +490,7 @@ ZTSubtitleFrame *ZTDemuxerSource::nextSubtitleFrame()
         if (!packet)
             return nullptr;
         if (!m_subtitleDecoder) {
-            m_subtitleDecoder = new ZTVOBSubDecoder(m_fileSource->hasSubtitlePalette());
+            m_subtitleDecoder = ZTRef<ZTVOBSubDecoder>::adopt(new ZTVOBSubDecoder(m_fileSource->hasSubtitlePalette()));
             if (const uint32_t *palette = m_fileSource->subtitlePalette())
                 m_subtitleDecoder->setPalette(palette);
             if (const AVRational *timeBase = m_fileSource->streamTimeBase(m_fileSource->subtitleStream()))
@@ -517,8 +498,8 @@ ZTSubtitleFrame *ZTDemuxerSource::nextSubtitleFrame()
         }
         if (ZTIOSource::isFlushMarker(packet))
             continue;
+        const ZTAVPacketPtr owned(packet);
         m_subtitleDecoder->decodePacket(packet);
-        av_packet_free(&packet);
         return m_subtitleDecoder->completedFrame();
     }
 }
@@ -529,9 +510,9 @@ bool ZTDemuxerSource::seekTo(int64_t timeUs)
 {
     if (!m_videoTimesValid && timeUs != 0)
         return false;
-    ZTAutoLock lock(m_seekLock);
+    ZTAutoLock lock(m_seekLock.get());
     m_lastVideoTime = 0;
-    ZTDecoderCache *cache = m_useCache ? m_cache : nullptr;
+    ZTDecoderCache *cache = m_useCache ? m_cache.get() : nullptr;
     if (cache)
         cache->prepareForSeek();
     m_seekTarget = timeUs;
@@ -554,8 +535,7 @@ void ZTDemuxerSource::stopCache()
     m_cache->setAccepting(false);
     m_cache->setStop(true);
     // Releasing the last reference waits for the cache's thread.
-    m_cache->release();
-    m_cache = nullptr;
+    m_cache.reset();
 }
 
 void ZTDemuxerSource::setUseDecoderCache(bool on)
@@ -565,7 +545,7 @@ void ZTDemuxerSource::setUseDecoderCache(bool on)
     // decoder as the caller's thread.
     stopCache();
     if (on)
-        m_cache = new ZTDecoderCache(this);
+        m_cache = ZTRef<ZTDecoderCache>::adopt(new ZTDecoderCache(this));
 }
 
 // ---- queries --------------------------------------------------------------
@@ -611,7 +591,7 @@ const char *ZTDemuxerSource::sourcePath()
 
 ZTIOSource *ZTDemuxerSource::ioSource()
 {
-    return m_fileSource;
+    return m_fileSource.get();
 }
 
 AVBufferRef *ZTDemuxerSource::videoHardwareDevice()

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "ZTAVPointers.h"
+#include "ZTRef.h"
 #include "ZTTranscodingSource.h"
 
 #include <atomic>
 #include <vector>
 
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
 class ZTCriticalSection;
 class ZTDecoderCache;
 class ZTFileIOSource;
@@ -86,7 +85,7 @@ public:
     // The video path without the cache; the decoder cache's thread runs it.
     ZTVideoFrame *decodeVideoFrame();
     // Borrowed; null unless cache mode is on.
-    ZTDecoderCache *decoderCache() const { return m_cache; }
+    ZTDecoderCache *decoderCache() const { return m_cache.get(); }
 
     // Time stamp for a picture that came without one: one frame period of
     // the decoder's frame rate plus one tick, or 1/25 s when the rate is not
@@ -120,25 +119,41 @@ private:
     bool seekFurtherBack();
     void dropHeldPictures();
 
-    ZTFileIOSource *m_fileSource;
-    ZTDecoderCache *m_cache;
+    // Set in the constructor, read-only after; the file source locks its
+    // own reading.
+    ZTRef<ZTFileIOSource> m_fileSource;
+    // Written by setUseDecoderCache on the thread that pulls video, while no
+    // cache thread runs; read there, by seekTo and by the cache's thread.
+    ZTRef<ZTDecoderCache> m_cache;
+    // Atomic, any thread.
     std::atomic<bool> m_useCache;
+    // Atomic, any thread: written by the video side and zeroed by seeks.
     std::atomic<int64_t> m_lastVideoTime;
+    // Atomic; the video side only.
     std::atomic<bool> m_waitForKeyFrame;
+    // Atomic: written by the video side, read by seekTo.
     std::atomic<bool> m_videoTimesValid;
+    // Atomic: written by the audio side and zeroed by seeks.
     std::atomic<int64_t> m_lastAudioTime;
+    // Atomic: written by seekTo, read by both sides.
     std::atomic<int64_t> m_seekTarget;
+    // Atomic; the audio side only.
     std::atomic<bool> m_audioTimeFromSeek;
+    // The decoder of each kind, borrowed from m_openedContexts. Atomic, any
+    // thread: swapped by stream switches while another thread may decode.
     std::atomic<AVCodecContext *> m_contexts[3];
-    // Contexts replaced by stream switches: another thread may still be
-    // decoding with one, so they live as long as the source.
-    std::vector<AVCodecContext *> m_setAside;
-    ZTCriticalSection *m_setAsideLock;
-    ZTVOBSubDecoder *m_subtitleDecoder;
+    // Every context this source opened, current and replaced by stream
+    // switches: another thread may still be decoding with a replaced one, so
+    // they all live as long as the source. Guarded by m_contextsLock.
+    std::vector<ZTAVCodecContextPtr> m_openedContexts;
+    ZTRef<ZTCriticalSection> m_contextsLock;
+    // Made by the first subtitle pull; the thread that pulls subtitles only.
+    ZTRef<ZTVOBSubDecoder> m_subtitleDecoder;
 
     // Orders seeks with the further-back seek a video decode may make.
-    ZTCriticalSection *m_seekLock;
-    // Counts seekTo calls; the state below belongs to one of them.
+    ZTRef<ZTCriticalSection> m_seekLock;
+    // Counts seekTo calls; the state below belongs to one of them. Atomic,
+    // any thread.
     std::atomic<int> m_seekGeneration;
     // The exact seek on the video side; only the thread that decodes video
     // touches these.
@@ -149,8 +164,9 @@ private:
     int m_furtherBackSeeks;
     // The last picture at or before the target so far, and the first after
     // it, which is handed out next (when it belongs to the current seek).
-    ZTVideoFrame *m_candidate;
-    ZTVideoFrame *m_lookahead;
+    // The thread that decodes video only.
+    ZTRef<ZTVideoFrame> m_candidate;
+    ZTRef<ZTVideoFrame> m_lookahead;
     // The exact seek on the audio side; the audio thread only.
     bool m_audioDropping;
     int64_t m_audioTarget;

@@ -32,10 +32,8 @@ bool isHardwareFormat(AVPixelFormat format)
 
 ZTFileIOSource::ZTFileIOSource(const char *path)
     : ZTIOSource(path),
-      m_formatContext(nullptr),
-      m_readLock(new ZTCriticalSection),
+      m_readLock(ZTRef<ZTCriticalSection>::adopt(new ZTCriticalSection)),
       m_decoders(),
-      m_metadata(nullptr),
       m_allowHardware(1),
       m_hardwareDeviceType(AV_HWDEVICE_TYPE_NONE),
       m_streamCounts{-1, -1, -1},
@@ -47,30 +45,25 @@ ZTFileIOSource::ZTFileIOSource(const char *path)
 {
 }
 
-ZTFileIOSource::~ZTFileIOSource()
-{
-    avformat_close_input(&m_formatContext);
-    m_readLock->release();
-    if (m_metadata)
-        m_metadata->release();
-}
+ZTFileIOSource::~ZTFileIOSource() = default;
 
 int ZTFileIOSource::open(int allowHardware)
 {
     m_allowHardware = allowHardware;
-    int result = isPathComplete() ? avformat_open_input(&m_formatContext, path(), nullptr, nullptr)
-                                  : AVERROR(ENAMETOOLONG);
+    AVFormatContext *opened = nullptr;
+    int result = isPathComplete() ? avformat_open_input(&opened, path(), nullptr, nullptr) : AVERROR(ENAMETOOLONG);
+    m_formatContext.reset(opened);
     if (result < 0) {
         fputs("open input Error123", stdout);
         for (int kind = 0; kind < ZTMediaKind::Count; ++kind)
             ZTIOSource::selectStream(kind, -1);
         return result;
     }
-    result = avformat_find_stream_info(m_formatContext, nullptr);
+    result = avformat_find_stream_info(m_formatContext.get(), nullptr);
     if (result < 0)
         fputs("find stream Error", stdout);
     for (int kind : {ZTMediaKind::Audio, ZTMediaKind::Video, ZTMediaKind::Subtitle}) {
-        const int best = av_find_best_stream(m_formatContext, KindMediaTypes[kind], -1, -1, &m_decoders[kind], 0);
+        const int best = av_find_best_stream(m_formatContext.get(), KindMediaTypes[kind], -1, -1, &m_decoders[kind], 0);
         chooseStream(kind, best);
     }
     chooseTimeOrigin(true, true);
@@ -147,7 +140,7 @@ void ZTFileIOSource::setSubtitleStream(int streamIndex)
 
 void ZTFileIOSource::countStreams()
 {
-    ZTAutoLock lock(m_readLock);
+    ZTAutoLock lock(m_readLock.get());
     if (m_streamCounts[ZTMediaKind::Video] >= 0)
         return;
     int counts[ZTMediaKind::Count] = {0, 0, 0};
@@ -433,10 +426,10 @@ bool ZTFileIOSource::isStreamAtEnd(int streamIndex)
 
 ZTMetadata *ZTFileIOSource::metadata()
 {
-    ZTAutoLock lock(m_readLock);
+    ZTAutoLock lock(m_readLock.get());
     if (m_metadata || !m_formatContext)
-        return m_metadata;
-    m_metadata = new ZTMetadata(m_formatContext->metadata);
+        return m_metadata.get();
+    m_metadata = ZTRef<ZTMetadata>::adopt(new ZTMetadata(m_formatContext->metadata));
     for (unsigned i = 0; i < m_formatContext->nb_streams; ++i) {
         const AVStream *stream = m_formatContext->streams[i];
         if ((stream->disposition & AV_DISPOSITION_ATTACHED_PIC) && stream->attached_pic.buf)
@@ -444,7 +437,7 @@ ZTMetadata *ZTFileIOSource::metadata()
     }
     m_metadata->setChapterCount(static_cast<int32_t>(m_formatContext->nb_chapters));
     m_metadata->setChapters(m_formatContext->chapters);
-    return m_metadata;
+    return m_metadata.get();
 }
 
 // ---- reading and seeking --------------------------------------------------
@@ -469,7 +462,7 @@ AVPacket *ZTFileIOSource::readPacket(int streamIndex)
 {
     // Reading and routing happen under the read lock, so a seek never falls
     // between them and another reader never overtakes a queued packet.
-    ZTAutoLock lock(m_readLock);
+    ZTAutoLock lock(m_readLock.get());
     if (!m_formatContext)
         return nullptr;
     const int wantedKind = kindOfStream(streamIndex);
@@ -480,17 +473,16 @@ AVPacket *ZTFileIOSource::readPacket(int streamIndex)
         }
         if (videoHasNoMorePackets(streamIndex))
             return nullptr;
-        AVPacket *packet = av_packet_alloc();
+        ZTAVPacketPtr packet(av_packet_alloc());
         if (!packet)
             return nullptr;
-        if (av_read_frame(m_formatContext, packet) < 0) {
-            av_packet_free(&packet);
+        if (av_read_frame(m_formatContext.get(), packet.get()) < 0)
             return nullptr;
-        }
-        noteRead(packet);
+        noteRead(packet.get());
         if (packet->stream_index == streamIndex)
-            return packet;
-        enqueuePacket(packet->stream_index, packet);
+            return packet.release();
+        const int queuedStream = packet->stream_index;
+        enqueuePacket(queuedStream, packet.release());
     }
 }
 
@@ -509,8 +501,8 @@ bool ZTFileIOSource::seekTo(int64_t timeUs)
     // The last tick at or before the target, on the container's time line.
     const int64_t timestamp = ZTTime::toTicks(timeUs, timeBase.num, timeBase.den) + originTicks(reference);
 
-    ZTAutoLock lock(m_readLock);
-    if (av_seek_frame(m_formatContext, reference, timestamp, SeekFlags) >= 0) {
+    ZTAutoLock lock(m_readLock.get());
+    if (av_seek_frame(m_formatContext.get(), reference, timestamp, SeekFlags) >= 0) {
         restartQueues();
         return true;
     }
@@ -519,16 +511,16 @@ bool ZTFileIOSource::seekTo(int64_t timeUs)
     // frame after it will do, and a stream without any time stamps (raw
     // elementary video) goes back to its first byte.
     if (timeUs <= 0) {
-        if (av_seek_frame(m_formatContext, reference, timestamp, 0) < 0 &&
-            av_seek_frame(m_formatContext, reference, 0, AVSEEK_FLAG_BYTE) < 0)
+        if (av_seek_frame(m_formatContext.get(), reference, timestamp, 0) < 0
+            && av_seek_frame(m_formatContext.get(), reference, 0, AVSEEK_FLAG_BYTE) < 0)
             return false;
         restartQueues();
         return true;
     }
     // On a stream without time stamps the search reads through the file and
     // fails there, at its end; rewinding keeps the file playable.
-    if (m_formatContext->streams[reference]->start_time == AV_NOPTS_VALUE &&
-        av_seek_frame(m_formatContext, reference, 0, AVSEEK_FLAG_BYTE) >= 0)
+    if (m_formatContext->streams[reference]->start_time == AV_NOPTS_VALUE
+        && av_seek_frame(m_formatContext.get(), reference, 0, AVSEEK_FLAG_BYTE) >= 0)
         restartQueues();
     return false;
 }
@@ -605,14 +597,14 @@ AVCodecContext *ZTFileIOSource::createContext(int kind)
         fprintf(stderr, "Failed to find %s codec\n", kindWord);
         return nullptr;
     }
-    AVCodecContext *context = avcodec_alloc_context3(codec);
+    ZTAVCodecContextPtr context(avcodec_alloc_context3(codec));
     if (!context) {
         fprintf(stderr, "Failed to allocate the %s codec context\n", kindWord);
         return nullptr;
     }
-    if (avcodec_parameters_to_context(context, parameters) < 0) {
+    if (avcodec_parameters_to_context(context.get(), parameters) < 0) {
         fprintf(stderr, "Failed to copy %s codec parameters to decoder context\n", kindWord);
-        return context;
+        return context.release();
     }
     context->thread_count = av_cpu_count();
     // Decoders that trim samples (encoder delay, codec delay) move the time
@@ -632,5 +624,5 @@ AVCodecContext *ZTFileIOSource::createContext(int kind)
             context->hw_device_ctx = device;
         }
     }
-    return context;
+    return context.release();
 }

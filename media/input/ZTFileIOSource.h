@@ -1,14 +1,16 @@
 #pragma once
 
+#include "ZTAVPointers.h"
 #include "ZTIOSource.h"
+#include "ZTRef.h"
 
 extern "C" {
 #include <libavutil/pixfmt.h>
 #include <libavutil/rational.h>
 }
 
-struct AVFormatContext;
 class ZTCriticalSection;
+class ZTMetadata;
 
 // The packet source over one local file opened with FFmpeg's container
 // reader. Every container read and seek holds the read lock.
@@ -104,17 +106,31 @@ private:
     // After a repositioning: empty queues led by flush markers, no end flags.
     void restartQueues();
 
-    AVFormatContext *m_formatContext;
-    ZTCriticalSection *m_readLock;
+    // Opened by open() before any reader runs; reading and seeking it are
+    // guarded by m_readLock, the stream table is read-only after open().
+    ZTAVInputFormatContextPtr m_formatContext;
+    ZTRef<ZTCriticalSection> m_readLock;
+    // Written by open() and stream selection, read by the context creation
+    // that follows them on the same thread; no lock.
     const AVCodec *m_decoders[ZTMediaKind::Count];
-    ZTMetadata *m_metadata;
+    // Made on first request; guarded by m_readLock.
+    ZTRef<ZTMetadata> m_metadata;
+    // Atomic, any thread.
     std::atomic<int> m_allowHardware;
+    // Written where a decoder context is created (open and stream switches,
+    // on the owner's thread).
     int m_hardwareDeviceType;
+    // Counted once under m_readLock, read-only after.
     int m_streamCounts[ZTMediaKind::Count];
+    // Written where a video context is created; read by the decoding
+    // thread (and its get_format callback) without a lock.
     int m_hardwarePixelFormat;
     // A cover image stream yields its one picture per open or seek; once it
     // came, reading on for another would only pile up the other kinds.
+    // Atomic, any thread.
     std::atomic<bool> m_coverDelivered;
+    // Filled by hasSubtitlePalette(), which the thread that reads subtitles
+    // calls.
     uint32_t m_subtitlePalette[16];
     // The time origin as the stream that defines it has it (exact in that
     // stream's time base); set by open and chooseTimeOrigin, then read only.

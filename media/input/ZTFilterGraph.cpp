@@ -17,18 +17,6 @@ extern "C" {
 }
 
 namespace {
-// The open ends handed to the graph parser; FFmpeg may consume or replace
-// them, whatever is left is freed here.
-struct InOutLists {
-    AVFilterInOut *outputs = avfilter_inout_alloc();
-    AVFilterInOut *inputs = avfilter_inout_alloc();
-    ~InOutLists()
-    {
-        avfilter_inout_free(&outputs);
-        avfilter_inout_free(&inputs);
-    }
-};
-
 bool fillEnd(AVFilterInOut *end, const char *name, AVFilterContext *filter)
 {
     end->name = av_strdup(name);
@@ -45,25 +33,33 @@ void logFeedError()
 }
 
 ZTFilterGraph::ZTFilterGraph(ZTBufferSrcParameter *source)
-    : m_sink(nullptr), m_source(nullptr), m_sourceParameter(source), m_description()
+    : m_sink(nullptr), m_source(nullptr), m_sourceParameter(ZTRef<ZTBufferSrcParameter>::adopt(source)), m_description()
 {
 }
 
 ZTFilterGraph::~ZTFilterGraph()
 {
     reset();
-    for (ZTFilterParameter *parameter : m_parameters)
-        parameter->release();
-    if (m_sourceParameter)
-        m_sourceParameter->release();
 }
 
 void ZTFilterGraph::addParameter(ZTFilterParameter *parameter)
 {
     if (!parameter)
         return;
-    parameter->retain();
-    m_parameters.push_back(parameter);
+    m_parameters.push_back(ZTRef<ZTFilterParameter>::share(parameter));
+}
+
+int ZTFilterGraph::parseChain(AVFilterGraph *graph, const char *description, ZTAVFilterInOutPtr inputs,
+                              ZTAVFilterInOutPtr outputs)
+{
+    // The parser may consume or replace the open ends; whatever is left
+    // comes back to be freed here.
+    AVFilterInOut *openInputs = inputs.release();
+    AVFilterInOut *openOutputs = outputs.release();
+    const int parsed = avfilter_graph_parse_ptr(graph, description, &openInputs, &openOutputs, nullptr);
+    inputs.reset(openInputs);
+    outputs.reset(openOutputs);
+    return parsed;
 }
 
 void ZTFilterGraph::reset()
@@ -77,7 +73,7 @@ bool ZTFilterGraph::buildChainText()
 {
     std::string chain;
     bool complete = true;
-    for (ZTFilterParameter *parameter : m_parameters) {
+    for (const auto &parameter : m_parameters) {
         const char *text = parameter->description();
         complete = complete && text[0] != '\0';
         if (!chain.empty())
@@ -135,10 +131,10 @@ bool ZTFilterGraph::configure()
     }
     printf("m_filter_descr = %s\n", m_description);
 
-    InOutLists ends;
-    if (!ends.outputs || !ends.inputs || !fillEnd(ends.outputs, "in", m_source)
-        || !fillEnd(ends.inputs, "out", m_sink)
-        || avfilter_graph_parse_ptr(m_graph.get(), m_description, &ends.inputs, &ends.outputs, nullptr) < 0) {
+    ZTAVFilterInOutPtr outputs(avfilter_inout_alloc());
+    ZTAVFilterInOutPtr inputs(avfilter_inout_alloc());
+    if (!outputs || !inputs || !fillEnd(outputs.get(), "in", m_source) || !fillEnd(inputs.get(), "out", m_sink)
+        || parseChain(m_graph.get(), m_description, std::move(inputs), std::move(outputs)) < 0) {
         printf("avfilter_graph_parse_ptr err!\n");
         reset();
         return false;

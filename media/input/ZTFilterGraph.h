@@ -2,6 +2,7 @@
 
 #include "ZTAVPointers.h"
 #include "ZTObject.h"
+#include "ZTRef.h"
 
 #include <vector>
 
@@ -41,11 +42,15 @@ public:
     bool isConfigured() const { return m_source != nullptr; }
     // The chain (borrowed), so that a graph can be rebuilt for another source.
     int parameterCount() const { return static_cast<int>(m_parameters.size()); }
-    ZTFilterParameter *parameterAt(int index) const { return m_parameters[index]; }
+    ZTFilterParameter *parameterAt(int index) const { return m_parameters[index].get(); }
     // The joined filter text of the last configuration.
     const char *description() const { return m_description; }
     // Borrowed.
-    ZTBufferSrcParameter *sourceParameter() const { return m_sourceParameter; }
+    ZTBufferSrcParameter *sourceParameter() const { return m_sourceParameter.get(); }
+    // Parses description into graph between the open ends, which it takes
+    // over; FFmpeg's result.
+    static int parseChain(AVFilterGraph *graph, const char *description, ZTAVFilterInOutPtr inputs,
+                          ZTAVFilterInOutPtr outputs);
     // The configured FFmpeg graph (borrowed), for inspection.
     const AVFilterGraph *avFilterGraph() const { return m_graph.get(); }
 
@@ -58,10 +63,10 @@ private:
     bool fitsSource(const AVFrame *frame) const;
     void reset();
 
-    std::vector<ZTFilterParameter *> m_parameters;
+    std::vector<ZTRef<ZTFilterParameter>> m_parameters;
     ZTAVFilterGraphPtr m_graph;
     AVFilterContext *m_sink;
     AVFilterContext *m_source;
-    ZTBufferSrcParameter *m_sourceParameter;
+    ZTRef<ZTBufferSrcParameter> m_sourceParameter;
     char m_description[DescriptionSize];
 };

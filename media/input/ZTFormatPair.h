@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZTRef.h"
+
 // The source and target formats of a conversion graph: owned copies of two
 // descriptions (either may be null), compared by description equality to
 // decide whether the graph can be reused.
@@ -10,18 +12,11 @@ public:
         : m_target(copyOf(target)), m_source(copyOf(source))
     {
     }
-    ~ZTFormatPair()
-    {
-        if (m_source)
-            m_source->release();
-        if (m_target)
-            m_target->release();
-    }
     ZTFormatPair(const ZTFormatPair &) = delete;
     ZTFormatPair &operator=(const ZTFormatPair &) = delete;
 
-    Description *source() const { return m_source; }
-    Description *target() const { return m_target; }
+    Description *source() const { return m_source.get(); }
+    Description *target() const { return m_target.get(); }
     bool isComplete() const { return m_source && m_target; }
 
     bool matches(const Description *source, const Description *target) const
@@ -30,11 +25,11 @@ public:
     }
 
 private:
-    static Description *copyOf(const Description *description)
+    static ZTRef<Description> copyOf(const Description *description)
     {
-        return description ? new Description(*description) : nullptr;
+        return ZTRef<Description>::adopt(description ? new Description(*description) : nullptr);
     }
 
-    Description *m_target;
-    Description *m_source;
+    ZTRef<Description> m_target;
+    ZTRef<Description> m_source;
 };

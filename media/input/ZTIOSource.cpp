@@ -1,5 +1,7 @@
 #include "ZTIOSource.h"
 
+#include "ZTAVPointers.h"
+
 #include <cstring>
 
 extern "C" {
@@ -115,12 +117,10 @@ AVPacket *ZTIOSource::nextPacket(int kind)
 
 void ZTIOSource::enqueuePacket(int streamIndex, AVPacket *packet)
 {
+    ZTAVPacketPtr owned(packet);
     const int kind = kindOfStream(streamIndex);
-    if (kind < 0) {
-        av_packet_free(&packet);
-        return;
-    }
-    m_queues[kind].push(packet);
+    if (kind >= 0)
+        m_queues[kind].push(owned.release());
 }
 
 void ZTIOSource::clearQueues()

@@ -148,10 +148,14 @@ private:
     AVPacket *nextPacket(int kind);
     static bool isKind(int kind) { return kind >= 0 && kind < ZTMediaKind::Count; }
 
+    // Each queue locks itself.
     ZTPacketQueue m_queues[ZTMediaKind::Count];
+    // Atomic, any thread.
     std::atomic<int> m_streams[ZTMediaKind::Count];
+    // Set in the constructor, read-only after.
     char m_path[PathSize];
     bool m_pathComplete;
+    // Atomic, any thread.
     std::atomic<int64_t> m_lastTimes[ZTMediaKind::Count];
     std::atomic<bool> m_atEnd[ZTMediaKind::Count];
 };

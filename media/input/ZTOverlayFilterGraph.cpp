@@ -1,6 +1,7 @@
 #include "ZTOverlayFilterGraph.h"
 
 #include "ZTBufferSrcParameter.h"
+#include "ZTFilterGraph.h"
 #include "ZTRef.h"
 #include "ZTVideoDescription.h"
 #include "ZTVideoFrame.h"
@@ -103,11 +104,7 @@ bool ZTOverlayFilterGraph::configure(const ZTVideoDescription *pictures)
     ZTAVFilterInOutPtr inputs(link("out", m_sink, nullptr));
     if (!outputs || !outputs->next || !inputs)
         return false;
-    AVFilterInOut *openInputs = inputs.release();
-    AVFilterInOut *openOutputs = outputs.release();
-    const int parsed = avfilter_graph_parse_ptr(m_graph.get(), m_description, &openInputs, &openOutputs, nullptr);
-    avfilter_inout_free(&openInputs);
-    avfilter_inout_free(&openOutputs);
+    const int parsed = ZTFilterGraph::parseChain(m_graph.get(), m_description, std::move(inputs), std::move(outputs));
     if (parsed < 0 || avfilter_graph_config(m_graph.get(), nullptr) < 0) {
         fprintf(stderr, "subtitle overlay graph does not configure: %s\n", m_description);
         return false;

@@ -13,14 +13,22 @@ const int64_t DefaultByteLimit = 64LL << 20;
 }
 
 ZTPacketQueue::ZTPacketQueue()
-    : m_lock(new ZTCriticalSection), m_bytes(0), m_byteLimit(DefaultByteLimit), m_dropped(0)
+    : m_lock(ZTRef<ZTCriticalSection>::adopt(new ZTCriticalSection)),
+      m_bytes(0),
+      m_byteLimit(DefaultByteLimit),
+      m_dropped(0)
 {
 }
 
 ZTPacketQueue::~ZTPacketQueue()
 {
     clear();
-    m_lock->release();
+}
+
+void ZTPacketQueue::QueuedPacketDeleter::operator()(AVPacket *packet) const
+{
+    if (!isFlushMarker(packet))
+        av_packet_free(&packet);
 }
 
 AVPacket *ZTPacketQueue::flushMarker()
@@ -40,18 +48,18 @@ int64_t ZTPacketQueue::footprint(const AVPacket *packet)
 
 void ZTPacketQueue::push(AVPacket *packet)
 {
-    ZTAutoLock lock(m_lock);
-    m_packets.push_back(packet);
+    ZTAutoLock lock(m_lock.get());
+    m_packets.emplace_back(packet);
     m_bytes += footprint(packet);
     trimToLimit();
 }
 
 AVPacket *ZTPacketQueue::pop()
 {
-    ZTAutoLock lock(m_lock);
+    ZTAutoLock lock(m_lock.get());
     if (m_packets.empty())
         return nullptr;
-    AVPacket *packet = m_packets.front();
+    AVPacket *packet = m_packets.front().release();
     m_packets.pop_front();
     m_bytes -= footprint(packet);
     return packet;
@@ -59,58 +67,53 @@ AVPacket *ZTPacketQueue::pop()
 
 bool ZTPacketQueue::startsWithFlushMarker() const
 {
-    ZTAutoLock lock(m_lock);
-    return !m_packets.empty() && isFlushMarker(m_packets.front());
+    ZTAutoLock lock(m_lock.get());
+    return !m_packets.empty() && isFlushMarker(m_packets.front().get());
 }
 
 void ZTPacketQueue::clear()
 {
-    ZTAutoLock lock(m_lock);
-    for (AVPacket *packet : m_packets) {
-        if (!isFlushMarker(packet))
-            av_packet_free(&packet);
-    }
+    ZTAutoLock lock(m_lock.get());
     m_packets.clear();
     m_bytes = 0;
 }
 
 int ZTPacketQueue::count() const
 {
-    ZTAutoLock lock(m_lock);
+    ZTAutoLock lock(m_lock.get());
     return static_cast<int>(m_packets.size());
 }
 
 int64_t ZTPacketQueue::bytes() const
 {
-    ZTAutoLock lock(m_lock);
+    ZTAutoLock lock(m_lock.get());
     return m_bytes;
 }
 
 int64_t ZTPacketQueue::byteLimit() const
 {
-    ZTAutoLock lock(m_lock);
+    ZTAutoLock lock(m_lock.get());
     return m_byteLimit;
 }
 
 void ZTPacketQueue::setByteLimit(int64_t bytes)
 {
-    ZTAutoLock lock(m_lock);
+    ZTAutoLock lock(m_lock.get());
     m_byteLimit = bytes;
     trimToLimit();
 }
 
 int64_t ZTPacketQueue::droppedCount() const
 {
-    ZTAutoLock lock(m_lock);
+    ZTAutoLock lock(m_lock.get());
     return m_dropped;
 }
 
 void ZTPacketQueue::dropAt(size_t index)
 {
-    AVPacket *packet = m_packets[index];
+    const QueuedPacket packet = std::move(m_packets[index]);
     m_packets.erase(m_packets.begin() + static_cast<std::ptrdiff_t>(index));
-    m_bytes -= footprint(packet);
-    av_packet_free(&packet);
+    m_bytes -= footprint(packet.get());
     ++m_dropped;
 }
 
@@ -119,7 +122,7 @@ void ZTPacketQueue::trimToLimit()
     if (m_bytes <= m_byteLimit)
         return;
     // A flush marker only ever stands first (it is queued into an emptied queue).
-    const size_t first = (!m_packets.empty() && isFlushMarker(m_packets.front())) ? 1 : 0;
+    const size_t first = (!m_packets.empty() && isFlushMarker(m_packets.front().get())) ? 1 : 0;
     // The newest packet always stays: it is what the reader will want next.
     while (m_bytes > m_byteLimit && m_packets.size() > first + 1)
         dropAt(first);

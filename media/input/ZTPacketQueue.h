@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
+
+#include "ZTRef.h"
 
 struct AVPacket;
 class ZTCriticalSection;
@@ -51,8 +54,15 @@ private:
     void trimToLimit();
     void dropAt(size_t index);
 
-    ZTCriticalSection *m_lock;
-    std::deque<AVPacket *> m_packets;
+    // Frees a queued packet; the flush marker stays.
+    struct QueuedPacketDeleter {
+        void operator()(AVPacket *packet) const;
+    };
+    using QueuedPacket = std::unique_ptr<AVPacket, QueuedPacketDeleter>;
+
+    ZTRef<ZTCriticalSection> m_lock;
+    // All guarded by m_lock.
+    std::deque<QueuedPacket> m_packets;
     int64_t m_bytes;
     int64_t m_byteLimit;
     int64_t m_dropped;

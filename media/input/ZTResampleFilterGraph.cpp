@@ -6,25 +6,20 @@
 #include "ZTFilterGraph.h"
 
 ZTResampleFilterGraph::ZTResampleFilterGraph(const ZTAudioDescription *source, const ZTAudioDescription *target)
-    : m_formats(source, target), m_graph(nullptr)
+    : m_formats(source, target)
 {
     if (!m_formats.isComplete())
         return;
-    m_graph = new ZTFilterGraph(new ZTBufferSrcParameter(nullptr, m_formats.source()));
+    m_graph = ZTRef<ZTFilterGraph>::adopt(new ZTFilterGraph(new ZTBufferSrcParameter(nullptr, m_formats.source())));
     // channelLayout() stands in the default layout of the channel count for 0.
     const ZTAudioDescription *targetFormat = m_formats.target();
-    auto *format = new ZTAFormatParameter(targetFormat->format(), targetFormat->sampleRate(),
-                                          targetFormat->channelLayout());
-    m_graph->addParameter(format);
-    format->release();
+    auto format = ZTRef<ZTAFormatParameter>::adopt(
+        new ZTAFormatParameter(targetFormat->format(), targetFormat->sampleRate(), targetFormat->channelLayout()));
+    m_graph->addParameter(format.get());
     m_graph->configure();
 }
 
-ZTResampleFilterGraph::~ZTResampleFilterGraph()
-{
-    if (m_graph)
-        m_graph->release();
-}
+ZTResampleFilterGraph::~ZTResampleFilterGraph() = default;
 
 bool ZTResampleFilterGraph::matches(const ZTAudioDescription *source, const ZTAudioDescription *target) const
 {

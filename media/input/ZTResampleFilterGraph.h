@@ -24,12 +24,12 @@ public:
     ZTFrame *pull();
 
     // Borrowed; null without descriptions.
-    ZTFilterGraph *filterGraph() const { return m_graph; }
+    ZTFilterGraph *filterGraph() const { return m_graph.get(); }
 
 private:
     ZTResampleFilterGraph(const ZTResampleFilterGraph &) = delete;
     ZTResampleFilterGraph &operator=(const ZTResampleFilterGraph &) = delete;
 
     ZTFormatPair<ZTAudioDescription> m_formats;
-    ZTFilterGraph *m_graph;
+    ZTRef<ZTFilterGraph> m_graph;
 };

@@ -26,16 +26,14 @@ int truncated(float value)
     return static_cast<int>(value);
 }
 
-void appendParameter(ZTFilterGraph *graph, ZTFilterParameter *parameter)
+void appendParameter(ZTFilterGraph *graph, const ZTRef<ZTFilterParameter> &parameter)
 {
-    graph->addParameter(parameter);
-    parameter->release();
+    graph->addParameter(parameter.get());
 }
 }
 
-ZTScaleFilterGraph::ZTScaleFilterGraph(const ZTVideoDescription *source, const ZTVideoDescription *target,
-                                       uint8_t flag)
-    : m_formats(source, target), m_flag(flag), m_graph(nullptr)
+ZTScaleFilterGraph::ZTScaleFilterGraph(const ZTVideoDescription *source, const ZTVideoDescription *target, uint8_t flag)
+    : m_formats(source, target), m_flag(flag)
 {
 }
 
@@ -44,11 +42,7 @@ ZTScaleFilterGraph::ZTScaleFilterGraph(const ZTBufferSrcParameter *source, const
 {
 }
 
-ZTScaleFilterGraph::~ZTScaleFilterGraph()
-{
-    if (m_graph)
-        m_graph->release();
-}
+ZTScaleFilterGraph::~ZTScaleFilterGraph() = default;
 
 bool ZTScaleFilterGraph::matches(const ZTVideoDescription *source, const ZTVideoDescription *target) const
 {
@@ -87,22 +81,19 @@ bool ZTScaleFilterGraph::place(const ZTVideoDescription &source, const ZTVideoDe
 
 bool ZTScaleFilterGraph::configure(ZTBufferSrcParameter *source)
 {
-    if (m_graph)
-        m_graph->release();
-    m_graph = nullptr;
+    m_graph.reset();
     const ZTVideoDescription *sourceFormat = m_formats.source();
     const ZTVideoDescription *targetFormat = m_formats.target();
     Placement placement{};
     if (!m_formats.isComplete() || !place(*sourceFormat, *targetFormat, &placement))
         return false;
-    if (source)
-        source->retain();
-    else
-        source = new ZTBufferSrcParameter(sourceFormat, nullptr);
-    m_graph = new ZTFilterGraph(source);
-    appendParameter(m_graph, new ZTScaleParameter(placement.width, placement.height, targetFormat->format()));
-    appendParameter(m_graph,
-                    new ZTPadParameter(targetFormat->width(), targetFormat->height(), placement.x, placement.y));
+    auto graphSource = source ? ZTRef<ZTBufferSrcParameter>::share(source)
+                              : ZTRef<ZTBufferSrcParameter>::adopt(new ZTBufferSrcParameter(sourceFormat, nullptr));
+    m_graph = ZTRef<ZTFilterGraph>::adopt(new ZTFilterGraph(graphSource.take()));
+    appendParameter(m_graph.get(), ZTRef<ZTFilterParameter>::adopt(new ZTScaleParameter(
+                                       placement.width, placement.height, targetFormat->format())));
+    appendParameter(m_graph.get(), ZTRef<ZTFilterParameter>::adopt(new ZTPadParameter(
+                                       targetFormat->width(), targetFormat->height(), placement.x, placement.y)));
     return m_graph->configure();
 }
 

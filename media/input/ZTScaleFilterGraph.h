@@ -40,7 +40,7 @@ public:
 
     uint8_t flag() const { return m_flag; }
     // Borrowed; null until configured.
-    ZTFilterGraph *filterGraph() const { return m_graph; }
+    ZTFilterGraph *filterGraph() const { return m_graph.get(); }
 
     // The scaled size and offset of source inside target, from the display
     // shapes (sizes times sample aspect ratios). False when a size is not
@@ -53,5 +53,5 @@ private:
 
     ZTFormatPair<ZTVideoDescription> m_formats;
     uint8_t m_flag;
-    ZTFilterGraph *m_graph;
+    ZTRef<ZTFilterGraph> m_graph;
 };

@@ -15,7 +15,8 @@ extern "C" {
 }
 
 ZTSubtitleOverlay::ZTSubtitleOverlay(const std::string &path, int streamIndex)
-    : m_streamIndex(streamIndex), m_scan(new ZTBitmapSubtitleScan(path, streamIndex)), m_graph(nullptr),
+    : m_streamIndex(streamIndex),
+      m_scan(ZTRef<ZTBitmapSubtitleScan>::adopt(new ZTBitmapSubtitleScan(path, streamIndex))),
       m_lastPts(AV_NOPTS_VALUE)
 {
     m_scan->begin();
@@ -23,9 +24,8 @@ ZTSubtitleOverlay::ZTSubtitleOverlay(const std::string &path, int streamIndex)
 
 ZTSubtitleOverlay::~ZTSubtitleOverlay()
 {
-    if (m_graph)
-        m_graph->release();
-    m_scan->release();
+    m_graph.reset();
+    m_scan.reset();
 }
 
 const AVFrame *ZTSubtitleOverlay::canvasFor(const std::shared_ptr<const ZTSubtitleCue> &cue, int width, int height)
@@ -70,9 +70,8 @@ bool ZTSubtitleOverlay::prepareGraph(ZTVideoFrame *picture, int canvasWidth, int
     const bool backwards = m_lastPts != AV_NOPTS_VALUE && pts <= m_lastPts;
     if (m_graph && !backwards && m_graph->takes(picture, canvasWidth, canvasHeight))
         return true;
-    if (m_graph)
-        m_graph->release();
-    m_graph = new ZTOverlayFilterGraph(picture->videoDescription(), canvasWidth, canvasHeight);
+    m_graph = ZTRef<ZTOverlayFilterGraph>::adopt(
+        new ZTOverlayFilterGraph(picture->videoDescription(), canvasWidth, canvasHeight));
     return m_graph->isConfigured();
 }
 

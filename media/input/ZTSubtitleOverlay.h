@@ -2,6 +2,7 @@
 
 #include "ZTAVPointers.h"
 #include "ZTObject.h"
+#include "ZTRef.h"
 #include "ZTSubtitleCue.h"
 
 #include <cstdint>
@@ -29,7 +30,7 @@ public:
     // the result. Waits at most waitMs for the scan to reach that time.
     ZTVideoFrame *draw(ZTVideoFrame *picture, int64_t subtitleTimeUs, int waitMs);
     // Borrowed, for tests and the tool.
-    ZTBitmapSubtitleScan *scan() const { return m_scan; }
+    ZTBitmapSubtitleScan *scan() const { return m_scan.get(); }
 
 private:
     ZTSubtitleOverlay(const ZTSubtitleOverlay &) = delete;
@@ -40,8 +41,8 @@ private:
     bool prepareGraph(ZTVideoFrame *picture, int canvasWidth, int canvasHeight);
 
     const int m_streamIndex;
-    ZTBitmapSubtitleScan *m_scan;
-    ZTOverlayFilterGraph *m_graph;
+    ZTRef<ZTBitmapSubtitleScan> m_scan;
+    ZTRef<ZTOverlayFilterGraph> m_graph;
     std::shared_ptr<const ZTSubtitleCue> m_canvasCue;
     ZTAVFramePtr m_canvas;
     // The time of the last picture drawn; an earlier one (after a seek)

@@ -15,9 +15,7 @@ ZTThumbnail *ZTThumbnailCache::find(int64_t key)
     if (found == m_entries.end())
         return nullptr;
     m_order.splice(m_order.begin(), m_order, found->second);
-    ZTThumbnail *picture = found->second->picture;
-    picture->retain();
-    return picture;
+    return ZTRef<ZTThumbnail>::share(found->second->picture.get()).take();
 }
 
 void ZTThumbnailCache::insert(int64_t key, ZTThumbnail *picture)
@@ -27,14 +25,12 @@ void ZTThumbnailCache::insert(int64_t key, ZTThumbnail *picture)
     const auto found = m_entries.find(key);
     if (found != m_entries.end()) {
         m_bytes -= found->second->picture->byteSize();
-        found->second->picture->release();
         m_order.erase(found->second);
         m_entries.erase(found);
     }
     while (!m_order.empty() && m_bytes + picture->byteSize() > m_byteLimit)
         dropOldest();
-    picture->retain();
-    m_order.push_front(Entry{key, picture});
+    m_order.push_front(Entry{key, ZTRef<ZTThumbnail>::share(picture)});
     m_entries.emplace(key, m_order.begin());
     m_bytes += picture->byteSize();
 }
@@ -43,7 +39,6 @@ void ZTThumbnailCache::dropOldest()
 {
     const Entry &oldest = m_order.back();
     m_bytes -= oldest.picture->byteSize();
-    oldest.picture->release();
     m_entries.erase(oldest.key);
     m_order.pop_back();
 }

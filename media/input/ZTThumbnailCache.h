@@ -4,6 +4,8 @@
 #include <list>
 #include <unordered_map>
 
+#include "ZTRef.h"
+
 class ZTThumbnail;
 
 // Preview pictures of one file by key frame (its time stamp in stream
@@ -34,7 +36,7 @@ private:
 
     struct Entry {
         int64_t key;
-        ZTThumbnail *picture;
+        ZTRef<ZTThumbnail> picture;
     };
     void dropOldest();
 

@@ -23,10 +23,7 @@ const int64_t RetrySteps[] = {0, 1, 4, 16, 64};
 // aspect must not ask for a huge picture).
 const int MaxHeightPerWidth = 4;
 
-struct AVFreeDeleter {
-    void operator()(uint8_t *data) const { av_free(data); }
-};
-using AlignedBuffer = std::unique_ptr<uint8_t, AVFreeDeleter>;
+using AlignedBuffer = std::unique_ptr<uint8_t, ZTAVMemoryDeleter>;
 
 int64_t orderOf(const AVPacket *packet)
 {
@@ -51,8 +48,6 @@ ZTThumbnailExtractor::ZTThumbnailExtractor(const char *path, int width, int64_t 
     : m_path(path ? path : ""),
       m_width(std::max(1, width)),
       m_interrupt(interrupt),
-      m_format(nullptr),
-      m_indexFormat(nullptr),
       m_videoStream(-1),
       m_audioStream(-1),
       m_timeBase{1, 1000000},
@@ -71,8 +66,8 @@ ZTThumbnailExtractor::ZTThumbnailExtractor(const char *path, int width, int64_t 
 ZTThumbnailExtractor::~ZTThumbnailExtractor()
 {
     m_cache.clear();
-    avformat_close_input(&m_indexFormat);
-    avformat_close_input(&m_format);
+    m_indexFormat.reset();
+    m_format.reset();
 }
 
 int ZTThumbnailExtractor::interruptCallback(void *opaque)
@@ -81,7 +76,7 @@ int ZTThumbnailExtractor::interruptCallback(void *opaque)
     return self->m_interrupt && self->m_interrupt->load() ? 1 : 0;
 }
 
-AVFormatContext *ZTThumbnailExtractor::openContainer(int *result)
+ZTAVInputFormatContextPtr ZTThumbnailExtractor::openContainer(int *result)
 {
     AVFormatContext *context = avformat_alloc_context();
     if (!context) {
@@ -95,11 +90,12 @@ AVFormatContext *ZTThumbnailExtractor::openContainer(int *result)
     *result = avformat_open_input(&context, m_path.c_str(), nullptr, nullptr);
     if (*result < 0)
         return nullptr;
+    ZTAVInputFormatContextPtr opened(context);
     const int info = avformat_find_stream_info(context, nullptr);
     if (info < 0)
         fprintf(stderr, "thumbnails: no stream information in %s (%d)\n", m_path.c_str(), info);
     *result = 0;
-    return context;
+    return opened;
 }
 
 int ZTThumbnailExtractor::open()
@@ -122,8 +118,8 @@ int ZTThumbnailExtractor::open()
         const AVStream *stream = m_format->streams[m_videoStream];
         m_orientation = ZTDisplayOrientation::ofStream(stream);
         displaySize(stream->codecpar->width, stream->codecpar->height,
-                    av_guess_sample_aspect_ratio(m_format, const_cast<AVStream *>(stream), nullptr), m_orientation,
-                    m_width, &m_pictureWidth, &m_pictureHeight);
+                    av_guess_sample_aspect_ratio(m_format.get(), const_cast<AVStream *>(stream), nullptr),
+                    m_orientation, m_width, &m_pictureWidth, &m_pictureHeight);
     }
     return 0;
 }
@@ -131,7 +127,7 @@ int ZTThumbnailExtractor::open()
 void ZTThumbnailExtractor::chooseStreams()
 {
     // The streams the player picks; a cover picture is no video to preview.
-    m_videoStream = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    m_videoStream = av_find_best_stream(m_format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (m_videoStream >= 0 && (m_format->streams[m_videoStream]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
         m_videoStream = -1;
         for (unsigned i = 0; i < m_format->nb_streams; ++i) {
@@ -143,7 +139,7 @@ void ZTThumbnailExtractor::chooseStreams()
             }
         }
     }
-    m_audioStream = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    m_audioStream = av_find_best_stream(m_format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
 
     // Time 0 is where the earliest of those streams starts.
     int64_t origin = std::numeric_limits<int64_t>::max();
@@ -288,7 +284,7 @@ ZTAVPacketPtr ZTThumbnailExtractor::locateKeyFrame(int64_t ticks, int indexPosit
 
 bool ZTThumbnailExtractor::seekTo(int64_t ticks)
 {
-    return av_seek_frame(m_format, m_videoStream, ticks, AVSEEK_FLAG_BACKWARD) >= 0;
+    return av_seek_frame(m_format.get(), m_videoStream, ticks, AVSEEK_FLAG_BACKWARD) >= 0;
 }
 
 int64_t ZTThumbnailExtractor::ticksPerSecond() const
@@ -308,13 +304,13 @@ bool ZTThumbnailExtractor::seekToStart()
     // lands on its first packet.
     if (seekTo(startTicks() - ticksPerSecond()))
         return true;
-    return av_seek_frame(m_format, -1, 0, AVSEEK_FLAG_BYTE) >= 0;
+    return av_seek_frame(m_format.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0;
 }
 
 void ZTThumbnailExtractor::scan(int64_t ticks, const ZTKeyFrameIndex::Entry *expected, bool fromStart, Scan &found)
 {
     ZTAVPacketPtr packet(av_packet_alloc());
-    while (packet && !(m_interrupt && m_interrupt->load()) && av_read_frame(m_format, packet.get()) >= 0) {
+    while (packet && !(m_interrupt && m_interrupt->load()) && av_read_frame(m_format.get(), packet.get()) >= 0) {
         if (packet->stream_index != m_videoStream) {
             av_packet_unref(packet.get());
             continue;
@@ -386,7 +382,7 @@ ZTThumbnail *ZTThumbnailExtractor::picture(const AVFrame *frame, int64_t picture
     AVStream *stream = m_format->streams[m_videoStream];
     int uprightWidth = 0;
     int uprightHeight = 0;
-    const AVRational sampleAspect = av_guess_sample_aspect_ratio(m_format, stream, const_cast<AVFrame *>(frame));
+    const AVRational sampleAspect = av_guess_sample_aspect_ratio(m_format.get(), stream, const_cast<AVFrame *>(frame));
     displaySize(frame->width, frame->height, sampleAspect, m_orientation, m_width, &uprightWidth, &uprightHeight);
     const bool sideways = m_orientation.rotation() == 90 || m_orientation.rotation() == 270;
     const int scaledWidth = sideways ? uprightHeight : uprightWidth;
@@ -433,7 +429,7 @@ void ZTThumbnailExtractor::beginIndex()
     const AVStream *ours = m_format->streams[m_videoStream];
     if (m_indexFormat->nb_streams != m_format->nb_streams
         || m_indexFormat->streams[m_videoStream]->codecpar->codec_id != ours->codecpar->codec_id) {
-        avformat_close_input(&m_indexFormat);
+        m_indexFormat.reset();
         return;
     }
     for (unsigned i = 0; i < m_indexFormat->nb_streams; ++i)
@@ -471,11 +467,11 @@ bool ZTThumbnailExtractor::continueIndex(int budgetMs)
     if (!packet)
         return false;
     while (!(m_interrupt && m_interrupt->load())) {
-        if (av_read_frame(m_indexFormat, packet.get()) < 0) {
+        if (av_read_frame(m_indexFormat.get(), packet.get()) < 0) {
             // The end, or a file that cannot be read further: what was read
             // is all there is.
             m_index.setComplete();
-            avformat_close_input(&m_indexFormat);
+            m_indexFormat.reset();
             return false;
         }
         if (packet->stream_index == m_videoStream) {

@@ -76,7 +76,7 @@ private:
 
     struct Scan;
 
-    AVFormatContext *openContainer(int *result);
+    ZTAVInputFormatContextPtr openContainer(int *result);
     void chooseStreams();
     int openDecoder();
     bool takeContainerIndex();
@@ -102,10 +102,10 @@ private:
     std::string m_path;
     int m_width;
     const std::atomic<bool> *m_interrupt;
-    AVFormatContext *m_format;
+    ZTAVInputFormatContextPtr m_format;
     // The index pass reads with a container reader of its own, so that
     // requests in between do not lose its place.
-    AVFormatContext *m_indexFormat;
+    ZTAVInputFormatContextPtr m_indexFormat;
     ZTAVCodecContextPtr m_decoder;
     ZTSwsContextPtr m_scaler;
     int m_videoStream;

@@ -32,6 +32,7 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
+    // All below guarded by m_mutex.
     bool m_opened;
     int m_openResult;
     // The latest answer, not yet taken.

@@ -39,9 +39,9 @@ ZTThumbnailer::ZTThumbnailer(const char *path, int width, int64_t cacheBytes)
       m_stop(false),
       m_running(false),
       m_lowPriority(true),
-      m_wake(new ZTEvent),
+      m_wake(ZTRef<ZTEvent>::adopt(new ZTEvent)),
       m_request(NoRequest),
-      m_delegateLock(new ZTCriticalSection),
+      m_delegateLock(ZTRef<ZTCriticalSection>::adopt(new ZTCriticalSection)),
       m_delegate(nullptr),
       m_openResult(1),
       m_hasVideo(false),
@@ -61,8 +61,6 @@ ZTThumbnailer::ZTThumbnailer(const char *path, int width, int64_t cacheBytes)
 
 ZTThumbnailer::~ZTThumbnailer()
 {
-    m_delegateLock->release();
-    m_wake->release();
     --g_liveThumbnailers;
 }
 
@@ -73,7 +71,7 @@ int ZTThumbnailer::liveCount()
 
 void ZTThumbnailer::setDelegate(ZTThumbnailerDelegate *delegate)
 {
-    ZTAutoLock lock(m_delegateLock);
+    ZTAutoLock lock(m_delegateLock.get());
     m_delegate = delegate;
 }
 
@@ -129,7 +127,7 @@ void ZTThumbnailer::run(void *)
         m_pictureHeight = extractor.pictureHeight();
         m_openResult = result;
         {
-            ZTAutoLock lock(m_delegateLock);
+            ZTAutoLock lock(m_delegateLock.get());
             if (m_delegate && !m_stop)
                 m_delegate->onThumbnailerOpened(this, result);
         }
@@ -165,7 +163,7 @@ void ZTThumbnailer::serve(ZTThumbnailExtractor &extractor, int64_t timeUs)
     if (m_hasVideo)
         picture = ZTRef<ZTThumbnail>::adopt(extractor.thumbnailAt(timeUs));
     publishState(extractor);
-    ZTAutoLock lock(m_delegateLock);
+    ZTAutoLock lock(m_delegateLock.get());
     if (m_delegate && !m_stop)
         m_delegate->onThumbnailReady(this, timeUs, picture.get());
 }
@@ -181,7 +179,7 @@ void ZTThumbnailer::reportIndex(const ZTThumbnailExtractor &extractor, bool fini
     if (!finished && (now - m_indexStartMs < ProgressDelayMs || now - m_lastProgressMs < ProgressIntervalMs))
         return;
     m_lastProgressMs = now;
-    ZTAutoLock lock(m_delegateLock);
+    ZTAutoLock lock(m_delegateLock.get());
     if (m_delegate && !m_stop)
         m_delegate->onIndexProgress(this, progress);
 }

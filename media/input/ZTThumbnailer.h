@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZTRef.h"
 #include "ZTThread.h"
 
 #include <atomic>
@@ -86,16 +87,19 @@ private:
     const std::string m_path;
     const int m_width;
     const int64_t m_cacheLimit;
+    // Atomic, any thread.
     std::atomic<bool> m_stop;
     std::atomic<bool> m_running;
     // Set before the worker starts.
     bool m_lowPriority;
-    ZTEvent *m_wake;
+    // Made in the constructor, read-only after; the event is safe from any
+    // thread.
+    ZTRef<ZTEvent> m_wake;
     // The waiting request's time, NoRequest when none waits. Lock-free: a
     // moving pointer never waits for the low-priority worker.
     std::atomic<int64_t> m_request;
     // Guards m_delegate, and is held through every call to it.
-    ZTCriticalSection *m_delegateLock;
+    ZTRef<ZTCriticalSection> m_delegateLock;
     ZTThumbnailerDelegate *m_delegate;
     // Written by the worker, read by anyone.
     std::atomic<int> m_openResult;

@@ -47,10 +47,22 @@ void unpackNibbles(const uint8_t bytes[2], uint8_t values[4])
 } // namespace
 
 ZTVOBSubDecoder::ZTVOBSubDecoder(bool hasPalette)
-    : m_completedFrame(nullptr), m_unit(nullptr), m_unitSize(0), m_assembled(0), m_controlOffset(0),
-      m_packetTime(0), m_startTime(AV_NOPTS_VALUE), m_endTime(AV_NOPTS_VALUE), m_forced(0), m_x(0), m_y(0),
-      m_width(0), m_height(0), m_topFieldOffset(0), m_bottomFieldOffset(0),
-      m_palette(), m_timeBaseNum(DateClock.num), m_timeBaseDen(DateClock.den)
+    : m_unitSize(0),
+      m_assembled(0),
+      m_controlOffset(0),
+      m_packetTime(0),
+      m_startTime(AV_NOPTS_VALUE),
+      m_endTime(AV_NOPTS_VALUE),
+      m_forced(0),
+      m_x(0),
+      m_y(0),
+      m_width(0),
+      m_height(0),
+      m_topFieldOffset(0),
+      m_bottomFieldOffset(0),
+      m_palette(),
+      m_timeBaseNum(DateClock.num),
+      m_timeBaseDen(DateClock.den)
 {
     if (!hasPalette)
         fputs("decvobsub: input color palette is empty!", stdout);
@@ -59,8 +71,6 @@ ZTVOBSubDecoder::ZTVOBSubDecoder(bool hasPalette)
 ZTVOBSubDecoder::~ZTVOBSubDecoder()
 {
     dropUnit();
-    if (m_completedFrame)
-        m_completedFrame->release();
 }
 
 void ZTVOBSubDecoder::setPalette(const uint32_t palette[PaletteSize])
@@ -78,17 +88,13 @@ void ZTVOBSubDecoder::setTimeBase(int num, int den)
 
 ZTSubtitleFrame *ZTVOBSubDecoder::completedFrame()
 {
-    ZTSubtitleFrame *frame = m_completedFrame;
-    m_completedFrame = nullptr;
-    return frame;
+    return m_completedFrame.take();
 }
 
 int ZTVOBSubDecoder::decodePacket(const AVPacket *packet)
 {
     // A frame the caller did not take is not leaked.
-    if (m_completedFrame)
-        m_completedFrame->release();
-    m_completedFrame = nullptr;
+    m_completedFrame.reset();
     if (!packet || packet->size < 0 || (packet->size > 0 && !packet->data))
         return 0;
 
@@ -110,13 +116,11 @@ void ZTVOBSubDecoder::startUnit(const AVPacket *packet)
     const int32_t controlOffset = bigEndian16(packet->data + 2);
     if (unitSize == 0 || controlOffset == 0 || controlOffset >= unitSize || unitSize < packet->size)
         return;
-    auto *unit = new ZTDVDPacket(UnitCapacity);
-    if (unit->capacity() == 0) {
-        unit->release();
+    auto unit = ZTRef<ZTDVDPacket>::adopt(new ZTDVDPacket(UnitCapacity));
+    if (unit->capacity() == 0)
         return;
-    }
     memcpy(unit->data(), packet->data, packet->size);
-    m_unit = unit;
+    m_unit = std::move(unit);
     m_unitSize = unitSize;
     m_controlOffset = controlOffset;
     m_assembled = packet->size;
@@ -143,9 +147,7 @@ void ZTVOBSubDecoder::takePacketTime(const AVPacket *packet)
 
 void ZTVOBSubDecoder::dropUnit()
 {
-    if (m_unit)
-        m_unit->release();
-    m_unit = nullptr;
+    m_unit.reset();
     m_unitSize = 0;
     m_assembled = 0;
     m_controlOffset = 0;
@@ -154,7 +156,7 @@ void ZTVOBSubDecoder::dropUnit()
 void ZTVOBSubDecoder::finishUnit()
 {
     m_unit->setSize(m_unitSize);
-    m_completedFrame = decodeBitmap();
+    m_completedFrame = ZTRef<ZTSubtitleFrame>::adopt(decodeBitmap());
     dropUnit();
     // A following unit without its own time stamp counts from here.
     if (m_endTime != AV_NOPTS_VALUE)

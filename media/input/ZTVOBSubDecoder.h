@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZTObject.h"
+#include "ZTRef.h"
 #include "ZTVOBSubBitmap.h"
 
 #include <cstdint>
@@ -50,8 +51,9 @@ private:
     int64_t sequenceTime(int date) const;
     ZTSubtitleFrame *decodeBitmap();
 
-    ZTSubtitleFrame *m_completedFrame; // owned until completedFrame() hands it over
-    ZTDVDPacket *m_unit;
+    // Held until completedFrame() hands it over.
+    ZTRef<ZTSubtitleFrame> m_completedFrame;
+    ZTRef<ZTDVDPacket> m_unit;
     int32_t m_unitSize;
     int32_t m_assembled;
     int32_t m_controlOffset;
