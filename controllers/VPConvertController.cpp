@@ -57,6 +57,9 @@ const char *outcomeText(int code)
 VPConvertController::VPConvertController(QObject *parent)
     : QObject(parent),
       m_formatsJson(nullptr),
+      // Which file is settled now: the working directory may change before
+      // the first use.
+      m_cataloguePath(QFileInfo(VPFormatCatalogue::path(VPSettings::exePath())).absoluteFilePath()),
       m_catalogueLoaded(false),
       m_categoryIndex(0),
       m_formatIndex(0),
@@ -258,7 +261,8 @@ ZTFormatDescriptionMgr *VPConvertController::catalogue() const
     // of the time before the first picture; the menus do not need it.
     if (!m_catalogueLoaded) {
         m_catalogueLoaded = true;
-        m_catalogue = ZTRef<ZTFormatDescriptionMgr>::adopt(VPFormatCatalogue::load(VPSettings::exePath()));
+        m_catalogue = ZTRef<ZTFormatDescriptionMgr>::adopt(
+            ZTFormatDescriptionMgr::loadFromFile(m_cataloguePath.toUtf8().constData()));
     }
     return m_catalogue.get();
 }

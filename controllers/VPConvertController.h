@@ -126,7 +126,9 @@ private:
     ZTRef<VPMedia> m_media;
     QJsonObject *m_formatsJson;
     ZTRef<ZTTranscodingTask> m_task;
-    // The preset catalogue, read at its first use (see catalogue()).
+    // The preset catalogue, read from m_cataloguePath at its first use (see
+    // catalogue()).
+    QString m_cataloguePath;
     mutable ZTRef<ZTFormatDescriptionMgr> m_catalogue;
     mutable bool m_catalogueLoaded;
     QString m_saveFileName;

@@ -519,6 +519,11 @@ int ZTTranscodingDestination::encodePicture(AVFrame *picture)
     // The decoder's picture types would force the source's GOP structure on
     // the encoder.
     picture->pict_type = AV_PICTURE_TYPE_NONE;
+    // Decoders hand out AV_NOPTS_VALUE here. libx265 copies any non-zero value
+    // into a block it frees only when that picture's packet comes out, so a
+    // cancel that frees the encoder with pictures inside would lose them. We
+    // never read the value back; zero costs nothing and keeps a cancel quick.
+    picture->reordered_opaque = 0;
     return encodeAndWrite(m_videoEncoder, m_videoStream, picture);
 }
 
