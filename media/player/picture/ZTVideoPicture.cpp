@@ -11,16 +11,12 @@ extern "C" {
 #include <utility>
 
 ZTVideoPicture::ZTVideoPicture()
-    : m_frame(nullptr), m_serial(0), m_frameWidth(0), m_frameHeight(0), m_displayWidth(0), m_displayHeight(0),
+    : m_serial(0), m_frameWidth(0), m_frameHeight(0), m_displayWidth(0), m_displayHeight(0),
       m_geometryChanged(false)
 {
 }
 
-ZTVideoPicture::~ZTVideoPicture()
-{
-    if (m_frame)
-        m_frame->release();
-}
+ZTVideoPicture::~ZTVideoPicture() = default;
 
 ZTVideoPicture::Size ZTVideoPicture::displaySizeOf(const ZTVideoFrame *frame)
 {
@@ -37,15 +33,11 @@ ZTVideoPicture::Size ZTVideoPicture::displaySizeOf(const ZTVideoFrame *frame)
 
 void ZTVideoPicture::take(const ZTVideoFrame *frame)
 {
-    if (m_frame)
-        m_frame->release();
     // The reference travels with the const pointer of the player's signal.
-    m_frame = const_cast<ZTVideoFrame *>(frame);
+    m_frame = ZTRef<ZTVideoFrame>::adopt(const_cast<ZTVideoFrame *>(frame));
     const AVFrame *picture = m_frame ? m_frame->avFrame() : nullptr;
-    if (m_frame && (!picture || picture->width <= 0 || picture->height <= 0)) {
-        m_frame->release();
-        m_frame = nullptr;
-    }
+    if (m_frame && (!picture || picture->width <= 0 || picture->height <= 0))
+        m_frame.reset();
     ++m_serial;
     if (m_frame)
         noteGeometry();
@@ -54,7 +46,7 @@ void ZTVideoPicture::take(const ZTVideoFrame *frame)
 void ZTVideoPicture::noteGeometry()
 {
     const AVFrame *picture = m_frame->avFrame();
-    const Size shown = displaySizeOf(m_frame);
+    const Size shown = displaySizeOf(m_frame.get());
     const ZTDisplayOrientation orientation = m_frame->orientation();
     if (picture->width == m_frameWidth && picture->height == m_frameHeight && shown.width == m_displayWidth
         && shown.height == m_displayHeight && orientation.rotation() == m_orientation.rotation()

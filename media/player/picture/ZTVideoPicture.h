@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZTDisplayOrientation.h"
+#include "ZTRef.h"
 
 #include <cstdint>
 
@@ -22,7 +23,7 @@ public:
     void take(const ZTVideoFrame *frame);
 
     // Borrowed; null when nothing is shown.
-    ZTVideoFrame *frame() const { return m_frame; }
+    ZTVideoFrame *frame() const { return m_frame.get(); }
     uint64_t serial() const { return m_serial; }
     // The decoded picture's size.
     int frameWidth() const { return m_frameWidth; }
@@ -48,7 +49,8 @@ private:
 
     void noteGeometry();
 
-    ZTVideoFrame *m_frame;
+    // One reference to the latest picture, or null.
+    ZTRef<ZTVideoFrame> m_frame;
     uint64_t m_serial;
     int m_frameWidth;
     int m_frameHeight;
