@@ -35,7 +35,11 @@ constexpr size_t kAltStackSize = 128 * 1024;
 template <size_t Capacity>
 class SafeText {
 public:
-    void clear() { m_length = 0; m_text[0] = '\0'; }
+    void clear()
+    {
+        m_length = 0;
+        m_text[0] = '\0';
+    }
     const char *c_str() const { return m_text; }
     size_t length() const { return m_length; }
     SafeText &append(const char *text)
@@ -81,9 +85,9 @@ private:
 using PathText = SafeText<PATH_MAX + 64>;
 
 struct InstalledState {
-    PathText dumpDirectory;   // ends with '/'
-    PathText dumpPrefix;      // dumpDirectory + "crash_<version>_"
-    PathText program;         // this executable, for the report process
+    PathText dumpDirectory; // ends with '/'
+    PathText dumpPrefix;    // dumpDirectory + "crash_<version>_"
+    PathText program;       // this executable, for the report process
     long utcOffsetSeconds = 0;
     std::atomic<pid_t> handlingThread{0};
 };
@@ -101,12 +105,18 @@ alignas(16) char g_mainAltStack[kAltStackSize];
 const char *signalName(int signalNumber)
 {
     switch (signalNumber) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGILL: return "SIGILL";
-    case SIGFPE: return "SIGFPE";
-    case SIGABRT: return "SIGABRT";
-    default: return "signal";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGILL:
+        return "SIGILL";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGABRT:
+        return "SIGABRT";
+    default:
+        return "signal";
     }
 }
 
@@ -135,7 +145,10 @@ public:
         }
     }
     template <size_t N>
-    void write(const SafeText<N> &text) { write(text.c_str(), text.length()); }
+    void write(const SafeText<N> &text)
+    {
+        write(text.c_str(), text.length());
+    }
     void write(const char *text) { write(text, strlen(text)); }
 
 private:
@@ -217,9 +230,9 @@ void writeRegisters(DumpWriter &writer, const ucontext_t *context)
         const char *name;
         int index;
     } registers[] = {
-        {"rax", REG_RAX}, {"rbx", REG_RBX}, {"rcx", REG_RCX}, {"rdx", REG_RDX}, {"rsi", REG_RSI},
-        {"rdi", REG_RDI}, {"rbp", REG_RBP}, {"rsp", REG_RSP}, {"r8", REG_R8},   {"r9", REG_R9},
-        {"r10", REG_R10}, {"r11", REG_R11}, {"r12", REG_R12}, {"r13", REG_R13}, {"r14", REG_R14},
+        {"rax", REG_RAX}, {"rbx", REG_RBX}, {"rcx", REG_RCX},    {"rdx", REG_RDX}, {"rsi", REG_RSI},
+        {"rdi", REG_RDI}, {"rbp", REG_RBP}, {"rsp", REG_RSP},    {"r8", REG_R8},   {"r9", REG_R9},
+        {"r10", REG_R10}, {"r11", REG_R11}, {"r12", REG_R12},    {"r13", REG_R13}, {"r14", REG_R14},
         {"r15", REG_R15}, {"rip", REG_RIP}, {"eflags", REG_EFL}, {"err", REG_ERR}, {"trapno", REG_TRAPNO},
     };
     for (const auto &reg : registers) {
@@ -311,7 +324,7 @@ bool runCrashReport()
 
 void endWithSignal(int signalNumber)
 {
-    struct sigaction defaultAction{};
+    struct sigaction defaultAction {};
     defaultAction.sa_handler = SIG_DFL;
     sigemptyset(&defaultAction.sa_mask);
     sigaction(signalNumber, &defaultAction, nullptr);
@@ -388,7 +401,7 @@ MiniDumper::MiniDumper()
 
     installAltStack(g_mainAltStack, sizeof g_mainAltStack);
 
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_sigaction = onFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
@@ -429,8 +442,11 @@ int MiniDumper::writeCrashDump(int signalNumber, siginfo_t *info, void *context)
         if (saved)
             g_resultText.append("Saved dump file to '").append(g_dumpPath.c_str()).append("'");
         else
-            g_resultText.append("Failed to save dump file to '").append(g_dumpPath.c_str()).append("' (error ")
-                .appendDecimal(error).append(")");
+            g_resultText.append("Failed to save dump file to '")
+                .append(g_dumpPath.c_str())
+                .append("' (error ")
+                .appendDecimal(error)
+                .append(")");
     }
     if (!runCrashReport()) {
         // The report process could not log it; keep the outcome in the

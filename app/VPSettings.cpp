@@ -50,16 +50,16 @@ void storeFolder(const QString &key, const QString &path)
 bool isUsersOwnFolder(const QString &folder)
 {
     struct stat status {};
-    return !folder.isEmpty() && stat(QFile::encodeName(folder).constData(), &status) == 0
-           && S_ISDIR(status.st_mode) && status.st_uid == geteuid();
+    return !folder.isEmpty() && stat(QFile::encodeName(folder).constData(), &status) == 0 && S_ISDIR(status.st_mode)
+           && status.st_uid == geteuid();
 }
 
 } // namespace
 
 QSettings &VPSettings::settings()
 {
-    static QSettings store(QSettings::NativeFormat, QSettings::UserScope,
-                           QStringLiteral(TAVREL_ORGANIZATION_ID), QStringLiteral("videoplayer"));
+    static QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral(TAVREL_ORGANIZATION_ID),
+                           QStringLiteral("videoplayer"));
     return store;
 }
 
@@ -134,9 +134,18 @@ QString VPSettings::subtitleRelativePath()
     return QStringLiteral("./subtitles/");
 }
 
-double VPSettings::maxVolume() { return 1.5; }
-double VPSettings::forwardSeconds() { return 10.0; }
-double VPSettings::backwardSeconds() { return 10.0; }
+double VPSettings::maxVolume()
+{
+    return 1.5;
+}
+double VPSettings::forwardSeconds()
+{
+    return 10.0;
+}
+double VPSettings::backwardSeconds()
+{
+    return 10.0;
+}
 
 QString VPSettings::deviceID()
 {
@@ -158,8 +167,7 @@ void VPSettings::setRuntimes(int times)
     settings().setValue(runTimesKey(), times);
 }
 
-QString VPSettings::folderBesideExecutable(const QString &exeFolder, const QString &name,
-                                          const QString &userBase)
+QString VPSettings::folderBesideExecutable(const QString &exeFolder, const QString &name, const QString &userBase)
 {
     if (isUsersOwnFolder(exeFolder) && !isInstalledLayout(exeFolder)) {
         const QString beside = exeFolder + name + QLatin1Char('/');

@@ -96,7 +96,8 @@ int VPSubtitleCache::clean(const QStringList &inUse) const
         }
     }
     const auto kept = [&](const QString &file) {
-        if (keptFiles.contains(file) || keptFolders.contains(cache.relativeFilePath(file).section(QLatin1Char('/'), 0, 0)))
+        if (keptFiles.contains(file)
+            || keptFolders.contains(cache.relativeFilePath(file).section(QLatin1Char('/'), 0, 0)))
             return true;
         for (const QString &prefix : keptPrefixes) {
             if (file.startsWith(prefix) && !file.mid(prefix.size()).contains(QLatin1Char('/')))

@@ -87,8 +87,8 @@ QString VPSubtitleEncoding::convert(const QString &original, const QString &enco
         return QString();
     // Written whole or not at all: the player may be reading the old text.
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
-        !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.data(), static_cast<qint64>(text.size())) < 0
+        || !out.commit())
         return QString();
     QSaveFile choice(choiceFile(target));
     const QByteArray lines = encoding.toUpper().toUtf8() + '\n' + QByteArray::fromStdString(used) + '\n';

@@ -40,26 +40,26 @@ QString VPUtility::saveSubtitleFileToCache(const QUrl &file)
         return QString();
     // The renderer reads UTF-8; the original stays for another encoding
     // choice, and a choice made before holds.
-    return VPSubtitleEncoding::convert(
-        original, VPSubtitleEncoding::chosenEncoding(VPSubtitleEncoding::convertedPath(original)));
+    return VPSubtitleEncoding::convert(original,
+                                       VPSubtitleEncoding::chosenEncoding(VPSubtitleEncoding::convertedPath(original)));
 }
 
 namespace {
 
 const QStringList &videoExtensions()
 {
-    static const QStringList video = {
-        "wmv", "webm", "avi", "asf",  "rm",   "rmvb", "3gp",   "3g2",  "mpg",  "m2v",  "mpeg", "mpa",
-        "dat", "mp4",  "ts",  "t2",   "m2t",  "mov",  "qt",    "m4v",  "m2ts", "mts",  "flv",  "f4v",
-        "mkv", "dv",   "dif", "dvr",  "xwmv", "amv",  "mpv",   "nsv",  "au",   "mjpg", "mjpeg", "nut",
-        "h261", "h263", "h264", "yuv", "iso", "divx", "mod",   "tod",  "vro",  "dpg"};
+    static const QStringList video = {"wmv",  "webm", "avi", "asf",  "rm",    "rmvb", "3gp",  "3g2",  "mpg",  "m2v",
+                                      "mpeg", "mpa",  "dat", "mp4",  "ts",    "t2",   "m2t",  "mov",  "qt",   "m4v",
+                                      "m2ts", "mts",  "flv", "f4v",  "mkv",   "dv",   "dif",  "dvr",  "xwmv", "amv",
+                                      "mpv",  "nsv",  "au",  "mjpg", "mjpeg", "nut",  "h261", "h263", "h264", "yuv",
+                                      "iso",  "divx", "mod", "tod",  "vro",   "dpg"};
     return video;
 }
 
 const QStringList &audioExtensions()
 {
-    static const QStringList audio = {"aac", "m4a", "mp3", "ac3", "wma", "wav", "ogg", "aif", "aiff",
-                                      "flac", "amr", "mka", "au", "mp2", "ape", "m2a", "mpa"};
+    static const QStringList audio = {"aac",  "m4a", "mp3", "ac3", "wma", "wav", "ogg", "aif", "aiff",
+                                      "flac", "amr", "mka", "au",  "mp2", "ape", "m2a", "mpa"};
     return audio;
 }
 

@@ -34,8 +34,7 @@ bool appendStreamTo(FILE *stream, const char *path)
 
 } // namespace
 
-ZTLogConfig::ZTLogConfig()
-    : m_path{}, m_reserved1(0), m_reserved2(0)
+ZTLogConfig::ZTLogConfig() : m_path{}, m_reserved1(0), m_reserved2(0)
 {
 }
 

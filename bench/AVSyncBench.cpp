@@ -150,7 +150,9 @@ std::vector<int64_t> clickOnsets(const QByteArray &audio)
     std::vector<int64_t> onsets;
     const auto *samples = reinterpret_cast<const int16_t *>(audio.constData());
     const int64_t frames = audio.size() / DeviceBytesPerFrame;
-    const auto levelAt = [samples](int64_t i) { return std::max(std::abs(samples[2 * i]), std::abs(samples[2 * i + 1])); };
+    const auto levelAt = [samples](int64_t i) {
+        return std::max(std::abs(samples[2 * i]), std::abs(samples[2 * i + 1]));
+    };
     int64_t quiet = 0;
     for (int64_t i = 0; i < frames; ++i) {
         const int level = levelAt(i);
@@ -299,7 +301,7 @@ int main(int argc, char **argv)
     printf("matched %zu flashes over %.1f s\n", offsets.size(), offsets.back().first);
     printf("offset: mean %+.1f ms, spread (sd) %.1f ms, range %+.1f .. %+.1f ms\n", all.mean, all.spread, all.low,
            all.high);
-    printf("drift: %+.2f ms per minute (fit); first %zu mean %+.1f ms, last %zu mean %+.1f ms\n",
-           all.slopePerMinute, tenth, first.mean, tenth, last.mean);
+    printf("drift: %+.2f ms per minute (fit); first %zu mean %+.1f ms, last %zu mean %+.1f ms\n", all.slopePerMinute,
+           tenth, first.mean, tenth, last.mean);
     return 0;
 }

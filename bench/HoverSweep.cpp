@@ -9,7 +9,10 @@ const int PointerIntervalMs = 16;
 }
 
 HoverSweep::HoverSweep(const std::string &path, double sweepSeconds)
-    : m_thumbnailer(new ZTThumbnailer(path.c_str())), m_sweepSeconds(sweepSeconds), m_step(0), m_requests(0),
+    : m_thumbnailer(new ZTThumbnailer(path.c_str())),
+      m_sweepSeconds(sweepSeconds),
+      m_step(0),
+      m_requests(0),
       m_previews(0)
 {
     m_thumbnailer->setDelegate(this);
@@ -49,7 +52,9 @@ void HoverSweep::move()
     ++m_requests;
 }
 
-void HoverSweep::onThumbnailerOpened(ZTThumbnailer *, int) {}
+void HoverSweep::onThumbnailerOpened(ZTThumbnailer *, int)
+{
+}
 
 void HoverSweep::onThumbnailReady(ZTThumbnailer *, int64_t, ZTThumbnail *picture)
 {
@@ -57,4 +62,6 @@ void HoverSweep::onThumbnailReady(ZTThumbnailer *, int64_t, ZTThumbnail *picture
         ++m_previews;
 }
 
-void HoverSweep::onIndexProgress(ZTThumbnailer *, double) {}
+void HoverSweep::onIndexProgress(ZTThumbnailer *, double)
+{
+}

@@ -178,8 +178,8 @@ int main(int argc, char **argv)
             player->play();
             if (hover)
                 hover->start();
-            QTimer::singleShot(static_cast<int>(seconds * 1000), [&, fetchedBefore, newBefore, swapsBefore,
-                                                                  cpuBefore, startNs] {
+            QTimer::singleShot(static_cast<int>(seconds * 1000), [&, fetchedBefore, newBefore, swapsBefore, cpuBefore,
+                                                                  startNs] {
                 const double wall = (nowNs() - startNs) / 1e9;
                 const double cpu = cpuSeconds() - cpuBefore;
                 player->pause();
@@ -208,8 +208,7 @@ int main(int argc, char **argv)
                     printf("%-6s %6lld %9.2f %9.2f %8.0f%%\n", name, static_cast<long long>(step->count.load()),
                            step->meanMs(), step->totalS(), 100.0 * step->totalS() / wall);
                 }
-                printf("uploads: %d pictures, textures made %d times\n", item->uploads(),
-                       item->textureAllocations());
+                printf("uploads: %d pictures, textures made %d times\n", item->uploads(), item->textureAllocations());
                 QCoreApplication::quit();
             });
         });

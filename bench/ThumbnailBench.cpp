@@ -68,8 +68,8 @@ int timeIndex(const char *clip)
     const double elapsed = nowMs() - start;
     // The worker reports after ProgressDelayMs, then every ProgressIntervalMs.
     const double reported = elapsed > ZTThumbnailer::ProgressDelayMs
-        ? 1 + (elapsed - ZTThumbnailer::ProgressDelayMs) / ZTThumbnailer::ProgressIntervalMs
-        : 0;
+                                ? 1 + (elapsed - ZTThumbnailer::ProgressDelayMs) / ZTThumbnailer::ProgressIntervalMs
+                                : 0;
     printf("index: %d key frames of %.0f s in %.2f s (%d steps of %d ms; about %.0f progress reports), %s\n",
            extractor.index().size(), extractor.duration() / 1e6, elapsed / 1000, steps,
            ZTThumbnailExtractor::IndexStepMs, reported, steps ? "demux-only pass" : "the container's own index");

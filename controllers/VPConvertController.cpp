@@ -33,8 +33,8 @@ extern "C" {
 
 namespace {
 // The tags the metadata form edits, in its order.
-const char *const FormTags[] = {"title", "artist", "album_artist", "composer", "genre", "date", "description",
-                                "comment"};
+const char *const FormTags[] = {"title", "artist", "album_artist", "composer",
+                                "genre", "date",   "description",  "comment"};
 
 QString baseNameOf(const QUrl &url)
 {

@@ -3,7 +3,9 @@
 #include <QProcess>
 #include <QTimer>
 
-VPExternalOpener::VPExternalOpener(QObject *parent) : QObject(parent) {}
+VPExternalOpener::VPExternalOpener(QObject *parent) : QObject(parent)
+{
+}
 
 QString VPExternalOpener::shownAddress(const QUrl &url)
 {

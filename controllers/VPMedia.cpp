@@ -52,15 +52,15 @@ bool graphTakes(ZTFilterGraph *graph, const ZTVideoFrame *frame)
     const ZTVideoDescription *source = graph->sourceParameter()->videoDescription();
     const AVFrame *picture = frame->avFrame();
     return source && picture && picture->width == source->width() && picture->height == source->height()
-        && picture->format == source->format();
+           && picture->format == source->format();
 }
 
 // A new graph from the frame's format with the given chain, configured; null
 // when it does not configure.
 ZTFilterGraph *buildGraph(const ZTVideoFrame *frame, ZTFilterGraph *chain, ZTFilterParameter *extra)
 {
-    auto graph = ZTRef<ZTFilterGraph>::adopt(
-        new ZTFilterGraph(new ZTBufferSrcParameter(frame->videoDescription(), nullptr)));
+    auto graph =
+        ZTRef<ZTFilterGraph>::adopt(new ZTFilterGraph(new ZTBufferSrcParameter(frame->videoDescription(), nullptr)));
     for (int i = 0; chain && i < chain->parameterCount(); ++i)
         graph->addParameter(chain->parameterAt(i));
     graph->addParameter(extra);
@@ -82,8 +82,8 @@ void shiftPicture(ZTVideoFrame *frame, int64_t shiftUs)
 {
     AVFrame *picture = frame ? frame->avFrame() : nullptr;
     const ZTVideoDescription *description = frame ? frame->videoDescription() : nullptr;
-    if (!picture || !description || shiftUs == 0 || picture->pts == AV_NOPTS_VALUE ||
-        description->timeBaseNum() <= 0 || description->timeBaseDen() <= 0)
+    if (!picture || !description || shiftUs == 0 || picture->pts == AV_NOPTS_VALUE || description->timeBaseNum() <= 0
+        || description->timeBaseDen() <= 0)
         return;
     picture->pts += av_rescale_q(shiftUs, AVRational{1, 1000000},
                                  AVRational{description->timeBaseNum(), description->timeBaseDen()});
@@ -172,8 +172,7 @@ void VPMedia::fillDisplayTexts()
     texts.frameRate = m_demuxer->frameRate();
     texts.fileBytes = QFileInfo(m_mediaInfo->path()).size();
     texts.durationUs = m_demuxer->duration();
-    m_mediaInfo->setDisplayTexts(texts.resolution(), texts.fps(), texts.dataRate(), texts.dataSize(),
-                                 texts.format());
+    m_mediaInfo->setDisplayTexts(texts.resolution(), texts.fps(), texts.dataRate(), texts.dataSize(), texts.format());
 }
 
 void VPMedia::buildAudioStreamList()
@@ -193,8 +192,8 @@ QStringList VPMedia::subtitleTrackNames() const
     QStringList names;
     int number = 0;
     for (const ZTSubtitleTrack &track : m_subtitleTracks)
-        names.append(VPTrackNames::name(++number, QString::fromStdString(track.language),
-                                        QString::fromStdString(track.title)));
+        names.append(
+            VPTrackNames::name(++number, QString::fromStdString(track.language), QString::fromStdString(track.title)));
     return names;
 }
 
@@ -325,8 +324,7 @@ int VPMedia::addExternalSubtitle(const QString &path)
     if (first) {
         // The file must burn into this media's pictures: a test graph shows
         // whether the subtitle filter can read it.
-        auto subtitles =
-            ZTRef<ZTSubtitleParameter>::adopt(new ZTSubtitleParameter(path.toUtf8().constData(), 0));
+        auto subtitles = ZTRef<ZTSubtitleParameter>::adopt(new ZTSubtitleParameter(path.toUtf8().constData(), 0));
         auto test = ZTRef<ZTFilterGraph>::adopt(buildGraph(first, nullptr, subtitles.get()));
         if (!test)
             return -1;

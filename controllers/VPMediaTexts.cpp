@@ -36,7 +36,8 @@ QString VPMediaTexts::dataRate() const
         // length, not by whole seconds.
         if (durationUs <= 0)
             return QStringLiteral("0");
-        bitsPerSecond = static_cast<double>(fileBytes) * 8.0 / (static_cast<double>(durationUs) / MicrosecondsPerSecond);
+        bitsPerSecond =
+            static_cast<double>(fileBytes) * 8.0 / (static_cast<double>(durationUs) / MicrosecondsPerSecond);
     }
     return twoDecimals(bitsPerSecond / BitsPerMegabit) + QStringLiteral(" Mbit/s");
 }

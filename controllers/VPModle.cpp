@@ -27,7 +27,8 @@ bool isMediaSuffix(const QString &suffix)
 
 void logIndexError()
 {
-    qDebug() << "mediaAtIndex" << "index error";
+    qDebug() << "mediaAtIndex"
+             << "index error";
 }
 
 } // namespace

@@ -52,7 +52,8 @@ double clampedVolume(double volume)
 double storedVolume()
 {
     bool isNumber = false;
-    const double stored = VPSettings::settings().value(QString::fromLatin1(VPPlayController::VolumeKey)).toDouble(&isNumber);
+    const double stored =
+        VPSettings::settings().value(QString::fromLatin1(VPPlayController::VolumeKey)).toDouble(&isNumber);
     return isNumber ? clampedVolume(stored) : VPPlayController::DefaultVolume;
 }
 
@@ -602,8 +603,8 @@ void VPPlayController::saveSnapshot()
         return;
     const QString folder = VPSettings::snapshotPath();
     QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + VPDefine::timeStamp(QDateTime::currentDateTime())
-        + QStringLiteral(".jpeg");
+    const QString path =
+        folder + QLatin1Char('/') + VPDefine::timeStamp(QDateTime::currentDateTime()) + QStringLiteral(".jpeg");
     if (m_player->saveSnapshot(path.toUtf8().constData()) == 0)
         emit snapshotSaved(path);
     else
@@ -727,9 +728,10 @@ void VPPlayController::onPlayProgress(ZTVideoPlayerControl *, int64_t positionUs
             m_heldBackPosition = positionUs;
             m_heldBackFraction = fraction;
             if (schedule) {
-                const int delay = static_cast<int>(qBound<qint64>(1, ProgressIntervalMs + 1 - since, ProgressIntervalMs + 1));
-                QMetaObject::invokeMethod(m_trailingProgress, [this, delay] { m_trailingProgress->start(delay); },
-                                          Qt::QueuedConnection);
+                const int delay =
+                    static_cast<int>(qBound<qint64>(1, ProgressIntervalMs + 1 - since, ProgressIntervalMs + 1));
+                QMetaObject::invokeMethod(
+                    m_trailingProgress, [this, delay] { m_trailingProgress->start(delay); }, Qt::QueuedConnection);
             }
         }
     }

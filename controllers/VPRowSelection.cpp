@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
-VPRowSelection::VPRowSelection(const VPModle *model, QObject *parent) : QObject(parent), m_model(model) {}
+VPRowSelection::VPRowSelection(const VPModle *model, QObject *parent) : QObject(parent), m_model(model)
+{
+}
 
 VPMediaInfo *VPRowSelection::recordAt(int row) const
 {

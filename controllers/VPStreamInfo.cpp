@@ -2,7 +2,9 @@
 
 #include <QFileInfo>
 
-VPStreamInfo::VPStreamInfo(QObject *parent) : QAbstractListModel(parent) {}
+VPStreamInfo::VPStreamInfo(QObject *parent) : QAbstractListModel(parent)
+{
+}
 
 int VPStreamInfo::rowCount(const QModelIndex &parent) const
 {
@@ -32,5 +34,9 @@ QVariant VPStreamInfo::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> VPStreamInfo::roleNames() const
 {
-    return {{NameRole, "name"}, {FileNameRole, "fileName"}, {IndexRole, "index"}, {CurrentRole, "current"}, {LabelRole, "label"}};
+    return {{NameRole, "name"},
+            {FileNameRole, "fileName"},
+            {IndexRole, "index"},
+            {CurrentRole, "current"},
+            {LabelRole, "label"}};
 }

@@ -193,8 +193,7 @@ bool VPUpdateChecker::isHardwareAddress(const QString &id)
 QString VPUpdateChecker::storedOrNewDeviceId()
 {
     const QString stored = VPSettings::deviceID();
-    if (VPSettings::settings().contains(QStringLiteral("device_id")) && !stored.isEmpty()
-        && !isHardwareAddress(stored))
+    if (VPSettings::settings().contains(QStringLiteral("device_id")) && !stored.isEmpty() && !isHardwareAddress(stored))
         return stored;
     const QString id = newDeviceId();
     VPSettings::setDeviceID(id);

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds everything and runs the whole test suite:
-#   1. the regular build, every test (under Xvfb, sound through SDL's dummy
-#      or disk driver);
+#   1. the format check (scripts/check-format.sh), then the regular build,
+#      every test (under Xvfb, sound through SDL's dummy or disk driver);
 #   2. an AddressSanitizer + UndefinedBehaviorSanitizer build of the
 #      framework, controllers, application and tool suites; any report fails;
 #   3. the libFuzzer targets (clang), each for a short, bounded time.
@@ -49,6 +49,9 @@ asan_exclusions='-E ^SubtitleSnapshot\.SubtitleFilesDrawAlikeInEveryEncoding$'
 for phase in $phases; do
     case "$phase" in
     build)
+        # A change that leaves the house format fails before anything builds.
+        echo "== format"
+        "$root/scripts/check-format.sh"
         echo "== regular build and tests"
         build_werror "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
         run_ctest "$root/build" -LE "$display_labels"

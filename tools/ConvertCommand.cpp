@@ -16,8 +16,7 @@
 #include <cstdio>
 
 namespace {
-const char ConvertUsage[] =
-    "convert FILE CATEGORY FORMAT [--resolution I] [--name N] [--out DIR] [--tag KEY=VALUE]...";
+const char ConvertUsage[] = "convert FILE CATEGORY FORMAT [--resolution I] [--name N] [--out DIR] [--tag KEY=VALUE]...";
 // How often a requested cancel is looked for.
 constexpr int CancelPollMs = 20;
 
@@ -78,8 +77,7 @@ bool parseRequest(const QStringList &arguments, ConvertRequest *request)
 bool hasPreset(VPConvertController &controller, int category, int format)
 {
     const QJsonArray categories = controller.formats()->value("value").toArray();
-    return category < categories.size()
-        && format < categories.at(category).toObject().value("value").toArray().size();
+    return category < categories.size() && format < categories.at(category).toObject().value("value").toArray().size();
 }
 
 // "convert FILE CATEGORY FORMAT ...": converts FILE with a preset the way the
@@ -126,7 +124,8 @@ int runConvert(const QStringList &arguments)
         code = ended;
         loop.quit();
     });
-    auto record = ZTRef<VPMediaInfo>::adopt(new VPMediaInfo(QUrl::fromLocalFile(QFileInfo(request.file).absoluteFilePath())));
+    auto record =
+        ZTRef<VPMediaInfo>::adopt(new VPMediaInfo(QUrl::fromLocalFile(QFileInfo(request.file).absoluteFilePath())));
     controller.convertMedia(record.get(), request.category, request.format, request.name);
     // A conversion that could not start has ended already.
     if (code < 0)

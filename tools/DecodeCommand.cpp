@@ -36,10 +36,7 @@ struct KindTally {
         last = time;
         framelessPulls = 0;
     }
-    void noFrame(bool atEnd)
-    {
-        done = atEnd || ++framelessPulls > MaxFramelessPulls;
-    }
+    void noFrame(bool atEnd) { done = atEnd || ++framelessPulls > MaxFramelessPulls; }
     QJsonObject json(bool withSamples) const
     {
         QJsonObject object{{"frames", frames},

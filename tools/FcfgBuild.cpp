@@ -55,7 +55,8 @@ int runFcfgBuild(const QStringList &arguments)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return report(QStringLiteral("%1:%2: %3").arg(sourcePath, lineAndColumn(text, parseError.offset), parseError.errorString()));
+        return report(QStringLiteral("%1:%2: %3")
+                          .arg(sourcePath, lineAndColumn(text, parseError.offset), parseError.errorString()));
     if (!document.isObject())
         return report(QStringLiteral("%1: expected a JSON object").arg(sourcePath));
 

@@ -2,7 +2,9 @@
 
 #include "CountingPlayerSource.h"
 
-PlayMonitor::PlayMonitor(CountingPlayerSource *source, QObject *parent) : QObject(parent), m_source(source) {}
+PlayMonitor::PlayMonitor(CountingPlayerSource *source, QObject *parent) : QObject(parent), m_source(source)
+{
+}
 
 int PlayMonitor::droppedPictures() const
 {

@@ -45,7 +45,8 @@ QString member(const QString &place, const QString &key)
 
 // Appends each row read to a description's list as an option of that class.
 template <typename Option, typename Owner, typename Target>
-std::function<void(const QList<qint64> &, const QByteArray &)> appendingTo(Target *target, void (Owner::*append)(Option *))
+std::function<void(const QList<qint64> &, const QByteArray &)> appendingTo(Target *target,
+                                                                           void (Owner::*append)(Option *))
 {
     return [target, append](const QList<qint64> &numbers, const QByteArray &text) {
         auto *option = new Option;
@@ -128,7 +129,8 @@ bool PresetSourceReader::readOptionRows(const QJsonValue &value, const QString &
         const QString rowPlace = indexed(place, r);
         const QJsonArray row = rows.at(r).toArray();
         if (!rows.at(r).isArray() || row.size() != numberCount + 1)
-            return fail(rowPlace, QStringLiteral("expected [%1\"text\"]").arg(QStringLiteral("number, ").repeated(numberCount)));
+            return fail(rowPlace,
+                        QStringLiteral("expected [%1\"text\"]").arg(QStringLiteral("number, ").repeated(numberCount)));
         QList<qint64> numbers;
         for (int n = 0; n < numberCount; ++n) {
             qint64 number = 0;
@@ -153,7 +155,8 @@ bool PresetSourceReader::readCodec(const QJsonValue &value, const QString &place
     if (!readInteger(value, place, &number))
         return false;
     if (number < first || number > last)
-        return fail(place, QStringLiteral("unknown codec number %1 (expected %2 to %3)").arg(number).arg(first).arg(last));
+        return fail(place,
+                    QStringLiteral("unknown codec number %1 (expected %2 to %3)").arg(number).arg(first).arg(last));
     *codec = static_cast<int>(number);
     return true;
 }
@@ -180,9 +183,10 @@ std::vector<PresetSourceReader::OptionList> PresetSourceReader::optionListsOf(ZT
 
 std::vector<PresetSourceReader::OptionList> PresetSourceReader::optionListsOf(ZTAudioDescription *audio)
 {
-    return {{"sampleRates", 1, appendingTo<ZTSampleRateDescription>(audio, &ZTAudioDescription::appendSampleRateOption)},
-            {"bitRates", 1, appendingTo<ZTBitRateDescription>(audio, &ZTFrameDescription::appendBitRateOption)},
-            {"channels", 1, appendingTo<ZTChannelDescription>(audio, &ZTAudioDescription::appendChannelOption)}};
+    return {
+        {"sampleRates", 1, appendingTo<ZTSampleRateDescription>(audio, &ZTAudioDescription::appendSampleRateOption)},
+        {"bitRates", 1, appendingTo<ZTBitRateDescription>(audio, &ZTFrameDescription::appendBitRateOption)},
+        {"channels", 1, appendingTo<ZTChannelDescription>(audio, &ZTAudioDescription::appendChannelOption)}};
 }
 
 // {"name": {"codec": N, "<list>": [rows], ...}, ...} into named descriptions.
@@ -313,7 +317,8 @@ bool PresetSourceReader::readCategory(const QJsonValue &value, const QString &pl
         || !readText(source.value("name"), member(place, "name"), NameCapacity, &name)
         || !readNonEmptyArray(source.value("formats"), member(place, "formats"), &formats))
         return false;
-    ZTRef<ZTFormatDecriptionCategory> category = ZTRef<ZTFormatDecriptionCategory>::adopt(new ZTFormatDecriptionCategory);
+    ZTRef<ZTFormatDecriptionCategory> category =
+        ZTRef<ZTFormatDecriptionCategory>::adopt(new ZTFormatDecriptionCategory);
     category->setName(name.constData());
     for (int f = 0; f < formats.size(); ++f) {
         if (!readFormat(formats.at(f), indexed(member(place, "formats"), f), category.get()))

@@ -19,8 +19,8 @@ int runPresets(const QStringList &arguments)
         return 2;
     }
     ZTFormatDescriptionMgr *loaded = arguments.isEmpty()
-        ? VPFormatCatalogue::load(QCoreApplication::applicationDirPath())
-        : ZTFormatDescriptionMgr::loadFromFile(arguments.first().toUtf8().constData());
+                                         ? VPFormatCatalogue::load(QCoreApplication::applicationDirPath())
+                                         : ZTFormatDescriptionMgr::loadFromFile(arguments.first().toUtf8().constData());
     ZTRef<ZTFormatDescriptionMgr> catalogue = ZTRef<ZTFormatDescriptionMgr>::adopt(loaded);
     printJsonLine(VPFormatsJson::build(catalogue.get()));
     return 0;

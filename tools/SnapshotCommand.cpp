@@ -69,8 +69,8 @@ private:
     {
         const int before = presentationCount();
         const int refusedBefore = m_source->refusedSeeks();
-        if (m_player->seek(target) != 0 ||
-            !waitForPresentation(before, [&] { return m_source->refusedSeeks() > refusedBefore; }))
+        if (m_player->seek(target) != 0
+            || !waitForPresentation(before, [&] { return m_source->refusedSeeks() > refusedBefore; }))
             return false;
         int64_t time = 0;
         while (shownTime(&time) && time < target) {
@@ -88,7 +88,8 @@ private:
     int presentationCount() const { return m_screen.pictureCount() + m_screen.clearCount(); }
 
     // Waits for the next presentation, or until nothing will come.
-    bool waitForPresentation(int before, const std::function<bool()> &nothingComes = [] { return false; })
+    bool waitForPresentation(
+        int before, const std::function<bool()> &nothingComes = [] { return false; })
     {
         const int clearsBefore = m_screen.clearCount();
         QElapsedTimer guard;
@@ -142,8 +143,8 @@ bool parseOptions(const QStringList &arguments, SnapshotOptions *options)
             options->track = value.toInt(&number);
             if (!number || options->track < 0)
                 return false;
-        } else if (name == QLatin1String("--subtitle-file") && options->track < 0 &&
-                   options->subtitleFile.isEmpty() && !value.isEmpty()) {
+        } else if (name == QLatin1String("--subtitle-file") && options->track < 0 && options->subtitleFile.isEmpty()
+                   && !value.isEmpty()) {
             options->subtitleFile = value;
         } else {
             return false;
@@ -165,8 +166,7 @@ QString convertedSubtitle(const QString &path, const QTemporaryDir &folder)
 // Chooses the subtitle the options name; false when the media has no such
 // track or the file cannot be drawn. A subtitle file's text is kept in
 // folder, which must outlive the pictures.
-bool chooseSubtitle(VPMedia *media, const SnapshotOptions &options, const QTemporaryDir &folder,
-                    QJsonObject &object)
+bool chooseSubtitle(VPMedia *media, const SnapshotOptions &options, const QTemporaryDir &folder, QJsonObject &object)
 {
     if (options.track >= 0) {
         if (options.track >= media->embeddedSubtitleCount())

@@ -37,11 +37,10 @@ int runSubs(const QStringList &arguments)
             continue;
         }
         const int64_t end = frame->endTime();
-        pictures.append(QJsonObject{
-            {"start_us", jsonTime(ticksToMicroseconds(frame->startTime(), num, den))},
-            {"end_us", jsonTime(ticksToMicroseconds(end, num, den), end != AV_NOPTS_VALUE)},
-            {"width", frame->picture()->width},
-            {"height", frame->picture()->height}});
+        pictures.append(QJsonObject{{"start_us", jsonTime(ticksToMicroseconds(frame->startTime(), num, den))},
+                                    {"end_us", jsonTime(ticksToMicroseconds(end, num, den), end != AV_NOPTS_VALUE)},
+                                    {"width", frame->picture()->width},
+                                    {"height", frame->picture()->height}});
     }
     output.object().insert("pictures", pictures);
     return output.finish(0);

@@ -37,7 +37,7 @@ bool parseOptions(const QStringList &arguments, ThumbnailsOptions &options)
     });
     // An option where the file should be is a forgotten file.
     return parsed && !options.file.startsWith(QLatin1String("--")) && options.count >= 1 && options.count <= MaxCount
-        && options.width >= MinWidth && options.width <= MaxWidth && !options.out.isEmpty();
+           && options.width >= MinWidth && options.width <= MaxWidth && !options.out.isEmpty();
 }
 
 // The middle of each of count equal parts of the file.
@@ -74,8 +74,8 @@ int runThumbnails(const QStringList &arguments)
     MediaCommandOutput output;
     QJsonObject &object = output.object();
     ZTThumbnailWaiter waiter;
-    auto thumbnailer = ZTRef<ZTThumbnailer>::adopt(
-        new ZTThumbnailer(QFile::encodeName(options.file).constData(), options.width));
+    auto thumbnailer =
+        ZTRef<ZTThumbnailer>::adopt(new ZTThumbnailer(QFile::encodeName(options.file).constData(), options.width));
     thumbnailer->setDelegate(&waiter);
     // Nothing plays here to give way to.
     thumbnailer->setLowPriority(false);

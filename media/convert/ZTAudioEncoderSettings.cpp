@@ -43,7 +43,8 @@ void ZTAudioEncoderSettings::applyBitRate(AVCodecContext *context, const ZTAudio
             ZTRef<ZTCodecMeta> meta = ZTCodecLimits::meta(requested.codec());
             const int count = meta->bitRateCount();
             if (count > 1)
-                bitRate = ZTCodecLimits::clamp(bitRate, meta->bitRateAt(1)->valueAt(0), meta->bitRateAt(count - 1)->valueAt(0));
+                bitRate = ZTCodecLimits::clamp(bitRate, meta->bitRateAt(1)->valueAt(0),
+                                               meta->bitRateAt(count - 1)->valueAt(0));
         }
         if (formatID == FormatWebm && requested.codec() == CodecVorbis)
             bitRate = 0;
@@ -78,7 +79,7 @@ void ZTAudioEncoderSettings::applySampleRate(AVCodecContext *context, const ZTAu
                 rate = static_cast<int>(meta->sampleRateAt(0)->valueAt(0));
             else if (count > 1)
                 rate = static_cast<int>(ZTCodecLimits::clamp(rate, meta->sampleRateAt(1)->valueAt(0),
-                                                meta->sampleRateAt(count - 1)->valueAt(0)));
+                                                             meta->sampleRateAt(count - 1)->valueAt(0)));
         }
     }
     context->sample_rate = rate;

@@ -286,7 +286,8 @@ int ZTTranscodingDestination::setupVideoEncoder(const AVCodec *encoder, const ZT
     if (!ZTVideoEncoderSettings::size(description, *source, &context->width, &context->height))
         return -1;
     if (description.sampleAspectRatioNum() != 0 && description.sampleAspectRatioDen() != 0)
-        context->sample_aspect_ratio = AVRational{description.sampleAspectRatioNum(), description.sampleAspectRatioDen()};
+        context->sample_aspect_ratio =
+            AVRational{description.sampleAspectRatioNum(), description.sampleAspectRatioDen()};
     context->time_base =
         ZTVideoEncoderSettings::timeBase(encoder, description, m_source->frameRateNum(), m_source->frameRateDen());
     context->framerate = AVRational{context->time_base.den, context->time_base.num};
@@ -321,8 +322,7 @@ void ZTTranscodingDestination::prepareCover()
     const ZTMetadata *metadata = m_source->metadata();
     if (!metadata || !metadata->coverPicture())
         return;
-    m_cover = ZTCoverArt::encodeJpeg(metadata->coverPicture(), metadata->coverCodecId(), &m_coverWidth,
-                                     &m_coverHeight);
+    m_cover = ZTCoverArt::encodeJpeg(metadata->coverPicture(), metadata->coverCodecId(), &m_coverWidth, &m_coverHeight);
 }
 
 AVStream *ZTTranscodingDestination::addStream(const AVCodecContext *encoder)
@@ -705,7 +705,7 @@ bool ZTTranscodingDestination::verifyOutput()
         encoded = std::max(encoded, av_rescale_q(m_audioSamples, rate, Microseconds));
         // Within one frame of the encoder, beyond what it adds in front.
         tolerance = std::max(tolerance, av_rescale_q(std::max(m_audioEncoder->frame_size, 1), rate, Microseconds))
-            + av_rescale_q(m_audioEncoder->initial_padding, rate, Microseconds);
+                    + av_rescale_q(m_audioEncoder->initial_padding, rate, Microseconds);
     }
     if (m_coverStream)
         check.expectStream({AVMEDIA_TYPE_VIDEO, AV_CODEC_ID_MJPEG, m_coverWidth, m_coverHeight});

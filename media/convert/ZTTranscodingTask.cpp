@@ -57,15 +57,14 @@ ZTAudioFrame *silenceBefore(const ZTAudioFrame *like, int64_t count, int64_t sam
     silence->format = model->format;
     silence->sample_rate = model->sample_rate;
     silence->nb_samples = static_cast<int>(count);
-    if (av_channel_layout_copy(&silence->ch_layout, &model->ch_layout) < 0
-        || av_frame_get_buffer(silence.get(), 0) < 0)
+    if (av_channel_layout_copy(&silence->ch_layout, &model->ch_layout) < 0 || av_frame_get_buffer(silence.get(), 0) < 0)
         return nullptr;
     av_samples_set_silence(silence->extended_data, 0, silence->nb_samples, silence->ch_layout.nb_channels,
                            static_cast<AVSampleFormat>(silence->format));
     const AVRational timeBase = timeBaseOf(like);
     const int64_t lead = samplesAfter + count;
-    silence->pts = model->pts
-        - (timeBase.num > 0 ? av_rescale_q(lead, AVRational{1, model->sample_rate}, timeBase) : lead);
+    silence->pts =
+        model->pts - (timeBase.num > 0 ? av_rescale_q(lead, AVRational{1, model->sample_rate}, timeBase) : lead);
     auto *frame = new ZTAudioFrame(silence.release(), nullptr);
     frame->setTimeBase(timeBase.num, timeBase.den);
     return frame;
@@ -185,7 +184,8 @@ void ZTTranscodingTask::run(void *)
             break;
         }
         // Audio follows the video position; the first turn is a video turn.
-        const bool audioTurnDue = progress.videoDone
+        const bool audioTurnDue =
+            progress.videoDone
             || (!progress.audioDone && progress.audioPosition < static_cast<double>(progress.videoPosition));
         if (audioTurnDue) {
             audioTurn(progress);
@@ -275,9 +275,8 @@ void ZTTranscodingTask::noteEmptyTurn(int kind, int *emptyTurns, bool *done, Pro
 bool ZTTranscodingTask::fillAudioGap(Progress &progress, ZTAudioFrame *frame, int64_t frameTime)
 {
     const int sampleRate = frame->avFrame()->sample_rate;
-    const int64_t missing =
-        static_cast<int64_t>(static_cast<double>(sampleRate) * (static_cast<double>(frameTime) - progress.audioPosition)
-                             / 1000000.0);
+    const int64_t missing = static_cast<int64_t>(
+        static_cast<double>(sampleRate) * (static_cast<double>(frameTime) - progress.audioPosition) / 1000000.0);
     // Long gaps go in blocks of at most a second, so a jump in the time
     // stamps never asks for one huge buffer, and a cancel is heard between
     // blocks.

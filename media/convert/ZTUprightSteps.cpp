@@ -39,8 +39,8 @@ ZTFilterGraph *ZTUprightSteps::newGraph(const ZTVideoDescription *input) const
     if (m_rotation != 0) {
         const int width = swapsSides() ? input->height() : input->width();
         const int height = swapsSides() ? input->width() : input->height();
-        append(graph.get(), new ZTRotateFilterParameter(static_cast<uint64_t>(m_rotation),
-                                                        static_cast<uint64_t>(width), static_cast<uint64_t>(height)));
+        append(graph.get(), new ZTRotateFilterParameter(static_cast<uint64_t>(m_rotation), static_cast<uint64_t>(width),
+                                                        static_cast<uint64_t>(height)));
     }
     if (m_flipH)
         append(graph.get(), new ZTFlipHFilterParameter);

@@ -93,7 +93,7 @@ int64_t ZTVideoEncoderSettings::bitRate(const ZTVideoDescription &requested, con
         chosen = meta->bitRateAt(count - 1)->valueAt(0);
     else
         chosen = ZTCodecLimits::clamp(static_cast<int64_t>(estimate), meta->bitRateAt(1)->valueAt(0),
-                         meta->bitRateAt(count - 1)->valueAt(0));
+                                      meta->bitRateAt(count - 1)->valueAt(0));
     return factor * chosen;
 }
 

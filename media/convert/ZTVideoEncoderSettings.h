@@ -19,8 +19,7 @@ public:
     // The requested size, or for "Auto" (a zero side) the source's display
     // size clamped side by side into the codec's resolution list. False when
     // the codec lists no sizes to clamp into.
-    static bool size(const ZTVideoDescription &requested, const ZTVideoDescription &source, int *width,
-                     int *height);
+    static bool size(const ZTVideoDescription &requested, const ZTVideoDescription &source, int *width, int *height);
     // The time base of the output (the frame rate is its reciprocal): the
     // requested rate, else the source's when the encoder can take it, else
     // one from the codec's frame-rate list.

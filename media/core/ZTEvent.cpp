@@ -12,7 +12,9 @@ struct ZTEvent::Record {
     int32_t pending = 0;
 };
 
-ZTEvent::ZTEvent() : m_record(new Record) {}
+ZTEvent::ZTEvent() : m_record(new Record)
+{
+}
 
 ZTEvent::~ZTEvent()
 {

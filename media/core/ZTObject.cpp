@@ -1,8 +1,12 @@
 #include "ZTObject.h"
 
-ZTObject::ZTObject() : m_refCount(1) {}
+ZTObject::ZTObject() : m_refCount(1)
+{
+}
 
-ZTObject::ZTObject(const ZTObject &) : m_refCount(1) {}
+ZTObject::ZTObject(const ZTObject &) : m_refCount(1)
+{
+}
 
 ZTObject &ZTObject::operator=(const ZTObject &)
 {

@@ -13,7 +13,9 @@ struct StartRecord {
 };
 }
 
-ZTThread::ZTThread() : m_handle(), m_hasHandle(false), m_joined(false) {}
+ZTThread::ZTThread() : m_handle(), m_hasHandle(false), m_joined(false)
+{
+}
 
 ZTThread::~ZTThread()
 {
@@ -37,7 +39,9 @@ bool ZTThread::start(void *argument)
     return true;
 }
 
-void ZTThread::run(void *) {}
+void ZTThread::run(void *)
+{
+}
 
 void ZTThread::join()
 {

@@ -72,8 +72,8 @@ ZTAudioFrame *ZTAudioFrame::cutBefore(int64_t timeUs)
     if (rate <= 0 || frame->nb_samples <= 0)
         return nullptr;
     // Samples before timeUs go; the first one kept is the first at or after it.
-    const int64_t cut = static_cast<int64_t>(
-        (static_cast<__int128>(timeUs - start) * rate + ZTTime::UnitsPerSecond - 1) / ZTTime::UnitsPerSecond);
+    const int64_t cut = static_cast<int64_t>((static_cast<__int128>(timeUs - start) * rate + ZTTime::UnitsPerSecond - 1)
+                                             / ZTTime::UnitsPerSecond);
     if (cut >= frame->nb_samples)
         return nullptr;
     const int kept = frame->nb_samples - static_cast<int>(cut);

@@ -41,7 +41,8 @@ bool ZTDVDPalette::parse(const uint8_t *text, int size, uint32_t palette[Size])
                 ++position;
             size_t digits = 0;
             uint32_t value = 0;
-            while (position + digits < line.size() && digits < 6 && std::isxdigit(static_cast<unsigned char>(line[position + digits]))) {
+            while (position + digits < line.size() && digits < 6
+                   && std::isxdigit(static_cast<unsigned char>(line[position + digits]))) {
                 const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(line[position + digits])));
                 value = value << 4 | static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
                 ++digits;

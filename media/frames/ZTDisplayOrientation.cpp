@@ -16,7 +16,9 @@ int quarterTurns(double degrees)
 }
 }
 
-ZTDisplayOrientation::ZTDisplayOrientation() : m_rotation(0), m_horizontalFlip(false) {}
+ZTDisplayOrientation::ZTDisplayOrientation() : m_rotation(0), m_horizontalFlip(false)
+{
+}
 
 ZTDisplayOrientation::ZTDisplayOrientation(int clockwiseDegrees, bool horizontalFlip)
     : m_rotation(quarterTurns(clockwiseDegrees)), m_horizontalFlip(horizontalFlip)

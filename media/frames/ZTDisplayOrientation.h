@@ -9,7 +9,7 @@ struct AVStream;
 // it as a display matrix (phones store portrait video lying on its side).
 class ZTDisplayOrientation {
 public:
-    ZTDisplayOrientation();                  // upright: rotation 0, no flip
+    ZTDisplayOrientation(); // upright: rotation 0, no flip
     ZTDisplayOrientation(int clockwiseDegrees, bool horizontalFlip);
     // Clockwise degrees (0, 90, 180, 270) the stored picture is turned to be shown upright.
     int rotation() const;

@@ -8,7 +8,9 @@ extern "C" {
 }
 
 ZTFrame::ZTFrame(AVFrame *frame, const AVRational *timeBase, ZTFrameDescription *description)
-    : m_frame(frame), m_timeBase(timeBase ? *timeBase : AVRational{0, 1}), m_hasTimeBase(timeBase != nullptr),
+    : m_frame(frame),
+      m_timeBase(timeBase ? *timeBase : AVRational{0, 1}),
+      m_hasTimeBase(timeBase != nullptr),
       m_description(description)
 {
 }

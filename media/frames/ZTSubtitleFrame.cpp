@@ -5,7 +5,9 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
-ZTSubtitleFrame::ZTSubtitleFrame(AVFrame *picture) : m_picture(picture), m_endTime(AV_NOPTS_VALUE) {}
+ZTSubtitleFrame::ZTSubtitleFrame(AVFrame *picture) : m_picture(picture), m_endTime(AV_NOPTS_VALUE)
+{
+}
 
 ZTSubtitleFrame::~ZTSubtitleFrame()
 {

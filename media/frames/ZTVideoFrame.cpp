@@ -54,8 +54,8 @@ AVFrame *ZTVideoFrame::convertedCopy(const AVFrame *source, int pixelFormat)
     if (av_frame_get_buffer(converted.get(), 16) < 0)
         return nullptr;
     converted->width = source->width;
-    if (sws_scale(scaler.get(), source->data, source->linesize, 0, source->height, converted->data,
-                  converted->linesize) <= 0)
+    if (sws_scale(scaler.get(), source->data, source->linesize, 0, source->height, converted->data, converted->linesize)
+        <= 0)
         return nullptr;
     converted->pts = source->pts;
     converted->sample_aspect_ratio = source->sample_aspect_ratio;

@@ -35,8 +35,8 @@ const uint32_t FirstSoundSliceMs = 2;
 // Waiting callers look at the worker's progress at least this often.
 const uint32_t CallerWaitSliceMs = 10;
 
-const uint32_t WaitSliceMs = static_cast<uint32_t>(static_cast<double>(ZTVideoPlayerControl::WaitSliceUs)
-                                                   / 1000000 * 1000);
+const uint32_t WaitSliceMs =
+    static_cast<uint32_t>(static_cast<double>(ZTVideoPlayerControl::WaitSliceUs) / 1000000 * 1000);
 
 struct OutputRelease {
     ZTVideoPlayerControl *control;

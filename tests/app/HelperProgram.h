@@ -22,7 +22,7 @@
 class HelperProgram {
 public:
     struct Result {
-        int signal = 0;     // the signal that ended it, 0 when it exited
+        int signal = 0; // the signal that ended it, 0 when it exited
         int exitCode = -1;
         QByteArray standardOutput;
         QByteArray standardError;

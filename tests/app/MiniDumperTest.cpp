@@ -85,7 +85,8 @@ TEST(MiniDumperTest, FatalSignalsLeaveADumpTellTheUserAndEndBySignal)
         const QString dumpPath = helper.logFolder() + "/" + dumps[0];
         const QByteArray dump = HelperProgram::readFile(dumpPath);
 
-        EXPECT_TRUE(dump.contains(QStringLiteral("\nsignal: %1 ").arg(c.signal).toUtf8())) << dump.left(300).constData();
+        EXPECT_TRUE(dump.contains(QStringLiteral("\nsignal: %1 ").arg(c.signal).toUtf8()))
+            << dump.left(300).constData();
         if (c.badAddress) {
             EXPECT_TRUE(dump.contains("\nfault address: 0x0000000000000010\n"));
         }
@@ -139,9 +140,10 @@ TEST(MiniDumperTest, DumpsWithinOneMinuteNeverOverwriteUntilTheLastNumber)
         const QStringList stamps = {minuteStamp(now), minuteStamp(now.addSecs(60))};
         for (const QString &stamp : stamps) {
             for (int sequence = 1; sequence <= c.existing; ++sequence) {
-                QFile file(helper.logFolder() + QStringLiteral("/crash_%1_%2_%3.dmp")
-                                                    .arg(kVersion, stamp)
-                                                    .arg(sequence, 4, 10, QLatin1Char('0')));
+                QFile file(helper.logFolder()
+                           + QStringLiteral("/crash_%1_%2_%3.dmp")
+                                 .arg(kVersion, stamp)
+                                 .arg(sequence, 4, 10, QLatin1Char('0')));
                 ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             }
         }
@@ -174,7 +176,8 @@ TEST(MiniDumperTest, UnusableExecutableFolderPutsDumpAndLogInUserData)
     const QString folder = helper.path("data/Tavrel/Tavrel Video Player/log");
     const QStringList dumps = dumpFiles(folder);
     ASSERT_EQ(dumps.size(), 1);
-    EXPECT_TRUE(HelperProgram::htmlLogs(folder).contains(resultLine("Saved dump file to '" + folder + "/" + dumps[0] + "'")));
+    EXPECT_TRUE(
+        HelperProgram::htmlLogs(folder).contains(resultLine("Saved dump file to '" + folder + "/" + dumps[0] + "'")));
 }
 
 TEST(MiniDumperTest, NoDumpFileMeansNoBoxButTheOutcomeIsLogged)
@@ -190,9 +193,10 @@ TEST(MiniDumperTest, NoDumpFileMeansNoBoxButTheOutcomeIsLogged)
 
     const HelperProgram::Result result = helper.run({"segv"});
     EXPECT_EQ(result.signal, SIGSEGV);
-    const QRegularExpression failed(QRegularExpression::escape(
-                                        "[MiniDumper] Mini Dump result:[Failed to create dump file '" + helper.path("blocker/data/"))
-                                    + "[^']*crash_[^']*_9999\\.dmp' \\(error " + QString::number(ENOTDIR) + "\\)\\]");
+    const QRegularExpression failed(
+        QRegularExpression::escape("[MiniDumper] Mini Dump result:[Failed to create dump file '"
+                                   + helper.path("blocker/data/"))
+        + "[^']*crash_[^']*_9999\\.dmp' \\(error " + QString::number(ENOTDIR) + "\\)\\]");
     // ENOTDIR: a path through a plain file.
     EXPECT_TRUE(failed.match(QString::fromUtf8(result.standardError)).hasMatch()) << result.standardError.constData();
     EXPECT_FALSE(result.standardError.contains("crash box:"));

@@ -61,7 +61,8 @@ TEST(StartLoggingTest, HtmlLogBesideTheProgramAndOutputIntoTheUsersTextLog)
     EXPECT_EQ(permissionBits(home + "/.local/state/Tavrel"), 0700);
     EXPECT_EQ(permissionBits(textFolder + "/" + textLogs[0]), 0600);
     // Nothing in the temporary folder that all users share.
-    EXPECT_EQ(QDir(helper.path("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(helper.path("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList());
 
     EXPECT_TRUE(QRegularExpression("<div class=\"w\">[^<]* logging started</div>\r\n")
                     .match(QString::fromUtf8(HelperProgram::htmlLogs(helper.logFolder())))
@@ -85,7 +86,7 @@ TEST(StartLoggingTest, EachUserLogsIntoAFolderOfTheirOwn)
     const uid_t nobody = 65534;
     struct User {
         QString home;
-        QString stateHome;  // empty: not set
+        QString stateHome; // empty: not set
         bool switchUser;
     };
     QList<User> users = {{helper.path("home-a"), QString(), false},

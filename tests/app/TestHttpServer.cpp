@@ -55,9 +55,13 @@ void TestHttpServer::onReadyRead(QTcpSocket *socket)
         return;
     }
     const Reply reply = m_replies.value(request.url.path());
-    socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " Test\r\n"
-                  "Content-Type: application/json\r\n"
-                  "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n"
-                  "Connection: close\r\n\r\n" + reply.body);
+    socket->write("HTTP/1.1 " + QByteArray::number(reply.status)
+                  + " Test\r\n"
+                    "Content-Type: application/json\r\n"
+                    "Content-Length: "
+                  + QByteArray::number(reply.body.size())
+                  + "\r\n"
+                    "Connection: close\r\n\r\n"
+                  + reply.body);
     socket->disconnectFromHost();
 }

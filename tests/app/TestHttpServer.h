@@ -18,8 +18,8 @@ class TestHttpServer : public QObject {
 public:
     struct Request {
         QByteArray method;
-        QUrl url;                              // path and query as received
-        QMap<QByteArray, QByteArray> headers;  // names in lower case
+        QUrl url;                             // path and query as received
+        QMap<QByteArray, QByteArray> headers; // names in lower case
     };
 
     TestHttpServer();

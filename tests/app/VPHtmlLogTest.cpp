@@ -89,8 +89,7 @@ TEST_F(VPHtmlLogTest, MessageIsAppendedToItsHourFileAsAClassedLine)
     EXPECT_TRUE(QFileInfo(m_directory).isDir());
     qWarning("disk full");
     // Written through at once, not held in a buffer.
-    EXPECT_EQ(readFile(hourFile(14)),
-              headerBytes() + "<div class=\"w\">2024-03-07 14:05:09 disk full</div>\r\n");
+    EXPECT_EQ(readFile(hourFile(14)), headerBytes() + "<div class=\"w\">2024-03-07 14:05:09 disk full</div>\r\n");
 }
 
 TEST_F(VPHtmlLogTest, EveryMessageTypeHasItsClass)
@@ -120,8 +119,10 @@ TEST_F(VPHtmlLogTest, NewHourStartsANewFileWithTheHeader)
     g_now = at(15, 0, 0);
     qDebug("first of the next");
 
-    EXPECT_EQ(readFile(hourFile(14)), headerBytes() + "<div class=\"d\">2024-03-07 14:59:59 last of the hour</div>\r\n");
-    EXPECT_EQ(readFile(hourFile(15)), headerBytes() + "<div class=\"d\">2024-03-07 15:00:00 first of the next</div>\r\n");
+    EXPECT_EQ(readFile(hourFile(14)),
+              headerBytes() + "<div class=\"d\">2024-03-07 14:59:59 last of the hour</div>\r\n");
+    EXPECT_EQ(readFile(hourFile(15)),
+              headerBytes() + "<div class=\"d\">2024-03-07 15:00:00 first of the next</div>\r\n");
 }
 
 TEST_F(VPHtmlLogTest, RestartWithinTheHourAppendsWithoutASecondHeader)
@@ -131,8 +132,9 @@ TEST_F(VPHtmlLogTest, RestartWithinTheHourAppendsWithoutASecondHeader)
     g_now = at(14, 30, 0);
     qDebug("second run");
 
-    EXPECT_EQ(readFile(hourFile(14)), headerBytes() + "<div class=\"d\">2024-03-07 14:05:09 first run</div>\r\n"
-                                                      "<div class=\"d\">2024-03-07 14:30:00 second run</div>\r\n");
+    EXPECT_EQ(readFile(hourFile(14)), headerBytes()
+                                          + "<div class=\"d\">2024-03-07 14:05:09 first run</div>\r\n"
+                                            "<div class=\"d\">2024-03-07 14:30:00 second run</div>\r\n");
 }
 
 TEST_F(VPHtmlLogTest, MarkupIsEscapedInTheFileButNotOnStandardError)
@@ -142,9 +144,11 @@ TEST_F(VPHtmlLogTest, MarkupIsEscapedInTheFileButNotOnStandardError)
     qWarning().noquote() << text;
     const QByteArray standardError = capture.finish();
 
-    EXPECT_TRUE(readFile(hourFile(14)).endsWith(
-        "<div class=\"w\">2024-03-07 14:05:09 &lt;script&gt;alert('x')&lt;/script&gt; 100% &amp; &quot;q&quot; %1 %s"
-        "</div>\r\n"));
+    EXPECT_TRUE(
+        readFile(hourFile(14))
+            .endsWith(
+                "<div class=\"w\">2024-03-07 14:05:09 &lt;script&gt;alert('x')&lt;/script&gt; 100% &amp; &quot;q&quot; %1 %s"
+                "</div>\r\n"));
     EXPECT_EQ(standardError, "2024-03-07 14:05:09 " + text.toUtf8());
 }
 
@@ -196,9 +200,13 @@ TEST_F(VPHtmlLogTest, InstallationKeepsTheNewestFiles)
     QDir directory(m_directory);
     QStringList names;
     for (int i = 0; i < 100; ++i)
-        names << QStringLiteral("2024-01-%1_%2_log.html").arg(1 + i / 24, 2, 10, QLatin1Char('0')).arg(i % 24, 2, 10, QLatin1Char('0'));
+        names << QStringLiteral("2024-01-%1_%2_log.html")
+                     .arg(1 + i / 24, 2, 10, QLatin1Char('0'))
+                     .arg(i % 24, 2, 10, QLatin1Char('0'));
     // Every plain file counts, whatever its name.
-    names << "crash_2.0.1_01011200_0001.dmp" << "notes.txt" << ".hidden";
+    names << "crash_2.0.1_01011200_0001.dmp"
+          << "notes.txt"
+          << ".hidden";
     for (const QString &name : names) {
         QFile file(directory.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -225,8 +233,11 @@ TEST(VPHtmlLogHeader, IsAnXhtmlPrologueWithStylesAndAWorkingTypeFilter)
     const struct {
         char letter;
         const char *background, *text;
-    } colours[] = {{'d', "#0f1011", "#a8c1ce"}, {'i', "#294453", "#a8c1ce"}, {'w', "#7993a0", "#1b2329"},
-                   {'c', "#ff952b", "#1d2930"}, {'f', "#fc0808", "#19242b"}};
+    } colours[] = {{'d', "#0f1011", "#a8c1ce"},
+                   {'i', "#294453", "#a8c1ce"},
+                   {'w', "#7993a0", "#1b2329"},
+                   {'c', "#ff952b", "#1d2930"},
+                   {'f', "#fc0808", "#19242b"}};
     for (const auto &c : colours) {
         const QString rule = QStringLiteral(".%1 { background-color: %2; color: %3; }")
                                  .arg(QChar::fromLatin1(c.letter), QLatin1String(c.background), QLatin1String(c.text));
@@ -267,7 +278,8 @@ TEST(VPHtmlLogHeader, IsAnXhtmlPrologueWithStylesAndAWorkingTypeFilter)
         const char *choice, *shown;
     } choices[] = {{"w", "-- -- ww -- --"}, {"f", "-- -- -- -- ff"}, {"a", "dd ii ww cc ff"}, {"d", "dd -- -- -- --"}};
     for (const auto &c : choices) {
-        const QJSValue result = engine.evaluate(QStringLiteral("select.value = '%1'; %2; shown()").arg(c.choice, onChange));
+        const QJSValue result =
+            engine.evaluate(QStringLiteral("select.value = '%1'; %2; shown()").arg(c.choice, onChange));
         EXPECT_EQ(result.toString(), c.shown) << c.choice;
     }
 }

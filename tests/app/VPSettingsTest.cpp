@@ -48,7 +48,7 @@ TEST_F(VPSettingsTest, StoreIsTheProgramsOwnFileInTheUsersConfiguration)
 
 TEST_F(VPSettingsTest, DefaultsWhenNothingIsStored)
 {
-    QDir().rmdir(defaultVideosFolder());  // only when empty: other tests may use it
+    QDir().rmdir(defaultVideosFolder()); // only when empty: other tests may use it
     EXPECT_EQ(VPSettings::convertSavePath(), defaultVideosFolder());
     EXPECT_TRUE(QFileInfo(defaultVideosFolder()).isDir());
     EXPECT_EQ(VPSettings::snapshotPath(), defaultVideosFolder() + "/Snapshot");
@@ -101,7 +101,6 @@ TEST(VPSettingsPaths, FoldersBesideTheExecutableAreCreated)
     EXPECT_TRUE(QFileInfo(exeFolder + "log").isDir());
     EXPECT_TRUE(QFileInfo(exeFolder + "subtitles").isDir());
     EXPECT_EQ(VPSettings::subtitleRelativePath(), "./subtitles/");
-
 }
 
 TEST(VPSettingsPaths, UnusableExecutableFolderFallsBackToUserData)
@@ -168,7 +167,8 @@ TEST(VPSettingsPaths, AnInstalledProgramNeverWritesBesideItsExecutable)
               VPSettings::userCachePath() + "subtitles/");
     EXPECT_EQ(QDir(bin).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     // The subtitle cache is a cache.
-    EXPECT_TRUE(VPSettings::userCachePath().startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/"));
+    EXPECT_TRUE(VPSettings::userCachePath().startsWith(
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/"));
 
     // A program folder of another user is not this user's to write into.
     if (geteuid() == 0) {
@@ -187,7 +187,7 @@ TEST(VPSettingsPaths, TextLogsGoToTheUsersStateFolder)
     qputenv("HOME", QFile::encodeName(home.path()));
     const struct {
         const char *name;
-        const char *stateHome;  // null: unset
+        const char *stateHome; // null: unset
         QString expected;
     } cases[] = {
         {"unset", nullptr, home.path() + "/.local/state/Tavrel/Tavrel Video Player/log/"},

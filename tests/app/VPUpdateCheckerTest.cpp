@@ -265,7 +265,7 @@ TEST(VPUpdateCheckerDeviceId, RandomPerUserAndAStoredHardwareAddressIsReplaced)
     const QRegularExpression uuid("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
     const struct {
         const char *name;
-        QVariant stored;  // invalid: nothing stored
+        QVariant stored; // invalid: nothing stored
         bool kept;
     } cases[] = {
         {"nothing stored", QVariant(), false},

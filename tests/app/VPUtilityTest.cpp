@@ -34,11 +34,11 @@ TEST(VPUtilityTest, FileTypesByExtension)
         const char *ext;
         bool video, audio, subtitle;
     } cases[] = {
-        {"mkv", true, false, false},  {"MKV", true, false, false}, {"Mp4", true, false, false},
+        {"mkv", true, false, false},  {"MKV", true, false, false},  {"Mp4", true, false, false},
         {"dpg", true, false, false},  {"FLAC", false, true, false}, {"ape", false, true, false},
-        {"au", true, true, false},    {"mpa", true, true, false},  {"srt", false, false, true},
+        {"au", true, true, false},    {"mpa", true, true, false},   {"srt", false, false, true},
         {"ass", false, false, true},  {"SRT", false, false, false}, {"Ass", false, false, false},
-        {"txt", false, false, false}, {"", false, false, false},   {".mkv", false, false, false},
+        {"txt", false, false, false}, {"", false, false, false},    {".mkv", false, false, false},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(VPUtility::isVideo(c.ext), c.video) << c.ext;

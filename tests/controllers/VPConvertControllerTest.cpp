@@ -148,7 +148,8 @@ TEST(VPConvertControllerCatalogue, EmptyOptionTextsShowTheDefaultText)
     // A catalogue in the working directory wins over the shipped one.
     QTemporaryDir folder;
     {
-        ZTRef<ZTFormatDescriptionMgr> catalogue = ZTRef<ZTFormatDescriptionMgr>::adopt(new ZTFormatDescriptionMgr(nullptr));
+        ZTRef<ZTFormatDescriptionMgr> catalogue =
+            ZTRef<ZTFormatDescriptionMgr>::adopt(new ZTFormatDescriptionMgr(nullptr));
         auto *category = new ZTFormatDecriptionCategory;
         category->setName("Only");
         auto *format = new ZTFormatDescription;
@@ -318,8 +319,8 @@ TEST_F(VPConvertControllerTest, SourceTagsAreWhatTheMetadataFormShows)
     const QVariantMap tagged = m_controller.sourceTags(0);
     EXPECT_EQ(tagged.value("title").toString(), tags.value("title").toString());
     EXPECT_EQ(tagged.value("artist").toString(), tags.value("artist").toString());
-    EXPECT_EQ(tagged.keys(), (QStringList{"album_artist", "artist", "comment", "composer", "date", "description",
-                                          "genre", "title"}));
+    EXPECT_EQ(tagged.keys(),
+              (QStringList{"album_artist", "artist", "comment", "composer", "date", "description", "genre", "title"}));
     EXPECT_EQ(m_controller.sourceTags(1).value("title").toString(), QString());
     EXPECT_TRUE(m_controller.sourceTags(7).isEmpty());
 }
@@ -336,11 +337,9 @@ TEST_F(VPConvertControllerTest, OutputNeverOverwritesAFileAndStaysInTheChosenFol
         QString name;
         QString expected;
     } cases[] = {
-        {"", "tiny (1).mp4"},                // the source's own name is taken by the source
-        {"tiny", "tiny (2).mp4"},
-        {"../../escape", "escape.mp4"},      // folder parts are dropped
-        {"a/b\\c", "c.mp4"},
-        {"..", "tiny (3).mp4"},              // nothing left of the name: the source's
+        {"", "tiny (1).mp4"},                                     // the source's own name is taken by the source
+        {"tiny", "tiny (2).mp4"}, {"../../escape", "escape.mp4"}, // folder parts are dropped
+        {"a/b\\c", "c.mp4"},      {"..", "tiny (3).mp4"},         // nothing left of the name: the source's
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -431,9 +430,9 @@ namespace {
 // The luma plane of the output picture shown at seconds.
 QByteArray lumaAt(const QString &path, const char *seconds)
 {
-    const TestProcessResult result = runTestProcess(
-        "ffmpeg", {"-nostdin", "-v", "error", "-ss", seconds, "-i", path, "-frames:v", "1", "-f", "rawvideo",
-                   "-pix_fmt", "gray", "-"});
+    const TestProcessResult result =
+        runTestProcess("ffmpeg", {"-nostdin", "-v", "error", "-ss", seconds, "-i", path, "-frames:v", "1", "-f",
+                                  "rawvideo", "-pix_fmt", "gray", "-"});
     EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     return result.standardOutput;
 }
@@ -443,7 +442,8 @@ int clearlyChanged(const QByteArray &a, const QByteArray &b)
     int changed = 0;
     for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
         changed += std::abs(static_cast<int>(static_cast<unsigned char>(a[i]))
-                            - static_cast<int>(static_cast<unsigned char>(b[i]))) > 40;
+                            - static_cast<int>(static_cast<unsigned char>(b[i])))
+                   > 40;
     return changed;
 }
 

@@ -36,14 +36,16 @@ TEST(VPMediaRecords, OneLivingRecordPerFile)
     bool created = false;
     auto record = ZTRef<VPMediaInfo>::adopt(VPMediaRecords::acquire(QUrl::fromLocalFile(path), nullptr, &created));
     EXPECT_TRUE(created);
-    for (const QString &spelling : {path, folder.filePath("link.mp4"), folder.filePath("sub/../clip.mp4"),
-                                    folder.path() + "/./clip.mp4"}) {
-        auto again = ZTRef<VPMediaInfo>::adopt(VPMediaRecords::acquire(QUrl::fromLocalFile(spelling), nullptr, &created));
+    for (const QString &spelling :
+         {path, folder.filePath("link.mp4"), folder.filePath("sub/../clip.mp4"), folder.path() + "/./clip.mp4"}) {
+        auto again =
+            ZTRef<VPMediaInfo>::adopt(VPMediaRecords::acquire(QUrl::fromLocalFile(spelling), nullptr, &created));
         EXPECT_FALSE(created) << spelling.toStdString();
         EXPECT_EQ(again.get(), record.get()) << spelling.toStdString();
     }
     EXPECT_EQ(record->retainCount(), 1);
-    EXPECT_EQ(VPMediaRecords::keyOf(QUrl::fromLocalFile(folder.filePath("link.mp4"))), QFileInfo(path).canonicalFilePath());
+    EXPECT_EQ(VPMediaRecords::keyOf(QUrl::fromLocalFile(folder.filePath("link.mp4"))),
+              QFileInfo(path).canonicalFilePath());
 
     // A copy made by hand stays outside the table.
     auto copy = ZTRef<VPMediaInfo>::adopt(new VPMediaInfo(*record));

@@ -83,9 +83,18 @@ TEST(VPMediaSubtitleChoice, StoredFormKeepsTheChoiceAndReadsOlderEntries)
     } cases[] = {
         {"older entry with a file", {{"VideoPlayerKey-sub", 1}}, -1, 1},
         {"older entry without", {{"VideoPlayerKey-sub", -1}}, -1, -1},
-        {"track", {{"VideoPlayerKey-subchoice", QJsonObject{{"kind", "track"}, {"index", 2}}}, {"VideoPlayerKey-sub", -1}}, 2, -1},
-        {"file", {{"VideoPlayerKey-subchoice", QJsonObject{{"kind", "file"}, {"index", 0}}}, {"VideoPlayerKey-sub", 0}}, -1, 0},
-        {"none", {{"VideoPlayerKey-subchoice", QJsonObject{{"kind", "none"}, {"index", -1}}}, {"VideoPlayerKey-sub", 3}}, -1, -1},
+        {"track",
+         {{"VideoPlayerKey-subchoice", QJsonObject{{"kind", "track"}, {"index", 2}}}, {"VideoPlayerKey-sub", -1}},
+         2,
+         -1},
+        {"file",
+         {{"VideoPlayerKey-subchoice", QJsonObject{{"kind", "file"}, {"index", 0}}}, {"VideoPlayerKey-sub", 0}},
+         -1,
+         0},
+        {"none",
+         {{"VideoPlayerKey-subchoice", QJsonObject{{"kind", "none"}, {"index", -1}}}, {"VideoPlayerKey-sub", 3}},
+         -1,
+         -1},
         {"damaged choice", {{"VideoPlayerKey-subchoice", QJsonObject{{"kind", "track"}, {"index", -4}}}}, -1, -1},
     };
     for (const Case &c : cases) {

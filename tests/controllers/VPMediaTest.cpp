@@ -42,7 +42,8 @@ std::string captureOpen(VPMediaInfo *info, ZTRef<VPMedia> &media)
 TEST(VPMedia, OpeningFillsTheDisplayTexts)
 {
     const QString halfSecond = fixturePath("media_half_second.mkv");
-    const qint64 halfSecondUs = probeMicroseconds(probeMedia(halfSecond, {"-show_format"}).value("format").toObject().value("duration"));
+    const qint64 halfSecondUs =
+        probeMicroseconds(probeMedia(halfSecond, {"-show_format"}).value("format").toObject().value("duration"));
     ASSERT_GT(halfSecondUs, 0);
     ASSERT_LT(halfSecondUs, 1000000);
     const struct {
@@ -52,7 +53,8 @@ TEST(VPMedia, OpeningFillsTheDisplayTexts)
         QString dataRate;
         const char *format;
     } cases[] = {
-        {"av_5s.mp4", "320 x 240", "25.00", rateText(probedBitRateSum(fixturePath("av_5s.mp4"))), "h264\naac 44.1kHz mono"},
+        {"av_5s.mp4", "320 x 240", "25.00", rateText(probedBitRateSum(fixturePath("av_5s.mp4"))),
+         "h264\naac 44.1kHz mono"},
         {"audio_only_3s.m4a", "0 x 0", "0.00", rateText(probedBitRateSum(fixturePath("audio_only_3s.m4a"))),
          "aac 44.1kHz mono"},
         {"in_multi_audio.mkv", "160 x 120", "29.97", "", "h264\naac 44.1kHz stereo"},
@@ -84,8 +86,7 @@ TEST(VPMedia, AudioStreamsAreNamedWithTheirLanguages)
 {
     auto multi = recordFor("in_multi_audio.mkv");
     auto media = openMedia(multi.get());
-    EXPECT_EQ(media->audioStreamList()->entries(),
-              QStringList({"English", "Français", "Track 3"}));
+    EXPECT_EQ(media->audioStreamList()->entries(), QStringList({"English", "Français", "Track 3"}));
 
     auto videoOnly = recordFor("video_only_2s.mp4");
     EXPECT_EQ(openMedia(videoOnly.get())->audioStreamList()->rowCount(), 0);
@@ -252,8 +253,8 @@ TEST(VPMedia, ATransportStreamCountsFromItsStart)
     auto converting = openMedia(info.get());
     const int64_t duration = converting->duration();
     ASSERT_GT(duration, 0);
-    const qint64 origin = probeMicroseconds(probeMedia(path, {"-show_entries", "format=start_time"})
-                                                .value("format").toObject().value("start_time"));
+    const qint64 origin = probeMicroseconds(
+        probeMedia(path, {"-show_entries", "format=start_time"}).value("format").toObject().value("start_time"));
     ASSERT_GT(origin, 1000000);
     EXPECT_NEAR(static_cast<double>(converting->ioSource()->timeOrigin()), static_cast<double>(origin), 1.0);
 
@@ -269,8 +270,7 @@ TEST(VPMedia, ATransportStreamCountsFromItsStart)
         ASSERT_GE(index, 0);
         const QJsonArray frames = probeFrames(path, index, "pts_time");
         ASSERT_GT(frames.size(), 0);
-        const qint64 firstExpected =
-            probeMicroseconds(frames.at(0).toObject().value("pts_time")) - origin;
+        const qint64 firstExpected = probeMicroseconds(frames.at(0).toObject().value("pts_time")) - origin;
 
         int64_t first = INT64_MAX;
         int64_t latest = INT64_MIN;
@@ -318,7 +318,8 @@ TEST(VPMedia, TwoAdaptersOverOneRecordReadIndependently)
         ASSERT_TRUE(picture);
         playerTimes.push_back(picture->presentationTime());
         if (round % 2 == 0) {
-            auto other = ZTRef<ZTVideoFrame>::adopt(static_cast<ZTTranscodingSource *>(converting.get())->nextVideoFrame());
+            auto other =
+                ZTRef<ZTVideoFrame>::adopt(static_cast<ZTTranscodingSource *>(converting.get())->nextVideoFrame());
             ASSERT_TRUE(other);
             converterTimes.push_back(other->presentationTime());
         }

@@ -24,12 +24,8 @@ TEST(VPMediaTexts, DataSizeSwitchesToGigabytesAtOneThousandMebibytes)
         int64_t bytes;
         const char *text;
     } cases[] = {
-        {0, "0.00 MB"},
-        {3 * MiB / 2, "1.50 MB"},
-        {999 * MiB, "999.00 MB"},
-        {1000 * MiB - 1, "1000.00 MB"},
-        {1000 * MiB, "0.98 GB"},
-        {5 * GiB, "5.00 GB"},
+        {0, "0.00 MB"},          {3 * MiB / 2, "1.50 MB"}, {999 * MiB, "999.00 MB"}, {1000 * MiB - 1, "1000.00 MB"},
+        {1000 * MiB, "0.98 GB"}, {5 * GiB, "5.00 GB"},
     };
     for (const auto &c : cases) {
         VPMediaTexts texts;

@@ -233,8 +233,11 @@ TEST_F(VPModleTest, RolesDescribeEachRow)
     VPMediaInfo *present = listed(playlist, clip("sine440_3s.wav", "present.wav"));
     VPMediaInfo *gone = listed(playlist, QUrl::fromLocalFile(pathOf("gone.mkv")));
 
-    const QHash<int, QByteArray> expectedRoles = {
-        {257, "name"}, {258, "url"}, {259, "info"}, {260, "index"}, {261, "isExist"}};
+    const QHash<int, QByteArray> expectedRoles = {{257, "name"},
+                                                  {258, "url"},
+                                                  {259, "info"},
+                                                  {260, "index"},
+                                                  {261, "isExist"}};
     EXPECT_EQ(playlist.roleNames(), expectedRoles);
     EXPECT_EQ(playlist.rowCount(), 2);
 
@@ -294,12 +297,9 @@ TEST_F(VPModleTest, MovingAnEntryToTheFront)
         int index;
         Names order;
     } cases[] = {
-        {2, {"c.wav", "a.wav", "b.wav", "d.wav"}},
-        {3, {"d.wav", "a.wav", "b.wav", "c.wav"}},
-        {1, {"b.wav", "a.wav", "c.wav", "d.wav"}},
-        {0, {"a.wav", "b.wav", "c.wav", "d.wav"}},
-        {-1, {"a.wav", "b.wav", "c.wav", "d.wav"}},
-        {4, {"a.wav", "b.wav", "c.wav", "d.wav"}},
+        {2, {"c.wav", "a.wav", "b.wav", "d.wav"}},  {3, {"d.wav", "a.wav", "b.wav", "c.wav"}},
+        {1, {"b.wav", "a.wav", "c.wav", "d.wav"}},  {0, {"a.wav", "b.wav", "c.wav", "d.wav"}},
+        {-1, {"a.wav", "b.wav", "c.wav", "d.wav"}}, {4, {"a.wav", "b.wav", "c.wav", "d.wav"}},
     };
     for (const auto &c : cases) {
         VPRecentlyModle recent;

@@ -57,15 +57,18 @@ TEST_F(PlayControllerTest, RotateLeftTurnsTheUprightPictureAndResetReturnsToIt)
         const QImage turnedLeft = ffmpegPicture(fixturePath(fixture), "transpose=cclock");
         auto record = recordOf(clip(fixture, QStringLiteral("phone_%1").arg(fixture)));
         ASSERT_TRUE(m_controller->loadMedia(record.get(), true));
-        const QImage first = snapshotWhen(m_controller.get(), [&](const QImage &image) { return blocksLike(image, upright); });
+        const QImage first =
+            snapshotWhen(m_controller.get(), [&](const QImage &image) { return blocksLike(image, upright); });
         EXPECT_TRUE(blocksLike(first, upright)) << first.width() << "x" << first.height();
 
         m_controller->rotateLeft();
-        const QImage left = snapshotWhen(m_controller.get(), [&](const QImage &image) { return blocksLike(image, turnedLeft); });
+        const QImage left =
+            snapshotWhen(m_controller.get(), [&](const QImage &image) { return blocksLike(image, turnedLeft); });
         EXPECT_TRUE(blocksLike(left, turnedLeft)) << left.width() << "x" << left.height();
 
         m_controller->rotateReset();
-        const QImage reset = snapshotWhen(m_controller.get(), [&](const QImage &image) { return blocksLike(image, upright); });
+        const QImage reset =
+            snapshotWhen(m_controller.get(), [&](const QImage &image) { return blocksLike(image, upright); });
         EXPECT_TRUE(blocksLike(reset, upright)) << reset.width() << "x" << reset.height();
     }
 }

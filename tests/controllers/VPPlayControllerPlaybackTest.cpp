@@ -355,7 +355,7 @@ TEST_F(PlayControllerTest, ASnapshotTellsWhichFileItWrote)
 {
     QStringList saved;
     QObject::connect(m_controller.get(), &VPPlayController::snapshotSaved, m_log.get(),
-            [&saved](const QString &path) { saved.append(path); });
+                     [&saved](const QString &path) { saved.append(path); });
     // A folder that is not there yet is made.
     QDir(VPSettings::snapshotPath()).removeRecursively();
     auto record = recordOf(clip("wiring_2s.mp4", "clip.mp4"));

@@ -59,8 +59,8 @@ TEST_F(PlayControllerTest, VolumeIsStoredAndReadBackByTheNextController)
         QVariant stored;
         double expected;
     } cases[] = {
-        {QVariant(), 1.0}, {QStringLiteral("loud"), 1.0}, {1.5, 1.5}, {40.0, 1.5},
-        {-2.0, 0.0},       {0.0, 0.0},                    {QStringLiteral("inf"), 1.0},
+        {QVariant(), 1.0}, {QStringLiteral("loud"), 1.0}, {1.5, 1.5}, {40.0, 1.5}, {-2.0, 0.0},
+        {0.0, 0.0},        {QStringLiteral("inf"), 1.0},
     };
     for (const auto &c : cases) {
         if (c.stored.isValid())
@@ -77,8 +77,9 @@ TEST(PlayControllerTimeText, FormatsHoursMinutesSeconds)
         int64_t microseconds;
         const char *text;
     } cases[] = {
-        {3725000000LL, "01:02:05"}, {-1, "00:00:00"},          {-7200000000LL, "00:00:00"},
-        {0, "00:00:00"},            {59999999, "00:00:59"},    {360000000000LL, "100:00:00"},
+        {3725000000LL, "01:02:05"},  {-1, "00:00:00"},
+        {-7200000000LL, "00:00:00"}, {0, "00:00:00"},
+        {59999999, "00:00:59"},      {360000000000LL, "100:00:00"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(VPPlayController::timeText(c.microseconds).toStdString(), c.text) << c.microseconds;
@@ -165,8 +166,8 @@ TEST_F(PlayControllerTest, ProgressSignalsAreSpacedHalfASecondApart)
         int64_t positionUs;
         bool emits;
     } calls[] = {
-        {100000, 3000000, true},  {100200, 3200000, false}, {100500, 3500000, false},
-        {100501, 3600000, true},  {101002, 4100000, true},  {101003, 4200000, false},
+        {100000, 3000000, true}, {100200, 3200000, false}, {100500, 3500000, false},
+        {100501, 3600000, true}, {101002, 4100000, true},  {101003, 4200000, false},
     };
     QList<int> expectedSeconds;
     for (const auto &call : calls) {

@@ -14,10 +14,7 @@ using Names = std::vector<std::string>;
 class VPPlaylistModleTest : public ModelTest {
 protected:
     // A stored entry as an earlier run wrote it.
-    QJsonObject storedEntry(const QString &name) const
-    {
-        return QJsonObject{{"VideoPlayerKey-url", pathOf(name)}};
-    }
+    QJsonObject storedEntry(const QString &name) const { return QJsonObject{{"VideoPlayerKey-url", pathOf(name)}}; }
 };
 
 } // namespace
@@ -179,7 +176,8 @@ TEST_F(VPPlaylistModleTest, TheEarlierStoreBecomesOneRecordPerFile)
         // Written once in the new form, read back as it is.
         EXPECT_EQ(settings.value("VideoPlayerKey-format").toInt(), 2);
         const QVariantList recentStored = settings.value("VideoPlayerKey-recentlist").toList();
-        EXPECT_EQ(recentStored.at(1).toJsonObject(), settings.value("VideoPlayerKey-playlist").toList().at(0).toJsonObject());
+        EXPECT_EQ(recentStored.at(1).toJsonObject(),
+                  settings.value("VideoPlayerKey-playlist").toList().at(0).toJsonObject());
         VPRecentlyModle recent;
         VPPlaylistModle playlist;
         EXPECT_EQ(playlist.mediaAtIndex(0), recent.mediaAtIndex(1));
@@ -237,9 +235,8 @@ TEST_F(VPPlaylistModleTest, NextEntryFollowsThePlayOrder)
     } cases[] = {
         // Entries that cannot be played (e2, e3 are gone) are passed over
         // under every order; one is never repeated.
-        {P::Sequence, 0, 1},  {P::Sequence, 1, 4},  {P::Sequence, 4, -1},  {P::Sequence, -1, 0},
-        {P::Sequence, 9, -1}, {P::ListLoop, 4, 0},  {P::ListLoop, 1, 4},   {P::ListLoop, -1, 0},
-        {P::SingleLoop, 3, -1}, {P::SingleLoop, 0, 0},
+        {P::Sequence, 0, 1}, {P::Sequence, 1, 4}, {P::Sequence, 4, -1}, {P::Sequence, -1, 0},   {P::Sequence, 9, -1},
+        {P::ListLoop, 4, 0}, {P::ListLoop, 1, 4}, {P::ListLoop, -1, 0}, {P::SingleLoop, 3, -1}, {P::SingleLoop, 0, 0},
     };
     for (const auto &c : cases) {
         playlist.setPlayType(c.type);

@@ -39,8 +39,8 @@ inline std::vector<std::string> treeRecords(const ZTStorageEntry *root)
     while (!stack.empty()) {
         auto [entry, depth] = stack.back();
         stack.pop_back();
-        records.push_back(std::to_string(depth) + " " + entry->name() + " " + std::to_string(entry->dataSize()) +
-                          " " + std::to_string(entry->dataOffset()));
+        records.push_back(std::to_string(depth) + " " + entry->name() + " " + std::to_string(entry->dataSize()) + " "
+                          + std::to_string(entry->dataOffset()));
         for (int i = entry->childCount() - 1; i >= 0; --i)
             stack.push_back({entry->childAt(i), depth + 1});
     }
@@ -84,7 +84,8 @@ inline void writeContainerFile(const QString &path, const std::function<void(ZTS
 inline void writeFileBytes(const QString &path, const std::string &bytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
         ADD_FAILURE() << "cannot write " << path.toStdString();
 }
 

@@ -39,8 +39,8 @@ TEST(ZTDescriptionStorage, VideoRoundTripKeepsOptionsAndOnlyTheStoredScalars)
     ZTVideoDescription original;
     original.setCodec(102);
     original.setSampleAspectRatio(4, 3);
-    original.setWidth(1920);        // not stored: sizes always come from the options
-    original.setTimeBase(1, 30);    // not stored either
+    original.setWidth(1920);     // not stored: sizes always come from the options
+    original.setTimeBase(1, 30); // not stored either
     original.appendResolutionOption(new ZTResolutionDescription(0, 0, "Auto"));
     original.appendResolutionOption(new ZTResolutionDescription(1280, 720, "1280x720(16:9 720p)"));
     original.appendBitRateOption(new ZTBitRateDescription(0, "Auto"));

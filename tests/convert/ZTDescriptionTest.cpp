@@ -120,14 +120,11 @@ TEST(ZTVideoDescription, EqualityComparesSizeFormatAndAspectValue)
         int width, height, format, num, den;
         bool equal;
     } cases[] = {
-        {640, 480, 0, 1, 1, true},   // square pixels
-        {640, 480, 0, 0, 0, true},   // a missing ratio counts as 1
-        {640, 480, 0, 2, 2, true},   // the same value
-        {640, 480, 0, 0, 5, true},
-        {640, 480, 0, 4, 3, false},
-        {641, 480, 0, 1, 1, false},
-        {640, 481, 0, 1, 1, false},
-        {640, 480, 4, 1, 1, false},
+        {640, 480, 0, 1, 1, true}, // square pixels
+        {640, 480, 0, 0, 0, true}, // a missing ratio counts as 1
+        {640, 480, 0, 2, 2, true}, // the same value
+        {640, 480, 0, 0, 5, true},  {640, 480, 0, 4, 3, false}, {641, 480, 0, 1, 1, false},
+        {640, 481, 0, 1, 1, false}, {640, 480, 4, 1, 1, false},
     };
     ZTVideoDescription reference;
     reference.setWidth(640);
@@ -139,8 +136,8 @@ TEST(ZTVideoDescription, EqualityComparesSizeFormatAndAspectValue)
         other.setHeight(c.height);
         other.setFormat(c.format);
         other.setSampleAspectRatio(c.num, c.den);
-        EXPECT_EQ(reference.isEqual(other), c.equal) << c.width << "x" << c.height << " fmt " << c.format << " "
-                                                     << c.num << ":" << c.den;
+        EXPECT_EQ(reference.isEqual(other), c.equal)
+            << c.width << "x" << c.height << " fmt " << c.format << " " << c.num << ":" << c.den;
     }
 }
 

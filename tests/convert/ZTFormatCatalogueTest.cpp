@@ -129,8 +129,8 @@ TEST_F(ZTFormatCatalogue, WrittenTreeLoadsBackWithItsPresets)
         const char *name;
         int formatID;
         const char *extension;
-        int videoCodec;  // 0: no video description
-        int audioCodec;  // 0: no audio description
+        int videoCodec; // 0: no video description
+        int audioCodec; // 0: no audio description
     };
     const Expected presets[] = {
         {0, "MP4", 0, "mp4", 101, 1},
@@ -179,12 +179,11 @@ TEST_F(ZTFormatCatalogue, LookupsReachOnlyTheRootsCategoriesAndTheirOwnPresets)
     struct Lookup {
         int category;
         int format;
-        const char *name;  // nullptr: no preset there
+        const char *name; // nullptr: no preset there
     };
     const Lookup lookups[] = {
-        {0, 0, "MP4"}, {0, 3, "Two videos"}, {1, 0, "Phone"},
-        {0, 4, nullptr}, {0, -1, nullptr}, {1, 1, nullptr}, {2, 0, nullptr}, {-1, 0, nullptr},
-        {-1, -1, nullptr}, {1000000, 0, nullptr},
+        {0, 0, "MP4"},   {0, 3, "Two videos"}, {1, 0, "Phone"},  {0, 4, nullptr},   {0, -1, nullptr},
+        {1, 1, nullptr}, {2, 0, nullptr},      {-1, 0, nullptr}, {-1, -1, nullptr}, {1000000, 0, nullptr},
     };
     for (const Lookup &lookup : lookups) {
         SCOPED_TRACE(testing::Message() << "(" << lookup.category << ", " << lookup.format << ")");
@@ -227,11 +226,11 @@ TEST_F(ZTFormatCatalogue, MembersAreStoredInTheirFixedOrder)
     catalogue->writeToStorage(storage.get(), 0);
     const std::string members = "m_faceID,m_name,m_description";
     EXPECT_EQ(treeShape(storage->rootEntry()),
-              "root[ZTFormatDescriptionMgr_0[ZTFormatDecriptionCategory_0[" + members +
-                  ",ZTFormatDecriptionCategory_0[" + members + ",ZTFormatDecriptionCategory_0[" + members +
-                  "],ZTFormatDescription_0[m_faceID,m_formatID,m_name,m_description,"
-                  "ZTAudioDescription_0[m_codecID],"
-                  "ZTVideoDescription_0[m_codecID,m_sampleAspectRatioNum,m_sampleAspectRatioDen]]]]]]")
+              "root[ZTFormatDescriptionMgr_0[ZTFormatDecriptionCategory_0[" + members + ",ZTFormatDecriptionCategory_0["
+                  + members + ",ZTFormatDecriptionCategory_0[" + members
+                  + "],ZTFormatDescription_0[m_faceID,m_formatID,m_name,m_description,"
+                    "ZTAudioDescription_0[m_codecID],"
+                    "ZTVideoDescription_0[m_codecID,m_sampleAspectRatioNum,m_sampleAspectRatioDen]]]]]]")
         << "no image resources: the optional entry is left out";
 
     ZTRef<ZTImageResourceMgr> images = ZTRef<ZTImageResourceMgr>::adopt(new ZTImageResourceMgr(nullptr));
@@ -316,12 +315,38 @@ TEST_F(ZTFormatCatalogue, MissingMembersReadAsMinusOneAndEmptyText)
 TEST(ZTFormatDescriptionExtension, FollowsTheContainerTable)
 {
     const std::pair<int, const char *> table[] = {
-        {0, "mp4"},    {1, "mp3"},    {2, "mov"},    {3, "webm"},  {4, "mkv"},   {5, "avi"},   {6, "ts"},
-        {7, "wmv"},    {8, "mpg"},    {9, "3gp"},    {10, "dpg"},  {11, "flv"},  {12, "mpg"},  {101, "aac"},
-        {102, "wma"},  {103, "ogg"},  {104, "aiff"}, {105, "wav"}, {106, "ac3"}, {107, "dv"},  {108, "m4v"},
-        {109, "m4a"},  {110, "flac"}, {111, "amr"},  {112, "mka"}, {113, "au"},
+        {0, "mp4"},
+        {1, "mp3"},
+        {2, "mov"},
+        {3, "webm"},
+        {4, "mkv"},
+        {5, "avi"},
+        {6, "ts"},
+        {7, "wmv"},
+        {8, "mpg"},
+        {9, "3gp"},
+        {10, "dpg"},
+        {11, "flv"},
+        {12, "mpg"},
+        {101, "aac"},
+        {102, "wma"},
+        {103, "ogg"},
+        {104, "aiff"},
+        {105, "wav"},
+        {106, "ac3"},
+        {107, "dv"},
+        {108, "m4v"},
+        {109, "m4a"},
+        {110, "flac"},
+        {111, "amr"},
+        {112, "mka"},
+        {113, "au"},
         // Outside the table.
-        {-1, "mp4"},   {13, "mp4"},   {100, "mp4"},  {114, "mp4"}, {1000, "mp4"},
+        {-1, "mp4"},
+        {13, "mp4"},
+        {100, "mp4"},
+        {114, "mp4"},
+        {1000, "mp4"},
     };
     ZTRef<ZTFormatDescription> format = ZTRef<ZTFormatDescription>::adopt(new ZTFormatDescription);
     for (const auto &[id, extension] : table) {
@@ -336,7 +361,7 @@ TEST(ZTFormatDescriptionExtension, FollowsTheContainerTable)
 namespace {
 struct StoredText {
     const char *what;
-    std::function<void(ZTStorage *)> write;  // writes one object, index 0
+    std::function<void(ZTStorage *)> write; // writes one object, index 0
     const char *entry;
     const char *member;
     int size;
@@ -352,7 +377,8 @@ std::vector<StoredText> storedTexts()
     return {
         {"option text",
          [longer](ZTStorage *storage) {
-             ZTRef<ZTBitRateDescription> option = ZTRef<ZTBitRateDescription>::adopt(new ZTBitRateDescription(1, longer.c_str()));
+             ZTRef<ZTBitRateDescription> option =
+                 ZTRef<ZTBitRateDescription>::adopt(new ZTBitRateDescription(1, longer.c_str()));
              option->setDescription("2 mbps");
              option->setDescription(option->description());
              option->writeToStorage(storage, 0);
@@ -369,7 +395,8 @@ std::vector<StoredText> storedTexts()
          "ZTFormatDescription_0", "m_name", 128, "MP4"},
         {"category description",
          [longer](ZTStorage *storage) {
-             ZTRef<ZTFormatDecriptionCategory> category = ZTRef<ZTFormatDecriptionCategory>::adopt(new ZTFormatDecriptionCategory);
+             ZTRef<ZTFormatDecriptionCategory> category =
+                 ZTRef<ZTFormatDecriptionCategory>::adopt(new ZTFormatDecriptionCategory);
              category->setDescription(longer.c_str());
              category->setDescription("phones");
              category->setDescription(category->description());

@@ -38,7 +38,7 @@ TEST(OutputCheck, AcceptsWhatWasWrittenAndNamesEveryMismatch)
         std::vector<ZTOutputCheck::Stream> streams;
         int64_t duration;
         int64_t tolerance;
-        const char *reason;  // null: the file matches
+        const char *reason; // null: the file matches
     } cases[] = {
         {"as written", {video(AV_CODEC_ID_H264, 320, 240), audio(AV_CODEC_ID_AAC)}, duration, 40000, nullptr},
         {"in another order", {audio(AV_CODEC_ID_AAC), video(AV_CODEC_ID_H264, 320, 240)}, duration, 40000, nullptr},
@@ -47,7 +47,9 @@ TEST(OutputCheck, AcceptsWhatWasWrittenAndNamesEveryMismatch)
         {"another size", {video(AV_CODEC_ID_H264, 640, 480)}, duration, 40000, "has no h264 stream of 640x480"},
         {"a stream too many",
          {video(AV_CODEC_ID_H264, 320, 240), audio(AV_CODEC_ID_AAC), audio(AV_CODEC_ID_AAC)},
-         duration, 40000, "has no aac stream"},
+         duration,
+         40000,
+         "has no aac stream"},
         {"cut short", {video(AV_CODEC_ID_H264, 320, 240)}, duration + 500000, 40000, "lasts"},
     };
     for (const Case &c : cases) {

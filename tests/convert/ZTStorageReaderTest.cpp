@@ -120,9 +120,7 @@ TEST(ZTStorageReader, MalformedTreesEndWithWhatTheFileHolds)
     for (const auto &test : cases) {
         SCOPED_TRACE(test.label);
         const std::string bytes = ContainerBytes().header(20).raw(test.tree.bytes()).bytes();
-        checkBothReaders(bytes, [&](ZTStorage *storage) {
-            EXPECT_EQ(treeShape(storage->rootEntry()), test.shape);
-        });
+        checkBothReaders(bytes, [&](ZTStorage *storage) { EXPECT_EQ(treeShape(storage->rootEntry()), test.shape); });
     }
 }
 

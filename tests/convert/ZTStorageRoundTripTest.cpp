@@ -64,9 +64,8 @@ protected:
 TEST_F(ZTStorageRoundTrip, TreeReadsBackAsWritten)
 {
     EXPECT_EQ(treeRecords(m_reader->rootEntry()), m_written);
-    EXPECT_EQ(treeShape(m_reader->rootEntry()),
-              "root[Group_0[m_strDescription,valueList_0,Inner_0[max,zero,minusTwo]," + LongName +
-                  ",dup,dup],Twin_0[which],Twin_0[which]]");
+    EXPECT_EQ(treeShape(m_reader->rootEntry()), "root[Group_0[m_strDescription,valueList_0,Inner_0[max,zero,minusTwo],"
+                                                    + LongName + ",dup,dup],Twin_0[which],Twin_0[which]]");
 }
 
 TEST_F(ZTStorageRoundTrip, ValuesReadBackThroughNestedEntries)
@@ -126,7 +125,7 @@ TEST_F(ZTStorageRoundTrip, ByteReadsTakeTheCallersCountAndMissingFieldsLeaveTheB
 
     memset(bytes, 0xAA, sizeof bytes);
     storage->readBytes("absent", bytes, sizeof bytes);
-    storage->readBytes("max", bytes, 1 << 20);  // more than the file holds
+    storage->readBytes("max", bytes, 1 << 20); // more than the file holds
     for (unsigned char byte : bytes)
         EXPECT_EQ(byte, 0xAA);
 }

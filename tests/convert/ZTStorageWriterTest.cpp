@@ -47,8 +47,17 @@ TEST(ZTStorageWriter, SmallExampleMatchesByteForByteWhicheverWayItIsFinished)
     ASSERT_EQ(expected.size(), 472u);
 
     const std::pair<const char *, std::function<void(ZTRef<ZTStorage> &)>> endings[] = {
-        {"explicit finish", [](ZTRef<ZTStorage> &storage) { storage->finish(); storage.reset(); }},
-        {"finish twice", [](ZTRef<ZTStorage> &storage) { storage->finish(); storage->finish(); storage.reset(); }},
+        {"explicit finish",
+         [](ZTRef<ZTStorage> &storage) {
+             storage->finish();
+             storage.reset();
+         }},
+        {"finish twice",
+         [](ZTRef<ZTStorage> &storage) {
+             storage->finish();
+             storage->finish();
+             storage.reset();
+         }},
         {"destructor", [](ZTRef<ZTStorage> &storage) { storage.reset(); }},
     };
     QTemporaryDir folder;

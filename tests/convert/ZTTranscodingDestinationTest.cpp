@@ -53,10 +53,10 @@ TEST(TranscodingDestination, PictureSizeFollowsTheChosenResolutionOrTheSourceWit
         int width;
         int height;
     } cases[] = {
-        {"conv_30fps.mp4", 0, 320, 240},       // "Auto": the source's size
-        {"conv_tiny.mp4", 0, 320, 240},        // "Auto" below the smallest H.264 size: raised side by side
-        {"conv_anamorphic.mp4", 0, 512, 288},  // "Auto" at the display width of non-square pixels
-        {"conv_30fps.mp4", 7, 1280, 720},      // a chosen size
+        {"conv_30fps.mp4", 0, 320, 240},      // "Auto": the source's size
+        {"conv_tiny.mp4", 0, 320, 240},       // "Auto" below the smallest H.264 size: raised side by side
+        {"conv_anamorphic.mp4", 0, 512, 288}, // "Auto" at the display width of non-square pixels
+        {"conv_30fps.mp4", 7, 1280, 720},     // a chosen size
         {"conv_tiny.mp4", 2, 360, 270},
     };
     QTemporaryDir folder;
@@ -88,16 +88,37 @@ TEST(TranscodingDestination, EncoderSettingsFollowThePresetAndTheSource)
         // audio rate is the source's (-1), plus the AAC boost.
         {"derived rates", {0, 101, 1}, "conv_30fps.mp4", "libx264", 640000, {1, 30}, "aac", -1, 44100},
         // An explicit rate gets 30 % headroom; AAC always 100 kbit/s on top.
-        {"explicit rates", {0, 101, 1, 0, 0, 2000000, 0, 0, 128000}, "conv_30fps.mp4", "libx264", 2600000, {1, 30},
-         "aac", 228000, 44100},
-        {"chosen frame rate", {4, 101, 2, 0, 0, 0, 1, 25, 192000}, "conv_20fps.mkv", "libx264", 640000, {1, 25},
-         "libmp3lame", 192000, 48000},
+        {"explicit rates",
+         {0, 101, 1, 0, 0, 2000000, 0, 0, 128000},
+         "conv_30fps.mp4",
+         "libx264",
+         2600000,
+         {1, 30},
+         "aac",
+         228000,
+         44100},
+        {"chosen frame rate",
+         {4, 101, 2, 0, 0, 0, 1, 25, 192000},
+         "conv_20fps.mkv",
+         "libx264",
+         640000,
+         {1, 25},
+         "libmp3lame",
+         192000,
+         48000},
         // Xvid by its own encoder; MP3 takes 48 kHz as it is; Matroska tells no audio rate, so the
         // lowest of the MP3 list.
         {"xvid", {5, 106, 2}, "conv_20fps.mkv", "libxvid", 640000, {1, 20}, "libmp3lame", 32000, 48000},
         // WebM leaves the Vorbis rate to the encoder.
-        {"webm vorbis", {3, 103, 15, 0, 0, 0, 0, 0, 128000}, "conv_30fps.mp4", "libvpx", 640000, {1, 30}, "libvorbis",
-         0, 44100},
+        {"webm vorbis",
+         {3, 103, 15, 0, 0, 0, 0, 0, 128000},
+         "conv_30fps.mp4",
+         "libvpx",
+         640000,
+         {1, 30},
+         "libvorbis",
+         0,
+         44100},
     };
     QTemporaryDir folder;
     for (const Case &c : cases) {
@@ -108,7 +129,8 @@ TEST(TranscodingDestination, EncoderSettingsFollowThePresetAndTheSource)
         const AVCodecContext *video = prepared.destination->videoEncoder();
         EXPECT_STREQ(video->codec->name, c.videoEncoder);
         EXPECT_EQ(video->bit_rate, c.videoBitRate);
-        EXPECT_EQ(av_cmp_q(video->time_base, c.videoTimeBase), 0) << video->time_base.num << "/" << video->time_base.den;
+        EXPECT_EQ(av_cmp_q(video->time_base, c.videoTimeBase), 0)
+            << video->time_base.num << "/" << video->time_base.den;
         EXPECT_EQ(av_cmp_q(video->framerate, av_inv_q(c.videoTimeBase)), 0);
         EXPECT_EQ(video->pix_fmt, AV_PIX_FMT_YUV420P);
         const AVCodecContext *audio = prepared.destination->audioEncoder();
@@ -157,7 +179,8 @@ TEST(TranscodingDestination, MpegProgramStreamsUseTheDvdMuxerWithFixedMpeg2Setti
     QTemporaryDir folder;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.formatID);
-        ZTRef<ZTFormatDescription> format = ZTRef<ZTFormatDescription>::adopt(PresetBuilder{c.formatID, 113, 3}.build());
+        ZTRef<ZTFormatDescription> format =
+            ZTRef<ZTFormatDescription>::adopt(PresetBuilder{c.formatID, 113, 3}.build());
         ASSERT_STREQ(format->extension(), "mpg");
         PreparedDestination prepared(c.fixture, format.get(), folder.filePath("out.mpg"));
         ASSERT_TRUE(prepared.prepared);

@@ -28,8 +28,7 @@ constexpr qint64 AacFrame = 1024 * 1000000LL / 44100;
 
 QJsonObject probeJson(const QStringList &arguments)
 {
-    const TestProcessResult result =
-        runTestProcess("ffprobe", QStringList{"-v", "error", "-of", "json"} + arguments);
+    const TestProcessResult result = runTestProcess("ffprobe", QStringList{"-v", "error", "-of", "json"} + arguments);
     EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     return QJsonDocument::fromJson(result.standardOutput).object();
 }
@@ -38,11 +37,10 @@ QJsonObject probeJson(const QStringList &arguments)
 // time line (ffmpeg's reading).
 qint64 flashTime(const QString &path)
 {
-    const QJsonArray frames =
-        probeJson({"-f", "lavfi", "-i", "movie=" + path + ",signalstats", "-show_entries",
-                   "frame=pts_time:frame_tags=lavfi.signalstats.YAVG"})
-            .value("frames")
-            .toArray();
+    const QJsonArray frames = probeJson({"-f", "lavfi", "-i", "movie=" + path + ",signalstats", "-show_entries",
+                                         "frame=pts_time:frame_tags=lavfi.signalstats.YAVG"})
+                                  .value("frames")
+                                  .toArray();
     for (const QJsonValue &frame : frames) {
         const QString brightness = frame.toObject().value("tags").toObject().value("lavfi.signalstats.YAVG").toString();
         if (brightness.toDouble() > 100.0)
@@ -54,9 +52,9 @@ qint64 flashTime(const QString &path)
 // When the first sound begins, in microseconds of the file's own time line.
 qint64 beepTime(const QString &path)
 {
-    const TestProcessResult result = runTestProcess(
-        "ffmpeg", {"-nostdin", "-v", "info", "-copyts", "-i", path, "-vn", "-af", "silencedetect=n=-30dB:d=0.05", "-f",
-                   "null", "-"});
+    const TestProcessResult result =
+        runTestProcess("ffmpeg", {"-nostdin", "-v", "info", "-copyts", "-i", path, "-vn", "-af",
+                                  "silencedetect=n=-30dB:d=0.05", "-f", "null", "-"});
     EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     const QRegularExpressionMatch match =
         QRegularExpression("silence_end: ([0-9.]+)").match(QString::fromUtf8(result.standardError));
@@ -132,8 +130,8 @@ TEST(TranscodingOutput, CancelStopsFillingALongAudioGapAndLeavesNoFile)
     ASSERT_GT(source->duration(), 3LL * 3600 * 1000000);
     ZTRef<ZTFormatDescription> preset = ZTRef<ZTFormatDescription>::adopt(PresetBuilder{4, 101, 1}.build());
     ZTRef<StoppingDelegate> delegate = ZTRef<StoppingDelegate>::adopt(new StoppingDelegate(0.002f));
-    auto *destination = new ZTTranscodingDestination(folder.filePath("gap.mkv").toUtf8().constData(), preset.get(),
-                                                     source.get());
+    auto *destination =
+        new ZTTranscodingDestination(folder.filePath("gap.mkv").toUtf8().constData(), preset.get(), source.get());
     ZTRef<ZTTranscodingTask> task = ZTRef<ZTTranscodingTask>::adopt(new ZTTranscodingTask(source.get(), destination));
     delegate->task = task.get();
     task->setDelegate(delegate.get());
@@ -220,9 +218,9 @@ TEST(TranscodingOutput, AWriteFailureFailsTheConversionWithItsReasonAndLeavesNoF
 // stores it, scaled to width x height in grey.
 QByteArray greyPicture(const QString &path, int width, int height)
 {
-    const TestProcessResult result = runTestProcess(
-        "ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-frames:v", "1", "-vf",
-                   QString("scale=%1:%2,format=gray").arg(width).arg(height), "-f", "rawvideo", "-"});
+    const TestProcessResult result =
+        runTestProcess("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-frames:v", "1", "-vf",
+                                  QString("scale=%1:%2,format=gray").arg(width).arg(height), "-f", "rawvideo", "-"});
     EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     return result.standardOutput;
 }
@@ -302,10 +300,10 @@ TEST(TranscodingOutput, TagsChaptersAndTheCoverPictureAreKeptWhereTheContainerHo
         bool cover;
         bool chapters;
     } cases[] = {
-        {{0, 101, 1}, "mp4", true, true, true},     {{108, 101, 1}, "m4v", true, true, true},
-        {{109, 0, 1}, "m4a", false, true, true},    {{1, 0, 2}, "mp3", false, true, true},
-        {{4, 101, 1}, "mkv", true, true, true},     {{2, 101, 1}, "mov", true, false, true},
-        {{3, 103, 15}, "webm", true, false, true},  {{5, 105, 2}, "avi", true, false, false},
+        {{0, 101, 1}, "mp4", true, true, true},    {{108, 101, 1}, "m4v", true, true, true},
+        {{109, 0, 1}, "m4a", false, true, true},   {{1, 0, 2}, "mp3", false, true, true},
+        {{4, 101, 1}, "mkv", true, true, true},    {{2, 101, 1}, "mov", true, false, true},
+        {{3, 103, 15}, "webm", true, false, true}, {{5, 105, 2}, "avi", true, false, false},
     };
     const QString source = fixturePath("conv_tagged.mp4");
     const QJsonObject sourceMedia = probeMedia(source, {"-show_format", "-show_chapters"});

@@ -69,8 +69,8 @@ ProbedOutput probeOutput(const QString &path)
 // container's view of it includes what each audio encoder adds in front.
 qint64 referenceDuration(const QString &source, const QString &output, const QStringList &encoders)
 {
-    const TestProcessResult result =
-        runTestProcess("ffmpeg", QStringList{"-nostdin", "-v", "error", "-y", "-i", source} + encoders + QStringList{output});
+    const TestProcessResult result = runTestProcess("ffmpeg", QStringList{"-nostdin", "-v", "error", "-y", "-i", source}
+                                                                  + encoders + QStringList{output});
     EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     return probeMicroseconds(probeMedia(output, {"-show_format"}).value("format").toObject().value("duration"));
 }
@@ -120,9 +120,8 @@ TEST(TranscodingPresets, EveryGeneralPresetConvertsAClipWithSoundAndPicture)
         EXPECT_EQ(probed.videoCodec, expected.videoCodec);
         EXPECT_EQ(probed.audioCodec, expected.audioCodec);
         EXPECT_EQ(probed.audioChannels, source.audioChannels);
-        const qint64 reference =
-            referenceDuration(sourcePath, folder.filePath(QString("reference.%1").arg(preset->extension())),
-                              expected.referenceEncoders);
+        const qint64 reference = referenceDuration(
+            sourcePath, folder.filePath(QString("reference.%1").arg(preset->extension())), expected.referenceEncoders);
         EXPECT_NEAR(probed.duration, reference, frameLength);
         if (*expected.videoCodec) {
             // "Auto": the source's own size, which lies inside every list.

@@ -117,8 +117,9 @@ TEST(TranscodingTask, FillsAnAudioGapWithSilence)
         probePackets(source, streamOfType(source, "audio").value("index").toInt(), "pts_time");
     qint64 largestStep = 0;
     for (int i = 1; i < sourcePackets.size(); ++i)
-        largestStep = std::max(largestStep, probeMicroseconds(sourcePackets.at(i).toObject().value("pts_time"))
-                                                - probeMicroseconds(sourcePackets.at(i - 1).toObject().value("pts_time")));
+        largestStep =
+            std::max(largestStep, probeMicroseconds(sourcePackets.at(i).toObject().value("pts_time"))
+                                      - probeMicroseconds(sourcePackets.at(i - 1).toObject().value("pts_time")));
     ASSERT_GT(largestStep, 900000);
 
     const QString output = folder.filePath("gap.mkv");

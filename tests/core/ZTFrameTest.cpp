@@ -43,16 +43,17 @@ TEST(ZTTime, ConversionsAreExactAndTruncate)
         {90000, 1, 90000, 1000000},
         {0, 1, 90000, 0},
         {25, 1, 25, 1000000},
-        {3, 1001, 30000, 100100},   // 0.1001 s exactly (single precision gave 100099)
-        {1, 1, 90000, 11},          // 11.1 us
-        {-1, 1, 90000, -11},        // toward zero
+        {3, 1001, 30000, 100100},              // 0.1001 s exactly (single precision gave 100099)
+        {1, 1, 90000, 11},                     // 11.1 us
+        {-1, 1, 90000, -11},                   // toward zero
         {8589934592LL, 1, 90000, 95443717688}, // 2^33 ticks, where transport streams wrap
-        {1000, 0, 0, 0},      // no time base: no meaningful time
+        {1000, 0, 0, 0},                       // no time base: no meaningful time
         {1000, 1, 0, 0},
         {-90000, 1, 90000, -1000000},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ZTTime::presentationTime(c.pts, c.num, c.den), c.expected) << c.pts << " in " << c.num << "/" << c.den;
+        EXPECT_EQ(ZTTime::presentationTime(c.pts, c.num, c.den), c.expected)
+            << c.pts << " in " << c.num << "/" << c.den;
 
     // Back to ticks: the last tick whose time reads at or before the time,
     // so that a frame's time leads back to the frame.
@@ -62,12 +63,12 @@ TEST(ZTTime, ConversionsAreExactAndTruncate)
         int64_t ticks;
     } tickCases[] = {
         {1000000, 1, 90000, 90000},
-        {10, 1, 90000, 0},          // tick 1 reads 11 us
+        {10, 1, 90000, 0}, // tick 1 reads 11 us
         {11, 1, 90000, 1},
         {5903222, 1, 90000, 531290}, // tick 531290 is 5903222.2 us
         {100100, 1001, 30000, 3},
         {100099, 1001, 30000, 2},
-        {-1, 1, 90000, -1},         // tick -1 reads -11 us, at or before -1
+        {-1, 1, 90000, -1}, // tick -1 reads -11 us, at or before -1
         {-11, 1, 90000, -1},
         {-12, 1, 90000, -2},
         {5, 0, 0, 0},

@@ -69,7 +69,8 @@ void filterPicture(ZTVideoFrame *frame)
     if (picture->width <= 0 || picture->height <= 0
         || static_cast<int64_t>(picture->width) * picture->height > LargestFilteredPicture)
         return;
-    auto turned = ZTRef<ZTFilterGraph>::adopt(new ZTFilterGraph(new ZTBufferSrcParameter(frame->videoDescription(), nullptr)));
+    auto turned =
+        ZTRef<ZTFilterGraph>::adopt(new ZTFilterGraph(new ZTBufferSrcParameter(frame->videoDescription(), nullptr)));
     auto rotation = ZTRef<ZTRotateFilterParameter>::adopt(
         new ZTRotateFilterParameter(90, static_cast<uint64_t>(picture->height), static_cast<uint64_t>(picture->width)));
     auto flip = ZTRef<ZTFlipHFilterParameter>::adopt(new ZTFlipHFilterParameter);

@@ -17,7 +17,8 @@ void readChildren(ZTStorage *storage, const ZTStorageEntry *entry)
     for (int i = 0; i < entry->childCount(); ++i) {
         const ZTStorageEntry *child = entry->childAt(i);
         const int64_t count = child->dataSize() < static_cast<int64_t>(sizeof buffer)
-                                  ? child->dataSize() : static_cast<int64_t>(sizeof buffer);
+                                  ? child->dataSize()
+                                  : static_cast<int64_t>(sizeof buffer);
         storage->readInt(child->name());
         storage->readBytes(child->name(), buffer, count);
         storage->readInt(child);
@@ -44,7 +45,8 @@ void checkEntryCount(const ZTStorageEntry *root, size_t inputSize)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    ZTRef<ZTStorageMemoryIO> io = ZTRef<ZTStorageMemoryIO>::adopt(new ZTStorageMemoryIO(data, static_cast<int64_t>(size)));
+    ZTRef<ZTStorageMemoryIO> io =
+        ZTRef<ZTStorageMemoryIO>::adopt(new ZTStorageMemoryIO(data, static_cast<int64_t>(size)));
     ZTRef<ZTStorage> storage = ZTRef<ZTStorage>::adopt(new ZTStorage(io.get()));
     checkEntryCount(storage->rootEntry(), size);
 

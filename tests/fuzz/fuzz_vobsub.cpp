@@ -45,8 +45,8 @@ int64_t packetTime(uint8_t code)
 void checkFrame(ZTSubtitleFrame *frame)
 {
     const AVFrame *picture = frame->picture();
-    if (!picture || picture->format != AV_PIX_FMT_RGBA || picture->width < 1 || picture->height < 1 ||
-        picture->width > 4096 || picture->height > 4096 || !picture->data[0])
+    if (!picture || picture->format != AV_PIX_FMT_RGBA || picture->width < 1 || picture->height < 1
+        || picture->width > 4096 || picture->height > 4096 || !picture->data[0])
         __builtin_trap();
     // Every byte of the picture is readable.
     unsigned sum = 0;
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 }
 
 namespace {
-const char *const ChosenEncodings[8] = {"UTF-8", "GB18030", "BIG5", "SHIFT_JIS",
+const char *const ChosenEncodings[8] = {"UTF-8",        "GB18030",  "BIG5",   "SHIFT_JIS",
                                         "WINDOWS-1252", "UTF-16LE", "EUC-KR", "WINDOWS-1251"};
 
 void convertText(uint8_t mode, const uint8_t *data, size_t size)

@@ -83,7 +83,11 @@ std::vector<std::string> referenceMd5s(const QString &path, const QString &filte
     QStringList arguments = {"-v", "error", "-i", path, "-map", "0:v:0", "-fps_mode", "passthrough"};
     if (!filters.isEmpty())
         arguments << "-vf" << filters;
-    arguments << "-c:v" << "rawvideo" << "-f" << "framemd5" << "-";
+    arguments << "-c:v"
+              << "rawvideo"
+              << "-f"
+              << "framemd5"
+              << "-";
     const TestProcessResult result = runTestProcess("ffmpeg", arguments);
     EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     std::vector<std::string> sums;

@@ -52,11 +52,11 @@ Bytes displaySet(bool withObject, int x, int y, int width, int height)
     composition.push_back(0x10); // frame rate code
     put16(composition, withObject ? 0 : 1);
     composition.push_back(withObject ? 0x80 : 0x00); // epoch start / normal
-    composition.push_back(0);                          // no palette update
-    composition.push_back(0);                          // palette 0
+    composition.push_back(0);                        // no palette update
+    composition.push_back(0);                        // palette 0
     composition.push_back(withObject ? 1 : 0);
     if (withObject) {
-        put16(composition, 0); // object 0
+        put16(composition, 0);    // object 0
         composition.push_back(0); // window 0
         composition.push_back(0); // not cropped
         put16(composition, x);
@@ -94,7 +94,8 @@ Bytes displaySet(bool withObject, int x, int y, int width, int height)
     return set;
 }
 
-std::vector<ZTSubtitleCue> decodeSets(ZTBitmapSubtitleDecoder *decoder, const std::vector<std::pair<Bytes, int64_t>> &sets)
+std::vector<ZTSubtitleCue> decodeSets(ZTBitmapSubtitleDecoder *decoder,
+                                      const std::vector<std::pair<Bytes, int64_t>> &sets)
 {
     std::vector<ZTSubtitleCue> cues;
     for (const auto &set : sets) {
@@ -114,8 +115,8 @@ TEST(ZTBitmapSubtitleDecoder, BluRayPicturesComeOutPlacedOnTheirVideoFrameUntilT
     const Parameters parameters = subtitleParameters(AV_CODEC_ID_HDMV_PGS_SUBTITLE);
     auto decoder = ZTRef<ZTBitmapSubtitleDecoder>::adopt(new ZTBitmapSubtitleDecoder(parameters.get(), {1, 1000}));
     ASSERT_TRUE(decoder->isOpen());
-    const std::vector<ZTSubtitleCue> cues =
-        decodeSets(decoder.get(), {{displaySet(true, 100, 300, 80, 12), 1000}, {displaySet(false, 100, 300, 80, 12), 3000}});
+    const std::vector<ZTSubtitleCue> cues = decodeSets(
+        decoder.get(), {{displaySet(true, 100, 300, 80, 12), 1000}, {displaySet(false, 100, 300, 80, 12), 3000}});
     ASSERT_EQ(cues.size(), 2u);
     EXPECT_EQ(cues[0].startUs, 1000000);
     EXPECT_EQ(cues[0].endUs, ZTSubtitleCue::NoEnd);

@@ -26,7 +26,7 @@ bool waitForQueued(ZTDecoderCache *cache, int count)
 
 TEST(DecoderCache, HoldsAtMostThirtyPicturesAndDeliversThemAllInOrder)
 {
-    const QString fixture = "in_long.mkv";  // 600 pictures
+    const QString fixture = "in_long.mkv"; // 600 pictures
     ZTRef<ZTDemuxerSource> source = openDemuxer(fixture);
     source->setUseDecoderCache(true);
     ZTDecoderCache *cache = source->decoderCache();

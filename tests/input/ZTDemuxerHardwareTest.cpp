@@ -61,8 +61,9 @@ TEST(DemuxerSourceHardware, AllowedHardwareThatCannotStartLeavesPlainSoftwareDec
         EXPECT_EQ(context->hw_device_ctx, nullptr);
         // No software picture can ever be taken for a hardware one.
         const int hardwareFormat = source->ioSource()->hardwarePixelFormat();
-        EXPECT_TRUE(hardwareFormat == AV_PIX_FMT_NONE ||
-                    (av_pix_fmt_desc_get(static_cast<AVPixelFormat>(hardwareFormat))->flags & AV_PIX_FMT_FLAG_HWACCEL));
+        EXPECT_TRUE(
+            hardwareFormat == AV_PIX_FMT_NONE
+            || (av_pix_fmt_desc_get(static_cast<AVPixelFormat>(hardwareFormat))->flags & AV_PIX_FMT_FLAG_HWACCEL));
 
         const QString path = fixturePath(fixture);
         const QString streamFormat =

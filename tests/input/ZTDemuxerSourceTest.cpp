@@ -74,7 +74,7 @@ class DemuxerSeek : public testing::TestWithParam<bool> {};
 
 TEST_P(DemuxerSeek, DecodesFromTheKeyFrameAndDropsWhatComesBeforeTheTarget)
 {
-    const QString fixture = "in_gop.mp4";  // a key frame every second, from 0
+    const QString fixture = "in_gop.mp4"; // a key frame every second, from 0
     ZTRef<ZTDemuxerSource> source = openDemuxer(fixture);
     source->setUseDecoderCache(GetParam());
     const int video = source->videoStreamIndex();
@@ -127,8 +127,8 @@ TEST(DemuxerSource, DecodesAgainAfterSeekingBackFromTheEnd)
     ASSERT_FALSE(tail.empty());
     EXPECT_EQ(tail.back(), whole.videoPts.back());
     const AVRational *timeBase = source->ioSource()->streamTimeBase(source->videoStreamIndex());
-    const int64_t onShow = *(std::upper_bound(whole.videoPts.begin(), whole.videoPts.end(),
-                                              int64_t(3) * timeBase->den / timeBase->num) - 1);
+    const int64_t onShow = *(
+        std::upper_bound(whole.videoPts.begin(), whole.videoPts.end(), int64_t(3) * timeBase->den / timeBase->num) - 1);
     EXPECT_EQ(tail.front(), onShow) << "the picture on show at 3 s";
 }
 
@@ -136,15 +136,13 @@ TEST(DemuxerSource, EstimatesTimeStampsTheStreamDoesNotCarry)
 {
     struct VideoCase {
         int tbNum, tbDen, rateNum, rateDen;
-        int64_t step;  // one frame period in ticks plus one tick, or 1/25 s
+        int64_t step; // one frame period in ticks plus one tick, or 1/25 s
     };
     // Single precision with truncation, so a period can come out one short.
     const VideoCase videoCases[] = {
-        {1, 30, 30, 1, 2},
-        {1, 1000, 0, 0, 39},  // 1000 x 0.04f = 39.99999911
-        {1, 1200000, 30, 1, 40001},
-        {1, 90000, 30000, 1001, 3003},  // 90000 x (1001 / 30000.f) = 3002.9998
-        {1, 25, 0, 1, 0},  // 25 x 0.04f = 0.99999998
+        {1, 30, 30, 1, 2},          {1, 1000, 0, 0, 39},           // 1000 x 0.04f = 39.99999911
+        {1, 1200000, 30, 1, 40001}, {1, 90000, 30000, 1001, 3003}, // 90000 x (1001 / 30000.f) = 3002.9998
+        {1, 25, 0, 1, 0},                                          // 25 x 0.04f = 0.99999998
     };
     for (const VideoCase &test : videoCases) {
         SCOPED_TRACE(testing::Message() << test.tbNum << "/" << test.tbDen << " at " << test.rateNum << "/"
@@ -160,7 +158,7 @@ TEST(DemuxerSource, EstimatesTimeStampsTheStreamDoesNotCarry)
         int64_t step;
     };
     const AudioCase audioCases[] = {
-        {1, 44100, 1024, 44100, 1023},  // 44100 x (1024 / 44100.f) = 1023.99998
+        {1, 44100, 1024, 44100, 1023}, // 44100 x (1024 / 44100.f) = 1023.99998
         {1, 1000, 1152, 48000, 24},
         {1, 1000, 1024, 44100, 23},
         {1, 48000, 960, 0, 0},
@@ -174,7 +172,7 @@ TEST(DemuxerSource, EstimatesTimeStampsTheStreamDoesNotCarry)
 
 TEST(DemuxerSource, StreamWithoutTimeStampsCanOnlyBeRewound)
 {
-    const QString fixture = "in_raw_30fps.h264";  // 30 fps, time base 1/1200000, no time stamps
+    const QString fixture = "in_raw_30fps.h264"; // 30 fps, time base 1/1200000, no time stamps
     ZTRef<ZTDemuxerSource> source = openDemuxer(fixture);
     const AVRational *timeBase = source->ioSource()->streamTimeBase(source->videoStreamIndex());
     ASSERT_NE(timeBase, nullptr);
@@ -190,7 +188,8 @@ TEST(DemuxerSource, StreamWithoutTimeStampsCanOnlyBeRewound)
 
     ASSERT_TRUE(source->seekTo(0));
     const std::vector<int64_t> rewound = videoPts(source.get(), 1000);
-    const qint64 frames = probeInteger(probeStreams(fixturePath(fixture), true).at(0).toObject().value("nb_read_frames"));
+    const qint64 frames =
+        probeInteger(probeStreams(fixturePath(fixture), true).at(0).toObject().value("nb_read_frames"));
     EXPECT_EQ(static_cast<qint64>(rewound.size()), frames);
     EXPECT_EQ(rewound.front(), step);
 }
@@ -205,7 +204,7 @@ TEST(DemuxerSource, FailedSeekOnAStreamWithoutTimeStampsKeepsItPlayable)
 
 TEST(DemuxerSource, SwitchingTheAudioStreamGoesOnFromTheCurrentPosition)
 {
-    ZTRef<ZTDemuxerSource> source = openDemuxer("in_multi_audio.mkv");  // aac 44.1k, mp3 22.05k, flac 16k
+    ZTRef<ZTDemuxerSource> source = openDemuxer("in_multi_audio.mkv"); // aac 44.1k, mp3 22.05k, flac 16k
     ZTIOSource *input = source->ioSource();
     const PulledMedia before = pullMedia(source.get(), 80);
     ASSERT_FALSE(before.audioPts.empty());
@@ -239,14 +238,15 @@ TEST(DemuxerSource, BufferSourceParameterFollowsTheSelectedStreams)
         bool exists;
     };
     const Case cases[] = {
-        {"av_5s.mp4", 7, false},  {"av_5s.mp4", -1, true},         {"av_5s.mp4", 0, true},
+        {"av_5s.mp4", 7, false},  {"av_5s.mp4", -1, true},          {"av_5s.mp4", 0, true},
         {"av_5s.mp4", 1, true},   {"audio_only_3s.m4a", -1, false}, {"audio_only_3s.m4a", 0, true},
         {"av_5s.mp4", -7, false},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(std::string(test.fixture) + " " + std::to_string(test.index));
         ZTRef<ZTDemuxerSource> source = openDemuxer(test.fixture);
-        ZTRef<ZTBufferSrcParameter> parameter = ZTRef<ZTBufferSrcParameter>::adopt(source->bufferSourceParameter(test.index));
+        ZTRef<ZTBufferSrcParameter> parameter =
+            ZTRef<ZTBufferSrcParameter>::adopt(source->bufferSourceParameter(test.index));
         EXPECT_EQ(static_cast<bool>(parameter), test.exists);
         if (parameter) {
             EXPECT_EQ(parameter->hardwareDevice(), source->videoHardwareDevice());
@@ -295,9 +295,9 @@ TEST(DemuxerSource, DamagedFilesFailOrDeliverUntilTheDamageAndEnd)
         bool opens;
     };
     const Case cases[] = {
-        {"in_empty.mp4", false},           {"in_random.mkv", false},
-        {"in_text.mp4", false},            {"in_half_moov_at_end.mp4", false},
-        {"in_half_faststart.mp4", true},   {"in_truncated_mid_frame.mkv", true},
+        {"in_empty.mp4", false},         {"in_random.mkv", false},
+        {"in_text.mp4", false},          {"in_half_moov_at_end.mp4", false},
+        {"in_half_faststart.mp4", true}, {"in_truncated_mid_frame.mkv", true},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.fixture);
@@ -334,7 +334,7 @@ TEST(DemuxerSource, HardwareRefusedGivesSoftwareContextsWithOneNoteEach)
     testing::internal::CaptureStderr();
     ASSERT_EQ(source->open(0), 0);
     const std::string notes = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(countOf(notes, "m1 not support hardware\n"), 3);  // video, audio, subtitle
+    EXPECT_EQ(countOf(notes, "m1 not support hardware\n"), 3); // video, audio, subtitle
     EXPECT_EQ(source->videoHardwareDevice(), nullptr);
     EXPECT_EQ(source->ioSource()->hardwarePixelFormat(), AV_PIX_FMT_NONE);
     EXPECT_EQ(videoPts(source.get(), 3).size(), 3u);

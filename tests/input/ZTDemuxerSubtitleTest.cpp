@@ -122,7 +122,8 @@ TEST(DemuxerSubtitles, PaletteComesFromTheIndexTextOfTheStream)
         EXPECT_EQ(notes.find("palette is empty"), std::string::npos) << notes;
         ASSERT_NE(frame, nullptr);
         const AVFrame *picture = frame->picture();
-        const uint8_t *middle = picture->data[0] + (picture->height / 2) * picture->linesize[0] + 4 * (picture->width / 2);
+        const uint8_t *middle =
+            picture->data[0] + (picture->height / 2) * picture->linesize[0] + 4 * (picture->width / 2);
         EXPECT_NEAR(middle[0], 0xf0, 6);
         EXPECT_NEAR(middle[1], 0xf0, 6);
         EXPECT_NEAR(middle[2], 0xf0, 6);
@@ -154,14 +155,15 @@ TEST(DVDPalette, ParsesSixteenColoursOfAnIndexLine)
     EXPECT_EQ(palette[15], 0x7e8080u);
 
     const char *broken[] = {
-        "palette: 000000, ffffff\n",                  // too few colours
-        "palette: 000000, fffff, 000000\n",           // a short entry
-        "size: 720x480\n",                            // no palette at all
-        "  palette: 000000\n",                        // not at the start of a line
+        "palette: 000000, ffffff\n",        // too few colours
+        "palette: 000000, fffff, 000000\n", // a short entry
+        "size: 720x480\n",                  // no palette at all
+        "  palette: 000000\n",              // not at the start of a line
     };
     for (const char *text : broken) {
         uint32_t untouched[16] = {7};
-        EXPECT_FALSE(ZTDVDPalette::parse(reinterpret_cast<const uint8_t *>(text), static_cast<int>(strlen(text)), untouched))
+        EXPECT_FALSE(
+            ZTDVDPalette::parse(reinterpret_cast<const uint8_t *>(text), static_cast<int>(strlen(text)), untouched))
             << text;
         EXPECT_EQ(untouched[0], 7u);
     }

@@ -45,7 +45,8 @@ const TimeLineCase Cases[] = {
 std::string caseName(const testing::TestParamInfo<TimeLineCase> &info)
 {
     std::string name = info.param.fixture;
-    std::replace_if(name.begin(), name.end(), [](char c) { return !isalnum(static_cast<unsigned char>(c)); }, '_');
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !isalnum(static_cast<unsigned char>(c)); }, '_');
     return name;
 }
 
@@ -136,8 +137,7 @@ TEST_P(DemuxerTimeLine, SeeksShowThePictureAtTheTargetAndStartTheSoundThere)
         for (size_t i = expected; i < std::min(expected + 4, pictures.size()); ++i) {
             ZTRef<ZTVideoFrame> frame = ZTRef<ZTVideoFrame>::adopt(source->nextVideoFrame());
             ASSERT_TRUE(frame) << "picture " << i;
-            EXPECT_NEAR(static_cast<double>(frame->presentationTime()), static_cast<double>(pictures[i]),
-                        ProbeRounding)
+            EXPECT_NEAR(static_cast<double>(frame->presentationTime()), static_cast<double>(pictures[i]), ProbeRounding)
                 << "picture " << i << (i == expected ? " (the first after the seek)" : "");
         }
         // The sound starts at the target itself, not at the block around it.

@@ -30,8 +30,7 @@ QImage lumaImage(const AVFrame *picture)
 {
     QImage image(picture->width, picture->height, QImage::Format_Grayscale8);
     for (int y = 0; y < picture->height; ++y)
-        memcpy(image.scanLine(y), picture->data[0] + static_cast<ptrdiff_t>(y) * picture->linesize[0],
-               picture->width);
+        memcpy(image.scanLine(y), picture->data[0] + static_cast<ptrdiff_t>(y) * picture->linesize[0], picture->width);
     return image;
 }
 } // namespace

@@ -43,8 +43,8 @@ void dropPacket(AVPacket *packet)
 
 TEST(FileIOSource, StreamsAgreeWithFfprobe)
 {
-    const char *fixtures[] = {"av_5s.mp4", "audio_only_3s.m4a", "video_only_2s.mp4", "in_cover.mp3",
-                              "in_multi_audio.mkv", "in_text_subtitle.mkv", "in_10bit.mp4", "in_raw_30fps.h264"};
+    const char *fixtures[] = {"av_5s.mp4",          "audio_only_3s.m4a",    "video_only_2s.mp4", "in_cover.mp3",
+                              "in_multi_audio.mkv", "in_text_subtitle.mkv", "in_10bit.mp4",      "in_raw_30fps.h264"};
     for (const char *fixture : fixtures) {
         SCOPED_TRACE(fixture);
         ZTRef<ZTFileIOSource> source = openFileSource(fixture);
@@ -71,9 +71,16 @@ TEST(FileIOSource, StreamsAgreeWithFfprobe)
         // The time line starts with the selected streams (a cover image aside).
         QList<int> played{source->audioStream()};
         if (source->videoStream() >= 0
-            && streams.at(source->videoStream()).toObject().value("disposition").toObject().value("attached_pic").toInt() == 0)
+            && streams.at(source->videoStream())
+                       .toObject()
+                       .value("disposition")
+                       .toObject()
+                       .value("attached_pic")
+                       .toInt()
+                   == 0)
             played << source->videoStream();
-        EXPECT_NEAR(static_cast<double>(source->timeOrigin()), static_cast<double>(probeTimeOrigin(fixturePath(fixture), played)), 1.0);
+        EXPECT_NEAR(static_cast<double>(source->timeOrigin()),
+                    static_cast<double>(probeTimeOrigin(fixturePath(fixture), played)), 1.0);
         const qint64 duration = probeTimeLineLength(fixturePath(fixture), played);
         if (duration >= 0) {
             EXPECT_NEAR(static_cast<double>(source->duration()), static_cast<double>(duration), 2.0);
@@ -97,7 +104,7 @@ TEST(FileIOSource, StreamsAgreeWithFfprobe)
 TEST(FileIOSource, KindLookupsCountInContainerOrder)
 {
     struct Case {
-        const char *fixture;  // in_multi_audio: video, audio, audio, audio; in_two_audio: audio, audio
+        const char *fixture; // in_multi_audio: video, audio, audio, audio; in_two_audio: audio, audio
         int (ZTIOSource::*lookup)(int);
         int argument;
         int expected;
@@ -182,7 +189,7 @@ TEST(FileIOSource, SeekLeadsEveryQueueWithOneFlushMarkerAndClearsTheEnd)
     EXPECT_FALSE(source->isStreamAtEnd(source->videoStream()));
     EXPECT_FALSE(source->isStreamAtEnd(source->audioStream()));
     AVPacket *(ZTIOSource::*const readers[])() = {&ZTIOSource::nextVideoPacket, &ZTIOSource::nextAudioPacket,
-                                                   &ZTIOSource::nextSubtitlePacket};
+                                                  &ZTIOSource::nextSubtitlePacket};
     for (auto reader : readers) {
         AVPacket *first = ((*source).*reader)();
         EXPECT_TRUE(ZTIOSource::isFlushMarker(first));
@@ -224,7 +231,7 @@ TEST(FileIOSource, CoverPictureIsTheOnlyVideoPacketAndSeeksFollowTheAudio)
     ASSERT_NE(audio, nullptr);
     // The target counts from the file's start, the packet from the container's.
     const double seconds = static_cast<double>(audio->pts) * audioTimeBase->num / audioTimeBase->den
-        - probeTimeOrigin(fixturePath("in_cover.mp3"), {source->audioStream()}) / 1e6;
+                           - probeTimeOrigin(fixturePath("in_cover.mp3"), {source->audioStream()}) / 1e6;
     EXPECT_GT(seconds, 1.0);
     EXPECT_LE(seconds, 1.5);
 
@@ -310,14 +317,13 @@ TEST(FileIOSource, HardwareFormatNegotiationNeverForcesAFormatTheStreamLacks)
         offered.push_back(AV_PIX_FMT_NONE);
         testing::internal::CaptureStderr();
         EXPECT_EQ(ZTFileIOSource::negotiateHardwareFormat(context.get(), offered.data()), test.chosen);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  test.complains ? "Failed to get HW surface format.\n" : "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), test.complains ? "Failed to get HW surface format.\n" : "");
     }
 }
 
 TEST(FileIOSource, QueuesOfUnreadKindsStayWithinTheirBounds)
 {
-    const QString fixture = "in_long.mkv";  // one minute: video, audio, subtitles
+    const QString fixture = "in_long.mkv"; // one minute: video, audio, subtitles
     ZTRef<ZTFileIOSource> source = openFileSource(fixture);
     ASSERT_GE(source->audioStream(), 0);
     ASSERT_GE(source->subtitleStream(), 0);

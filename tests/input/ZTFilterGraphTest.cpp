@@ -114,14 +114,19 @@ TEST(ZTFilterGraph, FailuresLeaveAnUnconfiguredGraph)
         const char *name;
         std::function<ZTBufferSrcParameter *()> source;
         std::vector<ParameterFactory> chain;
-        const char *printed;    // on standard output, after the description line
-        const char *errorLine;  // at FFmpeg's error level
+        const char *printed;   // on standard output, after the description line
+        const char *errorLine; // at FFmpeg's error level
     } cases[] = {
-        {"unknown filter", [] { return videoSource(320, 240); }, {[] { return new UnknownFilterParameter(); }},
-         "m_filter_descr = nosuchfilter=1\navfilter_graph_parse_ptr err!\n", nullptr},
-        {"missing subtitle file", [] { return videoSource(320, 240); },
+        {"unknown filter",
+         [] { return videoSource(320, 240); },
+         {[] { return new UnknownFilterParameter(); }},
+         "m_filter_descr = nosuchfilter=1\navfilter_graph_parse_ptr err!\n",
+         nullptr},
+        {"missing subtitle file",
+         [] { return videoSource(320, 240); },
          {[] { return new ZTSubtitleParameter("/nonexistent/folder/none.srt", 0); }},
-         "avfilter_graph_parse_ptr err!\n", nullptr},
+         "avfilter_graph_parse_ptr err!\n",
+         nullptr},
         {"audio source into a video filter",
          [] {
              auto audio = ZTRef<ZTAudioDescription>::adopt(new ZTAudioDescription());
@@ -129,11 +134,19 @@ TEST(ZTFilterGraph, FailuresLeaveAnUnconfiguredGraph)
              audio->setChannels(2);
              return new ZTBufferSrcParameter(nullptr, audio.get());
          },
-         {[] { return new ZTFlipHFilterParameter(); }}, "avfilter_graph_parse_ptr err!\n", nullptr},
-        {"empty chain", [] { return videoSource(320, 240); }, {}, "m_filter_descr = \navfilter_graph_parse_ptr err!\n",
+         {[] { return new ZTFlipHFilterParameter(); }},
+         "avfilter_graph_parse_ptr err!\n",
          nullptr},
-        {"pad smaller than the picture", [] { return videoSource(320, 240); },
-         {[] { return new ZTPadParameter(160, 120, 0, 0); }}, "avfilter_graph_config err!\n", nullptr},
+        {"empty chain",
+         [] { return videoSource(320, 240); },
+         {},
+         "m_filter_descr = \navfilter_graph_parse_ptr err!\n",
+         nullptr},
+        {"pad smaller than the picture",
+         [] { return videoSource(320, 240); },
+         {[] { return new ZTPadParameter(160, 120, 0, 0); }},
+         "avfilter_graph_config err!\n",
+         nullptr},
         {"picture without a size",
          [] {
              auto video = ZTRef<ZTVideoDescription>::adopt(new ZTVideoDescription());
@@ -142,11 +155,19 @@ TEST(ZTFilterGraph, FailuresLeaveAnUnconfiguredGraph)
              video->setTimeBase(1, 25);
              return new ZTBufferSrcParameter(video.get(), nullptr);
          },
-         {[] { return new ZTFlipHFilterParameter(); }}, "", "Cannot create buffer source\n"},
-        {"no description at all", [] { return new ZTBufferSrcParameter(); },
-         {[] { return new ZTFlipHFilterParameter(); }}, "", "Cannot create buffer source\n"},
-        {"no source parameter", [] { return static_cast<ZTBufferSrcParameter *>(nullptr); },
-         {[] { return new ZTFlipHFilterParameter(); }}, "", nullptr},
+         {[] { return new ZTFlipHFilterParameter(); }},
+         "",
+         "Cannot create buffer source\n"},
+        {"no description at all",
+         [] { return new ZTBufferSrcParameter(); },
+         {[] { return new ZTFlipHFilterParameter(); }},
+         "",
+         "Cannot create buffer source\n"},
+        {"no source parameter",
+         [] { return static_cast<ZTBufferSrcParameter *>(nullptr); },
+         {[] { return new ZTFlipHFilterParameter(); }},
+         "",
+         nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -37,14 +37,14 @@ TEST(ZTScaleFilterGraph, PlacesThePictureByItsDisplayShape)
         int tw, th, tarNum, tarDen; // target
         ZTScaleFilterGraph::Placement expected;
     } cases[] = {
-        {1920, 1080, 0, 0, 640, 480, 0, 0, {640, 360, 0, 60}},     // wider: bars above and below
-        {640, 480, 0, 0, 1280, 720, 0, 0, {960, 720, 160, 0}},     // narrower: bars at the sides
-        {1280, 720, 1, 1, 1280, 720, 1, 1, {1280, 720, 0, 0}},     // same shape
-        {720, 480, 8, 9, 1280, 720, 0, 0, {960, 720, 160, 0}},     // 4:3 from narrow pixels
-        {720, 576, 64, 45, 640, 480, 0, 0, {640, 360, 0, 60}},     // 16:9 from wide pixels
-        {1920, 1080, 0, 0, 720, 576, 16, 15, {720, 432, 0, 72}},   // into a target with wide pixels
-        {1080, 1920, 0, 0, 1280, 720, 0, 0, {405, 720, 437, 0}},   // portrait into landscape
-        {100, 100, 1, 0, 200, 100, 0, 1, {100, 100, 50, 0}},       // unusable ratios count as square
+        {1920, 1080, 0, 0, 640, 480, 0, 0, {640, 360, 0, 60}},   // wider: bars above and below
+        {640, 480, 0, 0, 1280, 720, 0, 0, {960, 720, 160, 0}},   // narrower: bars at the sides
+        {1280, 720, 1, 1, 1280, 720, 1, 1, {1280, 720, 0, 0}},   // same shape
+        {720, 480, 8, 9, 1280, 720, 0, 0, {960, 720, 160, 0}},   // 4:3 from narrow pixels
+        {720, 576, 64, 45, 640, 480, 0, 0, {640, 360, 0, 60}},   // 16:9 from wide pixels
+        {1920, 1080, 0, 0, 720, 576, 16, 15, {720, 432, 0, 72}}, // into a target with wide pixels
+        {1080, 1920, 0, 0, 1280, 720, 0, 0, {405, 720, 437, 0}}, // portrait into landscape
+        {100, 100, 1, 0, 200, 100, 0, 1, {100, 100, 50, 0}},     // unusable ratios count as square
     };
     for (const Case &c : cases) {
         auto source = video(c.sw, c.sh, c.sarNum, c.sarDen);

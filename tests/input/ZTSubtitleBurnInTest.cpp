@@ -23,7 +23,7 @@ namespace {
 struct BurnIn {
     bool configured = false;
     std::multiset<std::string> filters;
-    std::string filename;  // as the subtitles filter holds it
+    std::string filename; // as the subtitles filter holds it
     int64_t streamIndex = -1;
     ZTAVFramePtr output;
 };
@@ -33,8 +33,8 @@ BurnIn burnIn(const AVFrame *picture, AVRational timeBase, const std::string &pa
 {
     BurnIn result;
     auto frame = ZTRef<ZTVideoFrame>::adopt(new ZTVideoFrame(deepCopy(picture), &timeBase));
-    auto graph = ZTRef<ZTFilterGraph>::adopt(
-        new ZTFilterGraph(new ZTBufferSrcParameter(frame->videoDescription(), nullptr)));
+    auto graph =
+        ZTRef<ZTFilterGraph>::adopt(new ZTFilterGraph(new ZTBufferSrcParameter(frame->videoDescription(), nullptr)));
     auto subtitles = ZTRef<ZTSubtitleParameter>::adopt(new ZTSubtitleParameter(path.c_str(), streamIndex));
     graph->addParameter(subtitles.get());
     testing::internal::CaptureStdout();

@@ -23,12 +23,9 @@ TEST(ZTSubtitleTextEncoding, FindsTheEncodingAndGivesTheSameTextAsTheUtf8File)
         const char *encoding;
         const char *utf8File;
     } cases[] = {
-        {"enc_hans.srt", "UTF-8", "enc_hans.srt"},
-        {"enc_hans_bom.srt", "UTF-8", "enc_hans.srt"},
-        {"enc_hans_gbk.srt", "GB18030", "enc_hans.srt"},
-        {"enc_hant_big5.srt", "BIG5", "enc_hant.srt"},
-        {"enc_ja_sjis.srt", "SHIFT_JIS", "enc_ja.srt"},
-        {"enc_latin_1252.srt", "WINDOWS-1252", "enc_latin.srt"},
+        {"enc_hans.srt", "UTF-8", "enc_hans.srt"},       {"enc_hans_bom.srt", "UTF-8", "enc_hans.srt"},
+        {"enc_hans_gbk.srt", "GB18030", "enc_hans.srt"}, {"enc_hant_big5.srt", "BIG5", "enc_hant.srt"},
+        {"enc_ja_sjis.srt", "SHIFT_JIS", "enc_ja.srt"},  {"enc_latin_1252.srt", "WINDOWS-1252", "enc_latin.srt"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
@@ -45,7 +42,9 @@ TEST(ZTSubtitleTextEncoding, FindsTheEncodingAndGivesTheSameTextAsTheUtf8File)
 TEST(ZTSubtitleTextEncoding, ReadsUtf16ByItsMarkAndDropsTheMark)
 {
     // "Aé" after the mark, in both byte orders.
-    const std::string little("\xFF\xFE" "A\0\xE9\0", 6);
+    const std::string little("\xFF\xFE"
+                             "A\0\xE9\0",
+                             6);
     const std::string big("\xFE\xFF\0A\0\xE9", 6);
     for (const std::string &bytes : {little, big}) {
         std::string text;
@@ -75,15 +74,14 @@ TEST(ZTSubtitleTextEncoding, TellsWellFormedUtf8)
         std::string bytes;
         bool valid;
     } cases[] = {
-        {"plain ascii", true},
-        {"\xE4\xB8\xAD\xE6\x96\x87", true},       // 中文
-        {"\xF0\x9F\x98\x80", true},               // U+1F600
-        {"\xC0\xAF", false},                      // overlong '/'
-        {"\xE0\x80\xAF", false},                  // overlong, three bytes
-        {"\xED\xA0\x80", false},                  // a surrogate
-        {"\xF4\x90\x80\x80", false},              // past U+10FFFF
-        {"\xE4\xB8", false},                      // cut short
-        {"caf\xE9", false},                       // Latin-1
+        {"plain ascii", true},       {"\xE4\xB8\xAD\xE6\x96\x87", true}, // 中文
+        {"\xF0\x9F\x98\x80", true},                                      // U+1F600
+        {"\xC0\xAF", false},                                             // overlong '/'
+        {"\xE0\x80\xAF", false},                                         // overlong, three bytes
+        {"\xED\xA0\x80", false},                                         // a surrogate
+        {"\xF4\x90\x80\x80", false},                                     // past U+10FFFF
+        {"\xE4\xB8", false},                                             // cut short
+        {"caf\xE9", false},                                              // Latin-1
     };
     for (const Case &c : cases)
         EXPECT_EQ(ZTSubtitleTextEncoding::isValidUtf8(c.bytes), c.valid) << c.bytes;

@@ -101,17 +101,14 @@ TEST_P(DisplayMatrixOrientation, TurnsAsTheMatrixDoes)
     EXPECT_EQ(orientation.horizontalFlip(), matrixCase.mirrored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Matrices, DisplayMatrixOrientation,
-                         testing::Values(MatrixCase{"upright", 0, false, 0}, MatrixCase{"quarter", 90, false, 90},
-                                         MatrixCase{"minus_quarter", -90, false, 270},
-                                         MatrixCase{"half", 180, false, 180},
-                                         MatrixCase{"three_quarters", 270, false, 270},
-                                         MatrixCase{"nearly_quarter", 89.6, false, 90},
-                                         MatrixCase{"mirrored", 0, true, 0},
-                                         MatrixCase{"quarter_mirrored", 90, true, 90},
-                                         MatrixCase{"minus_quarter_mirrored", -90, true, 270},
-                                         MatrixCase{"half_mirrored", 180, true, 180}),
-                         [](const testing::TestParamInfo<MatrixCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Matrices, DisplayMatrixOrientation,
+    testing::Values(MatrixCase{"upright", 0, false, 0}, MatrixCase{"quarter", 90, false, 90},
+                    MatrixCase{"minus_quarter", -90, false, 270}, MatrixCase{"half", 180, false, 180},
+                    MatrixCase{"three_quarters", 270, false, 270}, MatrixCase{"nearly_quarter", 89.6, false, 90},
+                    MatrixCase{"mirrored", 0, true, 0}, MatrixCase{"quarter_mirrored", 90, true, 90},
+                    MatrixCase{"minus_quarter_mirrored", -90, true, 270}, MatrixCase{"half_mirrored", 180, true, 180}),
+    [](const testing::TestParamInfo<MatrixCase> &info) { return std::string(info.param.name); });
 
 TEST(DisplayOrientation, UprightWithoutAMatrix)
 {

@@ -26,8 +26,8 @@ class RunningThumbnailer {
 public:
     RunningThumbnailer(const QString &fixture, ThumbnailRecorder &recorder, int width = Width,
                        int64_t cacheBytes = ZTThumbnailer::DefaultCacheBytes)
-        : m_thumbnailer(ZTRef<ZTThumbnailer>::adopt(
-              new ZTThumbnailer(fixturePathUtf8(fixture).c_str(), width, cacheBytes)))
+        : m_thumbnailer(
+            ZTRef<ZTThumbnailer>::adopt(new ZTThumbnailer(fixturePathUtf8(fixture).c_str(), width, cacheBytes)))
     {
         m_thumbnailer->setDelegate(&recorder);
         EXPECT_TRUE(m_thumbnailer->startWorker());
@@ -198,8 +198,7 @@ TEST(Thumbnailer, StoppingWithWorkWaitingLeavesNothingBehind)
     const int before = ZTThumbnailer::liveCount();
     ThumbnailRecorder recorder;
     {
-        auto thumbnailer = ZTRef<ZTThumbnailer>::adopt(
-            new ZTThumbnailer(fixturePathUtf8("thumbs_gop.mkv").c_str()));
+        auto thumbnailer = ZTRef<ZTThumbnailer>::adopt(new ZTThumbnailer(fixturePathUtf8("thumbs_gop.mkv").c_str()));
         thumbnailer->setDelegate(&recorder);
         ASSERT_TRUE(thumbnailer->startWorker());
         ASSERT_EQ(recorder.waitOpened(), 0);
@@ -255,8 +254,8 @@ TEST(Thumbnailer, FilesWithoutVideoOpenWithoutPictures)
 
 TEST(Thumbnailer, UnreadableFilesReportFfmpegsError)
 {
-    for (const QString &path : {fixturePath("ui_not_media.txt"), fixturePath("in_empty.mp4"),
-                                QStringLiteral("/nonexistent/clip.mp4")}) {
+    for (const QString &path :
+         {fixturePath("ui_not_media.txt"), fixturePath("in_empty.mp4"), QStringLiteral("/nonexistent/clip.mp4")}) {
         SCOPED_TRACE(path.toStdString());
         ThumbnailRecorder recorder;
         auto thumbnailer = ZTRef<ZTThumbnailer>::adopt(new ZTThumbnailer(path.toUtf8().constData()));

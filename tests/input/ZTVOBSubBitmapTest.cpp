@@ -80,11 +80,10 @@ TEST(ZTVOBSubBitmap, ReadsEvenAndOddRowsFromTheirOwnFieldsAlignedToBytes)
 {
     // Top field: row 0 = 1x1 then rest 2 (odd nibble count, padded), row 2 = rest 3.
     // Bottom field: row 1 = 2x3 then rest 0, row 3 = rest 1.
-    const std::vector<uint8_t> unit = {0, 0, 0, 0,
-                                       0x50, 0x00, 0x20, // top, row 0: "5" "0002" + pad
-                                       0x00, 0x03,       // top, row 2
-                                       0xb0, 0x00, 0x00, // bottom, row 1: "b" "0000" + pad
-                                       0x00, 0x01};      // bottom, row 3
+    const std::vector<uint8_t> unit = {0,    0,    0,    0, 0x50, 0x00, 0x20, // top, row 0: "5" "0002" + pad
+                                       0x00, 0x03,                            // top, row 2
+                                       0xb0, 0x00, 0x00,                      // bottom, row 1: "b" "0000" + pad
+                                       0x00, 0x01};                           // bottom, row 3
     ZTVOBSubBitmap bitmap(8, 4);
     bitmap.decode(unit.data(), static_cast<int>(unit.size()), 4, 9, indexColours());
     EXPECT_EQ(describe(runsOfRow(bitmap, 0)), describe({{1, 1}, {2, 7}}));
@@ -115,12 +114,12 @@ TEST(ZTVOBSubBitmap, CropsToTheVisiblePixels)
 {
     // 12x6, all transparent except colour 2 at (3,1)-(4,1) and colour 1 at (9,4).
     const ZTVOBSubBitmap::Colours colours = indexColours();
-    std::vector<uint8_t> top = {0x00, 0x00,       // row 0: rest 0
-                                0x00, 0x00,       // row 2: rest 0
+    std::vector<uint8_t> top = {0x00, 0x00,              // row 0: rest 0
+                                0x00, 0x00,              // row 2: rest 0
                                 0x24, 0x50, 0x00, 0x00}; // row 4: 9x0, 1x1, rest 0
-    std::vector<uint8_t> bottom = {0xc9, 0x00, 0x00, // row 1: 3x0, 2x2, rest 0
-                                   0x00, 0x00,       // row 3
-                                   0x00, 0x00};      // row 5
+    std::vector<uint8_t> bottom = {0xc9, 0x00, 0x00,     // row 1: 3x0, 2x2, rest 0
+                                   0x00, 0x00,           // row 3
+                                   0x00, 0x00};          // row 5
     std::vector<uint8_t> data(4, 0);
     data.insert(data.end(), top.begin(), top.end());
     data.insert(data.end(), bottom.begin(), bottom.end());

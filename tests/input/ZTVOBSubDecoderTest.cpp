@@ -130,11 +130,11 @@ TEST(ZTVOBSubDecoder, TransparencyDecidesVisibilityAndFadeOut)
 {
     struct Case {
         const char *name;
-        Bytes firstTransparency;      // at date 0
-        Bytes laterTransparency;      // at date 100 (empty: none)
+        Bytes firstTransparency; // at date 0
+        Bytes laterTransparency; // at date 100 (empty: none)
         bool visible;
-        int64_t endDate;              // the stop command is at date 200
-        int alpha;                    // of the red pixels
+        int64_t endDate; // the stop command is at date 200
+        int alpha;       // of the red pixels
     };
     const Case cases[] = {
         {"all colours transparent", command::transparency(0, 0, 0, 0), {}, false, 0, 0},
@@ -142,14 +142,15 @@ TEST(ZTVOBSubDecoder, TransparencyDecidesVisibilityAndFadeOut)
          command::transparency(0, 0, 8, 0), true, 100, 240},
         {"a higher sum replaces the values", command::transparency(0, 0, 8, 0), command::transparency(0, 0, 15, 0),
          true, 200, 240},
-        {"an equal sum changes nothing", command::transparency(0, 0, 15, 0), command::transparency(0, 15, 0, 0),
-         true, 200, 240},
+        {"an equal sum changes nothing", command::transparency(0, 0, 15, 0), command::transparency(0, 15, 0, 0), true,
+         200, 240},
         {"half transparent", command::transparency(0, 0, 8, 0), {}, true, 200, 128},
     };
     const Fields fields = encodeFields(filled(8, 4, 1));
     for (const Case &c : cases) {
-        Sequence show{0, {command::start(), command::colours(3, 2, 1, 0), c.firstTransparency,
-                          command::area(0, 0, 7, 3), command::fieldOffsets(fields)}};
+        Sequence show{0,
+                      {command::start(), command::colours(3, 2, 1, 0), c.firstTransparency, command::area(0, 0, 7, 3),
+                       command::fieldOffsets(fields)}};
         std::vector<Sequence> sequences = {show};
         if (!c.laterTransparency.empty())
             sequences.push_back({100, {c.laterTransparency}});
@@ -280,11 +281,10 @@ TEST(ZTVOBSubDecoder, AnAreaWithoutPixelsGivesNoFrame)
     const Fields fields = encodeFields(filled(4, 2, 1));
     const int corners[][4] = {{10, 0, 9, 1}, {0, 10, 3, 9}, {200, 0, 100, 1}, {0, 300, 3, 20}};
     for (const auto &c : corners) {
-        const Bytes unit = buildUnit(fields.data, {{0,
-                                                    {command::start(), command::colours(3, 2, 1, 0),
-                                                     command::transparency(15, 15, 15, 0),
-                                                     command::area(c[0], c[1], c[2], c[3]),
-                                                     command::fieldOffsets(fields)}}});
+        const Bytes unit = buildUnit(
+            fields.data, {{0,
+                           {command::start(), command::colours(3, 2, 1, 0), command::transparency(15, 15, 15, 0),
+                            command::area(c[0], c[1], c[2], c[3]), command::fieldOffsets(fields)}}});
         auto decoder = makeDecoder();
         EXPECT_EQ(capturedOutputOf([&] { EXPECT_FALSE(feed(*decoder, unit, 0)); }), "")
             << c[0] << "," << c[1] << " - " << c[2] << "," << c[3];
@@ -300,10 +300,10 @@ TEST(ZTVOBSubDecoder, CropsToTheVisibleAreaInPaletteColours)
         for (int x = 5; x <= 94; ++x)
             bitmap[y][x] = y >= 19 ? 3 : x <= 80 ? 1 : 2;
     const Fields fields = encodeFields(bitmap);
-    const Bytes unit = buildUnit(fields.data, {{0,
-                                                {command::start(), command::colours(3, 2, 1, 0),
-                                                 command::transparency(8, 15, 15, 0), command::area(40, 60, 139, 89),
-                                                 command::fieldOffsets(fields)}}});
+    const Bytes unit =
+        buildUnit(fields.data, {{0,
+                                 {command::start(), command::colours(3, 2, 1, 0), command::transparency(8, 15, 15, 0),
+                                  command::area(40, 60, 139, 89), command::fieldOffsets(fields)}}});
     auto decoder = makeDecoder();
     ZTRef<ZTSubtitleFrame> frame = feed(*decoder, unit, 0);
     ASSERT_TRUE(frame);

@@ -322,8 +322,7 @@ void setOrClear(const char *name, const std::string &value)
 
 SdlAudioScope::SdlAudioScope(const char *driver, int diskDelayMs)
 {
-    m_file = (testOutputDir() + QStringLiteral("/audio-%1-%2.raw").arg(getpid()).arg(++scopeCounter))
-                 .toStdString();
+    m_file = (testOutputDir() + QStringLiteral("/audio-%1-%2.raw").arg(getpid()).arg(++scopeCounter)).toStdString();
     QFile::remove(QString::fromStdString(m_file));
     for (const char *name : SdlVariables) {
         const char *value = getenv(name);

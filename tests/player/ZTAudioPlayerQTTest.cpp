@@ -141,9 +141,10 @@ TEST(ZTAudioLimiter, GainsUpToOneOnlyScaleTruncatingTowardZero)
         int16_t in;
         int16_t out;
     } cases[] = {
-        {0.5f, -3, -1},      {0.5f, 3, 1},          {0.5f, 30000, 15000}, {0.5f, -32768, -16384},
-        {0.0f, -32768, 0},   {1.0f, -32768, -32768}, {1.0f, 32767, 32767},
-        {std::numeric_limits<float>::quiet_NaN(), 1200, 0},
+        {0.5f, -3, -1},       {0.5f, 3, 1},
+        {0.5f, 30000, 15000}, {0.5f, -32768, -16384},
+        {0.0f, -32768, 0},    {1.0f, -32768, -32768},
+        {1.0f, 32767, 32767}, {std::numeric_limits<float>::quiet_NaN(), 1200, 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(throughLimiter({c.in}, c.gain, 1), std::vector<int16_t>{c.out}) << c.in << " x " << c.gain;

@@ -208,7 +208,7 @@ TEST(ZTPlayerRequestQueue, WakeUpsForDroppedRequestsLeadToAnotherWait)
 {
     auto queue = newQueue();
     post(queue.get(), Type::Play);
-    post(queue.get(), Type::Play); // dropped, but the worker is woken twice
+    post(queue.get(), Type::Play);   // dropped, but the worker is woken twice
     post(queue.get(), Type::Redraw); // dropped after Play as well
     auto first = ZTRef<ZTPlayerRequest>::adopt(queue->pop());
     EXPECT_EQ(first->type(), Type::Play);

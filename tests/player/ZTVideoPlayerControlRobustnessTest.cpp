@@ -46,7 +46,10 @@ struct BlockedPlayer {
         source.openGate();
         player->release();
     }
-    bool blocked() { return waitUntil([&] { return source.fetchWaitingAtGate(); }); }
+    bool blocked()
+    {
+        return waitUntil([&] { return source.fetchWaitingAtGate(); });
+    }
     void push(Type type)
     {
         auto *request = new ZTPlayerRequest(type);
@@ -100,7 +103,8 @@ TEST_F(PlayerWithoutSound, PlaybackStillReachesItsEndOnce)
 
 TEST_F(PlayerRobustness, PauseWaitsForTheWorkerAndReportsPaused)
 {
-    ScriptedSource *source = makeSource(ScriptedSource::evenTimes(10 * Second, FrameInterval), 10 * Second, 10 * Second);
+    ScriptedSource *source =
+        makeSource(ScriptedSource::evenTimes(10 * Second, FrameInterval), 10 * Second, 10 * Second);
     load(source);
     control->play();
     ASSERT_TRUE(waitForState(State::Playing));
@@ -181,8 +185,8 @@ TEST_F(PlayerRobustness, PlayAfterSeekingBackPlaysEndedVideoAgain)
 // the pictures back, not leave them frozen.
 TEST_F(PlayerRobustness, SeekingBackWhilePlayingRestartsEndedVideo)
 {
-    ScriptedSource *source = makeSource(ScriptedSource::evenTimes(8 * FrameInterval, FrameInterval), 10 * Second,
-                                        10 * Second);
+    ScriptedSource *source =
+        makeSource(ScriptedSource::evenTimes(8 * FrameInterval, FrameInterval), 10 * Second, 10 * Second);
     load(source);
     control->play();
     ASSERT_TRUE(waitUntil([&] { return source->pictureFetches() > 8; })); // the video has ended
@@ -338,7 +342,8 @@ TEST_F(PlayerRobustness, PicturesKeepTheirPaceWhenTheSoundNeverComes)
 
 TEST_F(PlayerRobustness, AStormOfCommandsLeavesPlaybackRunning)
 {
-    ScriptedSource *source = makeSource(ScriptedSource::evenTimes(60 * Second, FrameInterval), 60 * Second, 60 * Second);
+    ScriptedSource *source =
+        makeSource(ScriptedSource::evenTimes(60 * Second, FrameInterval), 60 * Second, 60 * Second);
     load(source);
     control->play();
     stormOfCommands(500, 59 * Second, 20240611);

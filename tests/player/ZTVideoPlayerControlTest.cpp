@@ -197,9 +197,8 @@ TEST_F(PlayerControl, TheEndIsReportedExactlyOnce)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const int endsBefore = delegate.count(Kind::Ended);
-        ScriptedSource *source = makeSource(c.video ? ScriptedSource::evenTimes(600000, FrameInterval)
-                                                    : std::vector<int64_t>{},
-                                            c.audio, 600000);
+        ScriptedSource *source = makeSource(
+            c.video ? ScriptedSource::evenTimes(600000, FrameInterval) : std::vector<int64_t>{}, c.audio, 600000);
         load(source);
         EXPECT_EQ(control->audioOutput() != nullptr, c.audio > 0);
         ASSERT_EQ(control->play(), 0);
@@ -275,8 +274,8 @@ TEST_F(PlayerControl, FrameStepsMoveOnePictureAndPlayingResumesTheSoundAtThePict
     stepTo(false, 2 * FrameInterval);
     stepTo(false, FrameInterval);
     stepTo(false, 0);
-    EXPECT_EQ(source->seekTargets(), (std::vector<int64_t>{3 * FrameInterval - 1, 2 * FrameInterval - 1,
-                                                           FrameInterval - 1}));
+    EXPECT_EQ(source->seekTargets(),
+              (std::vector<int64_t>{3 * FrameInterval - 1, 2 * FrameInterval - 1, FrameInterval - 1}));
     const int shown = output->pictureCount();
     control->stepBackward();
     std::this_thread::sleep_for(std::chrono::milliseconds(150));

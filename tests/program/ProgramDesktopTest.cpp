@@ -51,8 +51,8 @@ QList<QPair<QString, double>> storedPlaylist(const QSettings &store)
     QList<QPair<QString, double>> entries;
     for (const QVariant &entry : store.value(PlaylistKey).toList()) {
         const QJsonObject object = entry.toJsonObject();
-        entries.append({object.value("VideoPlayerKey-url").toString(),
-                        object.value("VideoPlayerKey-pos").toDouble() / 1e6});
+        entries.append(
+            {object.value("VideoPlayerKey-url").toString(), object.value("VideoPlayerKey-pos").toDouble() / 1e6});
     }
     return entries;
 }
@@ -117,8 +117,10 @@ bool waitForLeftPicture(ProgramRun &run)
 bool callPlayer(const SessionBus &bus, const QString &method, const QStringList &arguments = {})
 {
     bool ok = false;
-    bus.run("gdbus", QStringList{"call", "--session", "--dest", kService, "--object-path", "/org/mpris/MediaPlayer2",
-                                 "--method", method} + arguments,
+    bus.run("gdbus",
+            QStringList{"call", "--session", "--dest", kService, "--object-path", "/org/mpris/MediaPlayer2", "--method",
+                        method}
+                + arguments,
             &ok);
     return ok;
 }
@@ -174,12 +176,10 @@ TEST_P(QuitSignal, EndsTheProgramLikeClosingTheWindow)
     EXPECT_NEAR(store->value(VolumeKey).toDouble(), 0.9, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, QuitSignal, testing::Values(SIGTERM, SIGINT, SIGHUP),
-                         [](const testing::TestParamInfo<int> &info) {
-                             return std::string(info.param == SIGTERM ? "SIGTERM"
-                                                : info.param == SIGINT ? "SIGINT"
-                                                                       : "SIGHUP");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Program, QuitSignal, testing::Values(SIGTERM, SIGINT, SIGHUP), [](const testing::TestParamInfo<int> &info) {
+        return std::string(info.param == SIGTERM ? "SIGTERM" : info.param == SIGINT ? "SIGINT" : "SIGHUP");
+    });
 
 TEST(ProgramState, AKilledProgramHasAlreadyStoredWhatItPlayed)
 {
@@ -255,8 +255,8 @@ TEST(ProgramDesktop, MediaControlsOnTheSessionBus)
 
     // PlayPause as a media key sends it (dbus-send), and back.
     bool ok = false;
-    bus.run("dbus-send", {"--session", "--print-reply", "--dest=" + kService, "/org/mpris/MediaPlayer2",
-                          kPlayer + ".PlayPause"},
+    bus.run("dbus-send",
+            {"--session", "--print-reply", "--dest=" + kService, "/org/mpris/MediaPlayer2", kPlayer + ".PlayPause"},
             &ok);
     ASSERT_TRUE(ok);
     EXPECT_TRUE(waitWithEvents([&] { return bus.property(kService, kPlayer, "PlaybackStatus").contains("'Paused'"); }));
@@ -265,24 +265,29 @@ TEST(ProgramDesktop, MediaControlsOnTheSessionBus)
     playFor(1000);
     EXPECT_NEAR(numberIn(bus.property(kService, kPlayer, "Position")), pausedAt, 100000) << "paused";
     ASSERT_TRUE(callPlayer(bus, kPlayer + ".PlayPause"));
-    EXPECT_TRUE(waitWithEvents([&] { return bus.property(kService, kPlayer, "PlaybackStatus").contains("'Playing'"); }));
+    EXPECT_TRUE(
+        waitWithEvents([&] { return bus.property(kService, kPlayer, "PlaybackStatus").contains("'Playing'"); }));
     EXPECT_TRUE(waitWithEvents([&] { return run.sound().size() > soundWhilePaused + 20000; }));
 
     // Seek 5 s on from where it is.
     const double before = numberIn(bus.property(kService, kPlayer, "Position"));
     ASSERT_TRUE(callPlayer(bus, kPlayer + ".Seek", {"5000000"}));
     double after = -1;
-    EXPECT_TRUE(waitWithEvents([&] {
-        after = numberIn(bus.property(kService, kPlayer, "Position"));
-        return after >= before + 5000000;
-    }, 10000)) << "before " << before << ", after " << after;
+    EXPECT_TRUE(waitWithEvents(
+        [&] {
+            after = numberIn(bus.property(kService, kPlayer, "Position"));
+            return after >= before + 5000000;
+        },
+        10000))
+        << "before " << before << ", after " << after;
     EXPECT_LT(after, before + 8000000);
 
     // Metadata: the title, the length ffprobe gives, the file and its cover.
     const QByteArray metadata = bus.property(kService, kPlayer, "Metadata");
     EXPECT_EQ(metadataText(metadata, "xesam:title"), "Song With Cover") << metadata.constData();
     EXPECT_EQ(metadataText(metadata, "xesam:url"), QUrl::fromLocalFile(music).toString());
-    const qint64 probed = probeMicroseconds(probeMedia(music, {"-show_format"}).value("format").toObject().value("duration"));
+    const qint64 probed =
+        probeMicroseconds(probeMedia(music, {"-show_format"}).value("format").toObject().value("duration"));
     EXPECT_NEAR(static_cast<double>(metadataNumber(metadata, "mpris:length")), static_cast<double>(probed), 100000.0)
         << metadata.constData();
     EXPECT_TRUE(metadataText(metadata, "mpris:trackid").startsWith("/")) << metadata.constData();
@@ -323,7 +328,8 @@ TEST(ProgramDesktop, ATextFileNamedLikeAVideoIsReportedAndPlaybackGoesOn)
     QDir().mkpath(TAVREL_BINARY_DIR "/test-output");
     QProcess::execute("import", {"-window", "root", TAVREL_BINARY_DIR "/test-output/program-open-failure.png"});
     EXPECT_TRUE(bus.property(kService, kPlayer, "PlaybackStatus").contains("'Playing'"));
-    EXPECT_EQ(metadataText(bus.property(kService, kPlayer, "Metadata"), "xesam:url"), QUrl::fromLocalFile(clip).toString());
+    EXPECT_EQ(metadataText(bus.property(kService, kPlayer, "Metadata"), "xesam:url"),
+              QUrl::fromLocalFile(clip).toString());
 
     ASSERT_TRUE(run.closeWindow());
     ASSERT_EQ(run.waitForExit(), 0) << run.output().toStdString();
@@ -348,9 +354,13 @@ TEST(ProgramDesktop, AFileOpenedWhileThePlayerRunsGoesToThatPlayer)
     second.setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus.address());
     second.start({music});
     EXPECT_EQ(second.waitForEnd(30000), 0) << second.output().toStdString();
-    EXPECT_TRUE(waitWithEvents([&] {
-        return metadataText(bus.property(kService, kPlayer, "Metadata"), "xesam:url") == QUrl::fromLocalFile(music).toString();
-    }, 30000)) << bus.property(kService, kPlayer, "Metadata").constData();
+    EXPECT_TRUE(waitWithEvents(
+        [&] {
+            return metadataText(bus.property(kService, kPlayer, "Metadata"), "xesam:url")
+                   == QUrl::fromLocalFile(music).toString();
+        },
+        30000))
+        << bus.property(kService, kPlayer, "Metadata").constData();
 
     // Turned off in the settings: a player of its own.
     ProgramRun separate;

@@ -126,9 +126,8 @@ unsigned ProgramRun::windowId()
     waitWithEvents([&] {
         if (m_process.state() == QProcess::NotRunning)
             return true;
-        const QList<QByteArray> ids = runTool("xdotool", {"search", "--onlyvisible", "--pid", pid, "--name",
-                                                          "Tavrel Video Player$"})
-                                          .split('\n');
+        const QList<QByteArray> ids =
+            runTool("xdotool", {"search", "--onlyvisible", "--pid", pid, "--name", "Tavrel Video Player$"}).split('\n');
         unsigned found = 0;
         for (const QByteArray &id : ids) {
             const unsigned window = id.trimmed().toUInt();
@@ -212,9 +211,9 @@ int ProgramRun::waitForExit()
     // A program that will not end is a fault to find: where each of its
     // threads waits goes into the failure's output.
     if (!ended())
-        m_output += "\nthe program did not end; its threads:\n" +
-                    runTool("gdb", {"-p", QString::number(m_process.processId()), "-batch", "-ex",
-                                    "thread apply all bt 25"});
+        m_output +=
+            "\nthe program did not end; its threads:\n"
+            + runTool("gdb", {"-p", QString::number(m_process.processId()), "-batch", "-ex", "thread apply all bt 25"});
     for (const QFileInfo &report : QDir(m_home.path()).entryInfoList({"sanitizer.*"}, QDir::Files)) {
         QFile file(report.filePath());
         if (file.open(QIODevice::ReadOnly))

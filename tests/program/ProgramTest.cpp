@@ -143,13 +143,15 @@ bool showsGrid(const QImage &shot, int top, const QImage &reference)
         for (double fx : {0.25, 0.75}) {
             const QPoint at(static_cast<int>(origin.x() + fx * shown.width()),
                             static_cast<int>(origin.y() + fy * shown.height()));
-            const QPoint inReference(static_cast<int>(fx * reference.width()), static_cast<int>(fy * reference.height()));
+            const QPoint inReference(static_cast<int>(fx * reference.width()),
+                                     static_cast<int>(fy * reference.height()));
             if (!coloursNear(shot.pixel(at), reference.pixel(inReference), OracleTolerance))
                 return false;
         }
     }
     // Beside a tall picture, the window stays black.
-    return shown.width() > area.width() - 4 || qGray(shot.pixel(static_cast<int>(origin.x()) - 4, top + area.height() / 4)) < 10;
+    return shown.width() > area.width() - 4
+           || qGray(shot.pixel(static_cast<int>(origin.x()) - 4, top + area.height() / 4)) < 10;
 }
 
 } // namespace
@@ -297,8 +299,9 @@ TEST(Program, AFileResumesAfterARestartAndFromTheRecentFiles)
     // Started again without arguments, it goes on from there.
     run.start({});
     ASSERT_NE(run.windowId(), 0u) << run.output().toStdString();
-    EXPECT_TRUE(waitWithEvents([&] { return run.windowTitle() == QString::fromUtf8("long.mp4 \u2014 Tavrel Video Player"); }))
-        << run.windowTitle().toStdString();
+    EXPECT_TRUE(waitWithEvents([&] {
+        return run.windowTitle() == QString::fromUtf8("long.mp4 \u2014 Tavrel Video Player");
+    })) << run.windowTitle().toStdString();
     ASSERT_TRUE(waitForSeconds(run, 1.5));
     ASSERT_TRUE(run.closeWindow());
     ASSERT_EQ(run.waitForExit(), 0) << run.output().toStdString();

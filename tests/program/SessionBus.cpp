@@ -41,6 +41,6 @@ QByteArray SessionBus::run(const QString &program, const QStringList &arguments,
 
 QByteArray SessionBus::property(const QString &service, const QString &interface, const QString &name) const
 {
-    return run("gdbus", {"call", "--session", "--dest", service, "--object-path", "/org/mpris/MediaPlayer2",
-                         "--method", "org.freedesktop.DBus.Properties.Get", interface, name});
+    return run("gdbus", {"call", "--session", "--dest", service, "--object-path", "/org/mpris/MediaPlayer2", "--method",
+                         "org.freedesktop.DBus.Properties.Get", interface, name});
 }

@@ -177,8 +177,9 @@ TEST_F(WiringTest, AnUnplayableCommandLineFileChangesNothingAndTheCurrentEntryRe
         {m_folder.filePath("missing.mp4"),
          {"Cannot Play File|\u201Cmissing.mp4\u201D cannot be played.|The file does not exist. It may have been "
           "moved, renamed or deleted."}},
-        {m_folder.path(), {"Cannot Play File|\u201C" + QFileInfo(m_folder.path()).fileName()
-                               + "\u201D cannot be played.|It is a folder, not a file."}},
+        {m_folder.path(),
+         {"Cannot Play File|\u201C" + QFileInfo(m_folder.path()).fileName()
+          + "\u201D cannot be played.|It is a folder, not a file."}},
         {QString(), {}},
     };
     for (const auto &c : cases) {
@@ -241,7 +242,8 @@ TEST_F(WiringTest, ChangesAreStoredSoonAfterwardsByReplacingTheStoreFile)
     // Written to a new file that replaced the old one: a reader (or a kill)
     // never meets a half-written store.
     EXPECT_NE(identity(), before);
-    EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
+    EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(file).fileName()});
 }
 
 TEST_F(WiringTest, NothingPlaysWithoutAFileOrAStoredEntry)

@@ -67,10 +67,9 @@ QImage ffmpegPictureOf(const AVFrame *picture, const QString &filters)
     }
     raw.flush();
     const QString size = QStringLiteral("%1x%2").arg(picture->width).arg(picture->height);
-    const TestProcessResult result =
-        runTestProcess("ffmpeg", {"-v", "error", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", size, "-i",
-                                  raw.fileName(), "-vf", filters, "-frames:v", "1", "-f", "image2pipe", "-c:v", "png",
-                                  "-"});
+    const TestProcessResult result = runTestProcess(
+        "ffmpeg", {"-v", "error", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", size, "-i", raw.fileName(), "-vf",
+                   filters, "-frames:v", "1", "-f", "image2pipe", "-c:v", "png", "-"});
     QImage image = QImage::fromData(result.standardOutput, "PNG");
     EXPECT_FALSE(image.isNull()) << result.standardError.toStdString();
     return image.convertToFormat(QImage::Format_ARGB32);
@@ -159,7 +158,10 @@ int GeneratedSource::nextVideoFrame(ZTVideoFrame **frame)
         return ZTPullResult::Ended;
     const int index = m_next++;
     *frame = makePlanarFrame(
-        m_width, m_height, [](int, int) { return 128; }, [](int, int) { return Yuv{0, 128, 128}; },
+        m_width, m_height, [](int, int) { return 128; },
+        [](int, int) {
+            return Yuv{0, 128, 128};
+        },
         index * IntervalUs);
     return ZTPullResult::Frame;
 }

@@ -19,7 +19,6 @@ struct AVFrame;
 class ZTVideoPlayerControl;
 class ZTVideoQuickItem;
 
-
 // ffmpeg's RGB for a picture made in memory (planar 4:2:0, even sizes),
 // through the given filter chain (which converts it to RGB).
 QImage ffmpegPictureOf(const AVFrame *picture, const QString &filters);

@@ -30,7 +30,8 @@ const QPointF BlockCentres[] = {{0.25, 0.25}, {0.75, 0.25}, {0.25, 0.75}, {0.75,
 class ShownClip {
 public:
     ShownClip(const QString &path, QSize itemSize, int deinterlace = ZTDeinterlacer::Auto)
-        : control(new ZTVideoPlayerControl), source(path.toStdString(), false),
+        : control(new ZTVideoPlayerControl),
+          source(path.toStdString(), false),
           scene(std::make_unique<VideoScene>(itemSize, control))
     {
         EXPECT_TRUE(source.isOpen()) << path.toStdString();
@@ -56,8 +57,8 @@ void expectBlocksLikeFfmpeg(const QImage &window, const QRectF &picture, const Q
         const QRgb shown = window.pixel(pointIn(picture, centre.x(), centre.y()));
         const QRgb expected = reference.pixel(pointIn(reference.rect(), centre.x(), centre.y()));
         EXPECT_TRUE(coloursNear(shown, expected, OracleTolerance))
-            << "block at " << centre.x() << "," << centre.y() << ": " << colourText(shown).toStdString()
-            << " expected " << colourText(expected).toStdString();
+            << "block at " << centre.x() << "," << centre.y() << ": " << colourText(shown).toStdString() << " expected "
+            << colourText(expected).toStdString();
     }
 }
 
@@ -68,9 +69,9 @@ void expectBlocksLikeFfmpeg(const QImage &window, const QRectF &picture, const Q
 TEST(ZTVideoQuickItem, ShowsColourBarsAsTheyWereEncoded)
 {
     const char *clips[] = {
-        "colour_bt601_sd.mkv",    "colour_bt709_hd.mkv",  "colour_hd_untagged.mkv", "colour_nv12_sd.nut",
-        "colour_jpeg_full.mkv",   "colour_10bit_bt709.mkv", "colour_422_bt709.mkv", "colour_444_bt601.mkv",
-        "colour_gbrp.mkv",        "colour_bgr0.mkv",      "colour_bt2020_10bit.mkv",
+        "colour_bt601_sd.mkv",  "colour_bt709_hd.mkv",    "colour_hd_untagged.mkv",  "colour_nv12_sd.nut",
+        "colour_jpeg_full.mkv", "colour_10bit_bt709.mkv", "colour_422_bt709.mkv",    "colour_444_bt601.mkv",
+        "colour_gbrp.mkv",      "colour_bgr0.mkv",        "colour_bt2020_10bit.mkv",
     };
     const QSize itemSize(480, 270);
     for (const char *clip : clips) {
@@ -356,11 +357,19 @@ TEST(ZTVideoQuickItem, PictureForAnotherOutputLeavesTheItemUnchanged)
         VideoScene scene(QSize(320, 180), control);
         ZTVideoQuickItem *item = scene.item();
         ASSERT_EQ(item->outputIndex(), 0);
-        ZTVideoFrame *mine = makePlanarFrame(64, 36, [](int, int) { return 200; }, [](int, int) { return Yuv{0, 128, 128}; });
+        ZTVideoFrame *mine = makePlanarFrame(
+            64, 36, [](int, int) { return 200; },
+            [](int, int) {
+                return Yuv{0, 128, 128};
+            });
         item->drawFrame(mine, item->outputIndex());
         const QImage before = scene.grab();
 
-        ZTVideoFrame *theirs = makePlanarFrame(64, 36, [](int, int) { return 30; }, [](int, int) { return Yuv{0, 90, 200}; });
+        ZTVideoFrame *theirs = makePlanarFrame(
+            64, 36, [](int, int) { return 30; },
+            [](int, int) {
+                return Yuv{0, 90, 200};
+            });
         item->drawFrame(theirs, item->outputIndex() + 1);
         EXPECT_EQ(item->picture().frame(), mine);
         EXPECT_EQ(theirs->retainCount(), 1) << "the other output's reference is left alone";
@@ -382,11 +391,10 @@ TEST(ZTVideoQuickItem, UploadsEachNewPictureOnceIntoTexturesMadeOnlyWhenThePlane
         bool null;
         int allocations, uploads;
     } steps[] = {
-        {64, 36, 1, 1, false, 1, 1},
-        {64, 36, 1, 1, false, 1, 2}, // same size: same textures
-        {64, 36, 4, 3, false, 1, 3}, // another aspect: same planes
-        {80, 36, 4, 3, false, 2, 4}, // size
-        {0, 0, 0, 0, true, 2, 4},    // cleared: nothing to upload
+        {64, 36, 1, 1, false, 1, 1}, {64, 36, 1, 1, false, 1, 2}, // same size: same textures
+        {64, 36, 4, 3, false, 1, 3},                              // another aspect: same planes
+        {80, 36, 4, 3, false, 2, 4},                              // size
+        {0, 0, 0, 0, true, 2, 4},                                 // cleared: nothing to upload
         {80, 36, 4, 3, false, 2, 5},
     };
     int luma = 40;
@@ -395,10 +403,14 @@ TEST(ZTVideoQuickItem, UploadsEachNewPictureOnceIntoTexturesMadeOnlyWhenThePlane
         luma += 25;
         ZTVideoFrame *frame = step.null ? nullptr
                                         : makePlanarFrame(
-                                              step.width, step.height, [&](int, int) { return luma; },
-                                              [](int, int) { return Yuv{0, 128, 128}; }, 0, step.sarNum, step.sarDen);
+                                            step.width, step.height, [&](int, int) { return luma; },
+                                            [](int, int) {
+                                                return Yuv{0, 128, 128};
+                                            },
+                                            0, step.sarNum, step.sarDen);
         const QImage expected =
-            step.null ? QImage() : ffmpegPictureOf(frame->avFrame(), "zscale=matrixin=470bg:rangein=limited,format=gbrp");
+            step.null ? QImage()
+                      : ffmpegPictureOf(frame->avFrame(), "zscale=matrixin=470bg:rangein=limited,format=gbrp");
         item->drawFrame(frame, item->outputIndex());
         const QImage image = scene.grab();
         EXPECT_EQ(item->textureAllocations(), step.allocations);
@@ -425,8 +437,11 @@ TEST(ZTVideoQuickItem, ResizingFitsThePictureAgain)
 {
     VideoScene scene(QSize(400, 300), nullptr);
     ZTVideoQuickItem *item = scene.item();
-    ZTVideoFrame *frame =
-        makePlanarFrame(160, 90, [](int, int) { return 180; }, [](int, int) { return Yuv{0, 100, 160}; });
+    ZTVideoFrame *frame = makePlanarFrame(
+        160, 90, [](int, int) { return 180; },
+        [](int, int) {
+            return Yuv{0, 100, 160};
+        });
     const QRgb colour =
         ffmpegPictureOf(frame->avFrame(), "zscale=matrixin=470bg:rangein=limited,format=gbrp").pixel(80, 45);
     item->drawFrame(frame, item->outputIndex());
@@ -463,8 +478,11 @@ TEST(ZTVideoQuickItem, PictureFollowsTheItemAndStaysUnderItemsAboveIt)
     auto *cover = qobject_cast<QQuickItem *>(rectangle.create());
     ASSERT_TRUE(cover) << rectangle.errorString().toStdString();
     cover->setParentItem(root);
-    ZTVideoFrame *frame =
-        makePlanarFrame(160, 90, [](int, int) { return 180; }, [](int, int) { return Yuv{0, 100, 160}; });
+    ZTVideoFrame *frame = makePlanarFrame(
+        160, 90, [](int, int) { return 180; },
+        [](int, int) {
+            return Yuv{0, 100, 160};
+        });
     const QRgb colour =
         ffmpegPictureOf(frame->avFrame(), "zscale=matrixin=470bg:rangein=limited,format=gbrp").pixel(80, 45);
     item->drawFrame(frame, item->outputIndex());
@@ -483,9 +501,8 @@ TEST(ZTVideoQuickItem, PictureFollowsTheItemAndStaysUnderItemsAboveIt)
         item->setPosition(c.itemAt);
         item->setSize(QSizeF(200, 150));
         const QRectF picture = inItem.translated(c.holderAt + c.itemAt);
-        ASSERT_TRUE(processEventsUntil([&] {
-            return coloursNear(scene.grab().pixel(picture.center().toPoint()), colour, OracleTolerance);
-        }));
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return coloursNear(scene.grab().pixel(picture.center().toPoint()), colour, OracleTolerance); }));
         const QImage image = scene.grab();
         EXPECT_TRUE(coloursNear(image.pixel(picture.topLeft().toPoint() + QPoint(2, 2)), colour, OracleTolerance));
         EXPECT_TRUE(coloursNear(image.pixel(picture.bottomRight().toPoint() - QPoint(2, 2)), colour, OracleTolerance));
@@ -501,8 +518,8 @@ TEST(ZTVideoQuickItem, PictureFollowsTheItemAndStaysUnderItemsAboveIt)
     ASSERT_TRUE(processEventsUntil([&] {
         return coloursNear(scene.grab().pixel((picture.topLeft() + QPointF(4, 4)).toPoint()), qRgb(0, 200, 0), 2);
     }));
-    EXPECT_TRUE(coloursNear(scene.grab().pixel((picture.bottomRight() - QPointF(4, 4)).toPoint()), colour,
-                            OracleTolerance));
+    EXPECT_TRUE(
+        coloursNear(scene.grab().pixel((picture.bottomRight() - QPointF(4, 4)).toPoint()), colour, OracleTolerance));
     item->drawFrame(nullptr, item->outputIndex());
     delete cover;
 }
@@ -531,8 +548,7 @@ TEST(ZTVideoQuickItem, HandMadePicturesShowEverySampleInPlace)
         ZTVideoFrame *topDown = makePlanarFrame(c.width, c.height, luma, chroma);
         const QImage expected = ffmpegPictureOf(topDown->avFrame(), "scale=in_range=tv:out_range=pc,format=rgb24");
         ASSERT_EQ(expected.size(), QSize(c.width, c.height));
-        item->drawFrame(c.bottomUp ? makeBottomUpFrame(c.width, c.height, luma, chroma) : topDown,
-                        item->outputIndex());
+        item->drawFrame(c.bottomUp ? makeBottomUpFrame(c.width, c.height, luma, chroma) : topDown, item->outputIndex());
         if (c.bottomUp)
             topDown->release();
         const QImage image = scene.grab();

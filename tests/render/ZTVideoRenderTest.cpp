@@ -31,7 +31,8 @@ public:
         m_surface.create();
         EXPECT_TRUE(m_context.create());
         EXPECT_TRUE(m_context.makeCurrent(&m_surface));
-        m_framebuffer = std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::CombinedDepthStencil);
+        m_framebuffer =
+            std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::CombinedDepthStencil);
         m_framebuffer->bind();
     }
     ~OffscreenTarget()
@@ -50,9 +51,9 @@ private:
 };
 
 // A renderer drawing one picture into the target's framebuffer.
-std::unique_ptr<ZTVideoRender> drawn(ZTVideoPicture &picture, QSize size, const char *vertex = ZTVideoRender::VertexShaderSource,
-                                     const char *fragment = ZTVideoRender::FragmentShaderSource,
-                                     bool sixteenBit = true)
+std::unique_ptr<ZTVideoRender> drawn(ZTVideoPicture &picture, QSize size,
+                                     const char *vertex = ZTVideoRender::VertexShaderSource,
+                                     const char *fragment = ZTVideoRender::FragmentShaderSource, bool sixteenBit = true)
 {
     auto render = std::make_unique<ZTVideoRender>(ZTVideoRender::Target::Widget);
     render->init(vertex, fragment);
@@ -73,13 +74,13 @@ TEST(ZTVideoRender, PictureFillsTheViewportInOneDirectionAndIsCentred)
         int displayWidth, displayHeight, viewportWidth, viewportHeight;
         QRectF rect;
     } cases[] = {
-        {1920, 1080, 1000, 600, {0, 18, 1000, 563}},  // wider than the viewport: full width
+        {1920, 1080, 1000, 600, {0, 18, 1000, 563}},    // wider than the viewport: full width
         {1440, 1080, 1920, 1080, {240, 0, 1440, 1080}}, // narrower: full height
-        {960, 576, 1000, 600, {0, 0, 1000, 600}},     // 720x576 with 4:3 pixels in a viewport of its aspect
-        {1920, 1080, 1920, 1080, {0, 0, 1920, 1080}}, // exactly the viewport: pixel for pixel
-        {360, 640, 1000, 562, {342, 0, 316, 562}},    // a phone clip turned upright
-        {1920, 1080, 0, 0, {}},                       // no viewport yet
-        {0, 0, 1000, 600, {}},                        // no picture yet
+        {960, 576, 1000, 600, {0, 0, 1000, 600}},       // 720x576 with 4:3 pixels in a viewport of its aspect
+        {1920, 1080, 1920, 1080, {0, 0, 1920, 1080}},   // exactly the viewport: pixel for pixel
+        {360, 640, 1000, 562, {342, 0, 316, 562}},      // a phone clip turned upright
+        {1920, 1080, 0, 0, {}},                         // no viewport yet
+        {0, 0, 1000, 600, {}},                          // no picture yet
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.displayWidth);
@@ -113,8 +114,11 @@ TEST(ZTVideoPicture, TakesTheStoredAndTheShownSizeOfEachPicture)
         SCOPED_TRACE(c.width);
         SCOPED_TRACE(c.rotation);
         ZTVideoFrame *frame = makePlanarFrame(
-            c.width, c.height, [](int, int) { return 100; }, [](int, int) { return Yuv{0, 128, 128}; }, 0, c.sarNum,
-            c.sarDen);
+            c.width, c.height, [](int, int) { return 100; },
+            [](int, int) {
+                return Yuv{0, 128, 128};
+            },
+            0, c.sarNum, c.sarDen);
         frame->setOrientation(ZTDisplayOrientation(c.rotation, c.mirror));
         picture.take(frame);
         EXPECT_NE(picture.serial(), serial) << "each picture is new";
@@ -151,7 +155,11 @@ TEST(ZTVideoRender, ShaderFailuresAreLoggedAndDrawNothing)
         MessageCapture messages;
         ZTVideoPicture picture;
         // Limited-range white.
-        picture.take(makePlanarFrame(32, 24, [](int, int) { return 235; }, [](int, int) { return Yuv{0, 128, 128}; }));
+        picture.take(makePlanarFrame(
+            32, 24, [](int, int) { return 235; },
+            [](int, int) {
+                return Yuv{0, 128, 128};
+            }));
         std::unique_ptr<ZTVideoRender> render = drawn(picture, QSize(64, 48), c.vertex, c.fragment);
         EXPECT_EQ(render->programLinked(), c.drawn);
         const QRgb expected = c.drawn ? qRgba(255, 255, 255, 255) : qRgba(0, 0, 0, 0);
@@ -159,7 +167,8 @@ TEST(ZTVideoRender, ShaderFailuresAreLoggedAndDrawNothing)
         EXPECT_EQ(qAlpha(target.centre()), c.drawn ? 255 : 0);
         render.reset();
         // The renderer's own lines, without the shader compiler's report.
-        const QStringList warnings = messages.messages(QtWarningMsg).filter(QRegularExpression("^(ZTVideoRender| add)"));
+        const QStringList warnings =
+            messages.messages(QtWarningMsg).filter(QRegularExpression("^(ZTVideoRender| add)"));
         const QString failure = c.vertexMessage     ? " add vertex shader file failed."
                                 : c.fragmentMessage ? " add fragment shader file failed."
                                                     : QString();
@@ -185,8 +194,8 @@ TEST(ZTVideoRender, DeepPicturesShowTheirColoursWithAndWithout16BitTextures)
         ZTVideoPicture picture;
         picture.take(firstPicture("colour_10bit_bt709.mkv"));
         ASSERT_NE(picture.frame(), nullptr);
-        std::unique_ptr<ZTVideoRender> render = drawn(picture, size, ZTVideoRender::VertexShaderSource,
-                                                      ZTVideoRender::FragmentShaderSource, sixteenBit);
+        std::unique_ptr<ZTVideoRender> render =
+            drawn(picture, size, ZTVideoRender::VertexShaderSource, ZTVideoRender::FragmentShaderSource, sixteenBit);
         EXPECT_EQ(render->sixteenBitTextures(), sixteenBit);
         const QImage image = target.image();
         const QRectF area = expectedPictureRect(size, picture.displayWidth(), picture.displayHeight());
@@ -209,23 +218,16 @@ TEST(ZTPictureLayout, TellsWhichPicturesGoStraightIntoTextures)
         Kind kind;
         int bytes, bits, shiftX, shiftY;
     } cases[] = {
-        {AV_PIX_FMT_YUV420P, Kind::PlanarYuv, 1, 8, 1, 1},
-        {AV_PIX_FMT_YUVJ422P, Kind::PlanarYuv, 1, 8, 1, 0},
-        {AV_PIX_FMT_YUV444P, Kind::PlanarYuv, 1, 8, 0, 0},
-        {AV_PIX_FMT_YUV410P, Kind::PlanarYuv, 1, 8, 2, 2},
-        {AV_PIX_FMT_YUV420P10LE, Kind::PlanarYuv, 2, 10, 1, 1},
-        {AV_PIX_FMT_YUV422P12LE, Kind::PlanarYuv, 2, 12, 1, 0},
+        {AV_PIX_FMT_YUV420P, Kind::PlanarYuv, 1, 8, 1, 1},      {AV_PIX_FMT_YUVJ422P, Kind::PlanarYuv, 1, 8, 1, 0},
+        {AV_PIX_FMT_YUV444P, Kind::PlanarYuv, 1, 8, 0, 0},      {AV_PIX_FMT_YUV410P, Kind::PlanarYuv, 1, 8, 2, 2},
+        {AV_PIX_FMT_YUV420P10LE, Kind::PlanarYuv, 2, 10, 1, 1}, {AV_PIX_FMT_YUV422P12LE, Kind::PlanarYuv, 2, 12, 1, 0},
         {AV_PIX_FMT_YUVA420P, Kind::PlanarYuv, 1, 8, 1, 1}, // alpha left out
-        {AV_PIX_FMT_NV12, Kind::SemiPlanarYuv, 1, 8, 1, 1},
-        {AV_PIX_FMT_P010LE, Kind::SemiPlanarYuv, 2, 10, 1, 1},
-        {AV_PIX_FMT_GBRP, Kind::PlanarRgb, 1, 8, 0, 0},
-        {AV_PIX_FMT_GBRP10LE, Kind::PlanarRgb, 2, 10, 0, 0},
-        {AV_PIX_FMT_NV21, Kind::Unsupported, 0, 0, 0, 0},      // Cr before Cb
-        {AV_PIX_FMT_YUYV422, Kind::Unsupported, 0, 0, 0, 0},   // packed
-        {AV_PIX_FMT_RGB24, Kind::Unsupported, 0, 0, 0, 0},
-        {AV_PIX_FMT_GRAY8, Kind::Unsupported, 0, 0, 0, 0},
-        {AV_PIX_FMT_PAL8, Kind::Unsupported, 0, 0, 0, 0},
-        {AV_PIX_FMT_YUV420P10BE, Kind::Unsupported, 0, 0, 0, 0},
+        {AV_PIX_FMT_NV12, Kind::SemiPlanarYuv, 1, 8, 1, 1},     {AV_PIX_FMT_P010LE, Kind::SemiPlanarYuv, 2, 10, 1, 1},
+        {AV_PIX_FMT_GBRP, Kind::PlanarRgb, 1, 8, 0, 0},         {AV_PIX_FMT_GBRP10LE, Kind::PlanarRgb, 2, 10, 0, 0},
+        {AV_PIX_FMT_NV21, Kind::Unsupported, 0, 0, 0, 0},    // Cr before Cb
+        {AV_PIX_FMT_YUYV422, Kind::Unsupported, 0, 0, 0, 0}, // packed
+        {AV_PIX_FMT_RGB24, Kind::Unsupported, 0, 0, 0, 0},      {AV_PIX_FMT_GRAY8, Kind::Unsupported, 0, 0, 0, 0},
+        {AV_PIX_FMT_PAL8, Kind::Unsupported, 0, 0, 0, 0},       {AV_PIX_FMT_YUV420P10BE, Kind::Unsupported, 0, 0, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(av_get_pix_fmt_name(c.format));
@@ -267,11 +269,18 @@ TEST(ZTVideoRender, PicturesThatCannotBeReadShowNothing)
 {
     OffscreenTarget target;
     ZTVideoPicture picture;
-    picture.take(makePlanarFrame(32, 24, [](int, int) { return 180; }, [](int, int) { return Yuv{0, 128, 128}; }));
+    picture.take(makePlanarFrame(
+        32, 24, [](int, int) { return 180; },
+        [](int, int) {
+            return Yuv{0, 128, 128};
+        }));
     std::unique_ptr<ZTVideoRender> render = drawn(picture, QSize(64, 48));
     ASSERT_EQ(qAlpha(target.centre()), 255);
-    ZTVideoFrame *broken =
-        makePlanarFrame(32, 24, [](int, int) { return 60; }, [](int, int) { return Yuv{0, 128, 128}; });
+    ZTVideoFrame *broken = makePlanarFrame(
+        32, 24, [](int, int) { return 60; },
+        [](int, int) {
+            return Yuv{0, 128, 128};
+        });
     broken->avFrame()->data[1] = nullptr;
     broken->avFrame()->format = AV_PIX_FMT_YUYV422 + 1000; // no such format
     picture.take(broken);

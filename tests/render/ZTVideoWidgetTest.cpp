@@ -35,7 +35,8 @@ TEST(ZTVideoWidget, DrawsThePictureLikeTheItem)
                 << colourText(expected).toStdString();
         }
         // Above and below the picture: the clear colour (the widget is opaque).
-        for (QPoint at : {QPoint(200, static_cast<int>(picture.top()) - 3), QPoint(200, static_cast<int>(picture.bottom()) + 2)})
+        for (QPoint at :
+             {QPoint(200, static_cast<int>(picture.top()) - 3), QPoint(200, static_cast<int>(picture.bottom()) + 2)})
             EXPECT_EQ(qRgb(qRed(image.pixel(at)), qGreen(image.pixel(at)), qBlue(image.pixel(at))), qRgb(0, 0, 0))
                 << colourText(image.pixel(at)).toStdString();
 

@@ -21,13 +21,13 @@ constexpr int FixtureFrameHeight = 240;
 
 struct FixtureSubtitle {
     const char *name;
-    int startMs;             // time stamp of the unit
-    int stopDate;            // hidden this many 1,024-tick units after it
-    int x, y;                // display area
-    int width, height;       // display area size
+    int startMs;                     // time stamp of the unit
+    int stopDate;                    // hidden this many 1,024-tick units after it
+    int x, y;                        // display area
+    int width, height;               // display area size
     int visibleWidth, visibleHeight; // the non-transparent part
-    int paletteIndex[4];     // of colours 0..3
-    int opacity[4];          // of colours 0..3, 0-15
+    int paletteIndex[4];             // of colours 0..3
+    int opacity[4];                  // of colours 0..3, 0-15
 };
 
 // 1: a filled box inside a transparent margin; 2: letters and an underline on

@@ -89,9 +89,18 @@ inline Fields encodeFields(const Bitmap &bitmap)
 
 // Control commands (without the 0xFF that ends a sequence).
 namespace command {
-inline Bytes forcedStart() { return {0x00}; }
-inline Bytes start() { return {0x01}; }
-inline Bytes stop() { return {0x02}; }
+inline Bytes forcedStart()
+{
+    return {0x00};
+}
+inline Bytes start()
+{
+    return {0x01};
+}
+inline Bytes stop()
+{
+    return {0x02};
+}
 // Palette indices of colours 3, 2, 1, 0.
 inline Bytes colours(int c3, int c2, int c1, int c0)
 {
@@ -106,15 +115,22 @@ inline Bytes transparency(int a3, int a2, int a1, int a0)
 inline Bytes area(int x1, int y1, int x2, int y2)
 {
     return {0x05,
-            static_cast<uint8_t>(x1 >> 4), static_cast<uint8_t>((x1 & 0x0f) << 4 | x2 >> 8), static_cast<uint8_t>(x2),
-            static_cast<uint8_t>(y1 >> 4), static_cast<uint8_t>((y1 & 0x0f) << 4 | y2 >> 8), static_cast<uint8_t>(y2)};
+            static_cast<uint8_t>(x1 >> 4),
+            static_cast<uint8_t>((x1 & 0x0f) << 4 | x2 >> 8),
+            static_cast<uint8_t>(x2),
+            static_cast<uint8_t>(y1 >> 4),
+            static_cast<uint8_t>((y1 & 0x0f) << 4 | y2 >> 8),
+            static_cast<uint8_t>(y2)};
 }
 inline Bytes fieldOffsets(int top, int bottom)
 {
     return {0x06, static_cast<uint8_t>(top >> 8), static_cast<uint8_t>(top), static_cast<uint8_t>(bottom >> 8),
             static_cast<uint8_t>(bottom)};
 }
-inline Bytes fieldOffsets(const Fields &fields) { return fieldOffsets(fields.topOffset, fields.bottomOffset); }
+inline Bytes fieldOffsets(const Fields &fields)
+{
+    return fieldOffsets(fields.topOffset, fields.bottomOffset);
+}
 } // namespace command
 
 struct Sequence {

@@ -30,7 +30,7 @@ inline bool writeWithDisplayMatrix(const QString &source, const QString &target,
         return false;
     AVFormatContext *output = nullptr;
     bool ok = avformat_find_stream_info(input, nullptr) >= 0
-        && avformat_alloc_output_context2(&output, nullptr, nullptr, target.toUtf8().constData()) >= 0;
+              && avformat_alloc_output_context2(&output, nullptr, nullptr, target.toUtf8().constData()) >= 0;
     for (unsigned i = 0; ok && i < input->nb_streams; ++i) {
         AVStream *stream = avformat_new_stream(output, nullptr);
         ok = stream && avcodec_parameters_copy(stream->codecpar, input->streams[i]->codecpar) >= 0;
@@ -46,7 +46,7 @@ inline bool writeWithDisplayMatrix(const QString &source, const QString &target,
         }
     }
     ok = ok && avio_open(&output->pb, target.toUtf8().constData(), AVIO_FLAG_WRITE) >= 0
-        && avformat_write_header(output, nullptr) >= 0;
+         && avformat_write_header(output, nullptr) >= 0;
     AVPacket *packet = av_packet_alloc();
     while (ok && packet && av_read_frame(input, packet) >= 0) {
         const AVStream *from = input->streams[packet->stream_index];

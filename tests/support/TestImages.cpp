@@ -10,14 +10,18 @@
 
 bool coloursNear(QRgb actual, QRgb expected, int tolerance)
 {
-    return std::abs(qRed(actual) - qRed(expected)) <= tolerance &&
-           std::abs(qGreen(actual) - qGreen(expected)) <= tolerance &&
-           std::abs(qBlue(actual) - qBlue(expected)) <= tolerance;
+    return std::abs(qRed(actual) - qRed(expected)) <= tolerance
+           && std::abs(qGreen(actual) - qGreen(expected)) <= tolerance
+           && std::abs(qBlue(actual) - qBlue(expected)) <= tolerance;
 }
 
 QString colourText(QRgb colour)
 {
-    return QStringLiteral("(%1, %2, %3, a %4)").arg(qRed(colour)).arg(qGreen(colour)).arg(qBlue(colour)).arg(qAlpha(colour));
+    return QStringLiteral("(%1, %2, %3, a %4)")
+        .arg(qRed(colour))
+        .arg(qGreen(colour))
+        .arg(qBlue(colour))
+        .arg(qAlpha(colour));
 }
 
 double combingEnergy(const QImage &image, const QRect &area)
@@ -40,7 +44,11 @@ QImage ffmpegPicture(const QString &clip, const QString &filters)
     QStringList arguments = {"-v", "error", "-i", clip, "-frames:v", "1"};
     if (!filters.isEmpty())
         arguments << "-vf" << filters;
-    arguments << "-f" << "image2pipe" << "-c:v" << "png" << "-";
+    arguments << "-f"
+              << "image2pipe"
+              << "-c:v"
+              << "png"
+              << "-";
     const TestProcessResult result = runTestProcess("ffmpeg", arguments);
     QImage image = QImage::fromData(result.standardOutput, "PNG");
     EXPECT_FALSE(image.isNull()) << "ffmpeg could not show " << clip.toStdString() << ": "

@@ -53,8 +53,8 @@ TEST(ConvertCommand, ConvertsIntoTheGivenFolderWithProgressAndTheResultLast)
 {
     const QVariant storedFolder = VPSettings::settings().value("videoplayer-savepath");
     QTemporaryDir folder;
-    const ConvertRun run =
-        runConvert({fixturePath("conv_tiny.mp4"), "0", "4", "--resolution", "2", "--name", "small", "--out", folder.path()});
+    const ConvertRun run = runConvert(
+        {fixturePath("conv_tiny.mp4"), "0", "4", "--resolution", "2", "--name", "small", "--out", folder.path()});
     EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
     EXPECT_EQ(run.result.value("code").toInt(-1), 0);
     const QString output = QDir(folder.path()).filePath("small.mkv");
@@ -198,12 +198,12 @@ TEST(ConvertCommand, AFullDiskFailsTheConversionAndLeavesNothingNamedLikeTheOutp
 TEST(ConvertCommand, AReadOnlyFolderFailsBeforeAnyWork)
 {
     QTemporaryDir folder;
-    const QString convert = QString("TOOL convert '%1' 0 0 --name clip --out '%2'")
-                                .arg(fixturePath("conv_30fps.mp4"), folder.path());
+    const QString convert =
+        QString("TOOL convert '%1' 0 0 --name clip --out '%2'").arg(fixturePath("conv_30fps.mp4"), folder.path());
     // Root writes through permission bits: only a read-only mount stops it.
-    const QString script = geteuid() == 0
-        ? "unshare -m sh -c \"mount -t tmpfs -o ro tmpfs '" + folder.path() + "' && " + convert + "\""
-        : "chmod a-w '" + folder.path() + "' && " + convert;
+    const QString script =
+        geteuid() == 0 ? "unshare -m sh -c \"mount -t tmpfs -o ro tmpfs '" + folder.path() + "' && " + convert + "\""
+                       : "chmod a-w '" + folder.path() + "' && " + convert;
     if (geteuid() == 0) {
         ASSERT_TRUE(canMountPrivately()) << "the test needs a private mount namespace (unshare -m)";
     }
@@ -247,7 +247,8 @@ TEST(ConvertCommand, TagsGivenOnTheCommandLineAreWritten)
     const ConvertRun run = runConvert({fixturePath("conv_tiny.mp4"), "0", "7", "--name", "tagged", "--out",
                                        folder.path(), "--tag", "title=Holiday 2026", "--tag", "artist=Me"});
     ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
-    const QJsonObject format = probeMedia(run.result.value("output").toString(), {"-show_format"}).value("format").toObject();
+    const QJsonObject format =
+        probeMedia(run.result.value("output").toString(), {"-show_format"}).value("format").toObject();
     const QJsonObject tags = format.value("tags").toObject();
     EXPECT_EQ(tags.value("title").toString(), "Holiday 2026");
     EXPECT_EQ(tags.value("artist").toString(), "Me");

@@ -115,7 +115,7 @@ TEST_F(ShippedCatalogue, GeneralPresetsUseTheContainersAndCodecsTheirNamesSay)
         const char *name;
         int formatID;
         const char *extension;
-        int videoCodec;  // 0: audio only
+        int videoCodec; // 0: audio only
         int audioCodec;
     };
     const General expected[] = {
@@ -262,7 +262,7 @@ struct SourceFault {
     const char *what;
     const char *replace;
     const char *with;
-    const char *message;  // expected right after "tavrel-tool fcfg build: <source>"
+    const char *message; // expected right after "tavrel-tool fcfg build: <source>"
 };
 
 const SourceFault sourceFaults[] = {
@@ -271,21 +271,29 @@ const SourceFault sourceFaults[] = {
     {"missing formatID", "\"formatID\": 0, ", "", ": categories[0].formats[0]: missing key \"formatID\""},
     {"misspelt key", "\"formatID\": 1,", "\"formatID\": 1, \"extension\": \"mp3\",",
      ": categories[0].formats[1].extension: unknown key"},
-    {"text for a number", "\"formatID\": 0", "\"formatID\": \"0\"", ": categories[0].formats[0].formatID: expected a whole number"},
-    {"unknown container", "\"formatID\": 0", "\"formatID\": 77", ": categories[0].formats[0].formatID: unknown container id 77"},
+    {"text for a number", "\"formatID\": 0", "\"formatID\": \"0\"",
+     ": categories[0].formats[0].formatID: expected a whole number"},
+    {"unknown container", "\"formatID\": 0", "\"formatID\": 77",
+     ": categories[0].formats[0].formatID: unknown container id 77"},
     {"unknown video codec", "\"codec\": 101", "\"codec\": 150", ": video.h264.codec: unknown codec number 150"},
     {"video codec as audio", "\"codec\": 1,", "\"codec\": 101,", ": audio.aac.codec: unknown codec number 101"},
     {"unknown encoding", "\"video\": \"h264\"", "\"video\": \"h246\"",
      ": categories[0].formats[0].video: unknown encoding \"h246\""},
     {"odd size", "\"1280x720(16:9 720p)\"", "\"1281x720\"",
      ": categories[0].formats[0].resolutions[1]: odd size 1281x720"},
-    {"size without numbers", "\"1280x720(16:9 720p)\"", "\"HD\"", ": categories[0].formats[0].resolutions[1]: expected \"Auto\""},
+    {"size without numbers", "\"1280x720(16:9 720p)\"", "\"HD\"",
+     ": categories[0].formats[0].resolutions[1]: expected \"Auto\""},
     {"negative bit rate", "[[128000,", "[[-128000,", ": audio.aac.bitRates[0][0]: expected a whole number"},
-    {"short option row", "\"bitRates\": [[0, \"Auto\"]]", "\"bitRates\": [[0]]", ": video.h264.bitRates[0]: expected [number, \"text\"]"},
-    {"half a frame rate", "[[0, 0, \"Auto\"]]", "[[0, 25, \"25\"]]", ": video.h264.frameRates[0]: both numbers must be 0 or neither"},
-    {"sizes without video", "\"video\": \"h264\", ", "", ": categories[0].formats[0]: \"video\" and \"resolutions\" go together"},
-    {"empty option list", "\"channels\": [[0, \"Auto\"]]", "\"channels\": []", ": audio.aac.channels: expected a non-empty array"},
-    {"name too long", "\"MP3\"", "\"MP3 ____________________________________________________________________________________________________________________________\"",
+    {"short option row", "\"bitRates\": [[0, \"Auto\"]]", "\"bitRates\": [[0]]",
+     ": video.h264.bitRates[0]: expected [number, \"text\"]"},
+    {"half a frame rate", "[[0, 0, \"Auto\"]]", "[[0, 25, \"25\"]]",
+     ": video.h264.frameRates[0]: both numbers must be 0 or neither"},
+    {"sizes without video", "\"video\": \"h264\", ", "",
+     ": categories[0].formats[0]: \"video\" and \"resolutions\" go together"},
+    {"empty option list", "\"channels\": [[0, \"Auto\"]]", "\"channels\": []",
+     ": audio.aac.channels: expected a non-empty array"},
+    {"name too long", "\"MP3\"",
+     "\"MP3 ____________________________________________________________________________________________________________________________\"",
      ": categories[0].formats[1].name: text longer than 127 bytes"},
 };
 }
@@ -327,12 +335,14 @@ TEST(FcfgBuild, AFailedBuildKeepsThePreviousOutputAndAMissingSourceIsReported)
     writeFile(folder.filePath("broken.json"), "{\"categories\": []}");
     TestProcessResult result = runTool({"fcfg", "build", folder.filePath("broken.json"), out});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.standardError.contains("categories: expected a non-empty array")) << result.standardError.toStdString();
+    EXPECT_TRUE(result.standardError.contains("categories: expected a non-empty array"))
+        << result.standardError.toStdString();
     EXPECT_EQ(fileBytes(out), QByteArray("previous"));
 
     result = runTool({"fcfg", "build", folder.filePath("absent.json"), out});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.standardError.contains(folder.filePath("absent.json").toUtf8())) << result.standardError.toStdString();
+    EXPECT_TRUE(result.standardError.contains(folder.filePath("absent.json").toUtf8()))
+        << result.standardError.toStdString();
     EXPECT_EQ(fileBytes(out), QByteArray("previous"));
 
     result = runTool({"fcfg", "build", folder.filePath("broken.json")});

@@ -68,7 +68,8 @@ TEST(FcfgDump, PrintsTheWrittenTreeInStoredOrder)
                 {"name": "Inner_0", "size": 0, "offset": 0, "children": [
                     {"name": "v", "size": 8, "offset": 540, "int": 3, "children": []}]}]},
             {"name": "B_0", "size": 0, "offset": 0, "children": []},
-            {"name": "n", "size": 8, "offset": 548, "int": 42, "children": []}]})").object();
+            {"name": "n", "size": 8, "offset": 548, "int": 42, "children": []}]})")
+                                     .object();
     EXPECT_EQ(parseDump(result), expected) << result.standardOutput.toStdString();
 }
 
@@ -116,11 +117,13 @@ TEST(FcfgDump, NamesFromTheFileAreEscapedAndDeepNestingIsPrinted)
 
 TEST(FcfgDump, UsageListsTheSubcommands)
 {
-    for (const QStringList &arguments : {QStringList{"fcfg"}, QStringList{"fcfg", "dump"}, QStringList{"fcfg", "undo", "x"}}) {
+    for (const QStringList &arguments :
+         {QStringList{"fcfg"}, QStringList{"fcfg", "dump"}, QStringList{"fcfg", "undo", "x"}}) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         const TestProcessResult result = runTool(arguments);
         EXPECT_EQ(result.exitCode, 2);
-        EXPECT_TRUE(result.standardError.contains("usage: tavrel-tool fcfg dump FILE")) << result.standardError.toStdString();
+        EXPECT_TRUE(result.standardError.contains("usage: tavrel-tool fcfg dump FILE"))
+            << result.standardError.toStdString();
         EXPECT_TRUE(result.standardOutput.isEmpty());
     }
     const TestProcessResult help = runTool({"--help"});

@@ -12,7 +12,7 @@ namespace {
 
 struct RenderCase {
     const char *title;
-    const char *svg;  // nullptr: no source file at all
+    const char *svg; // nullptr: no source file at all
     int width;
     int height;
     bool succeeds;
@@ -54,10 +54,10 @@ TEST(IconRenderTool, RendersBothDensitiesOrFailsWithoutOutput)
             svg.write(testCase.svg);
         }
         const QString outDir = work.filePath(QStringLiteral("out"));
-        const TestProcessResult result = runTestProcess(
-            builtBinaryPath(QStringLiteral("tavrel-icon-render")),
-            {QStringLiteral("render"), svgPath, outDir, QString::number(testCase.width),
-             QString::number(testCase.height)});
+        const TestProcessResult result =
+            runTestProcess(builtBinaryPath(QStringLiteral("tavrel-icon-render")),
+                           {QStringLiteral("render"), svgPath, outDir, QString::number(testCase.width),
+                            QString::number(testCase.height)});
         ASSERT_TRUE(result.finished);
         ASSERT_FALSE(result.crashed);
 

@@ -13,8 +13,7 @@ TEST(InfoCommand, ShowsTheMediaItemTextsAndAudioTracks)
         const char *format;
         QStringList tracks;
     } cases[] = {
-        {"in_multi_audio.mkv", "160 x 120", "29.97", "h264\naac 44.1kHz stereo",
-         {"English", "Français", "Track 3"}},
+        {"in_multi_audio.mkv", "160 x 120", "29.97", "h264\naac 44.1kHz stereo", {"English", "Français", "Track 3"}},
         {"audio_only_3s.m4a", "0 x 0", "0.00", "aac 44.1kHz mono", {"Track 1"}},
         {"video_only_2s.mp4", "320 x 240", "25.00", "h264\n", {}},
         // Stored 160x90, shown turned a quarter: the size it is shown at.

@@ -90,7 +90,7 @@ TEST(DecodeCommand, CountsEveryFrameAndSample)
 
 TEST(DecodeCommand, SeekStartsAtThePictureOnShowAtTheTarget)
 {
-    const QString path = fixturePath("in_gop.mp4");  // key frames every second
+    const QString path = fixturePath("in_gop.mp4"); // key frames every second
     const ToolRun run = runTool({"decode", path, "--seek", "2500000"});
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.object.value("seek").toBool());

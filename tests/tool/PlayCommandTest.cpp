@@ -129,8 +129,8 @@ TEST(PlayCommand, VolumeScalesAndLouderNeverClips)
     for (const QString &loudFile : {path, fixturePath("play_loud_sine_2s.wav")}) {
         SCOPED_TRACE(loudFile.toStdString());
         const std::vector<int16_t> loud = play({loudFile, "--seconds", "1", "--volume", "1.5"}).samples;
-        const auto atFullScale = std::count_if(loud.begin(), loud.end(),
-                                               [](int16_t sample) { return sample >= INT16_MAX || sample <= -INT16_MAX; });
+        const auto atFullScale = std::count_if(
+            loud.begin(), loud.end(), [](int16_t sample) { return sample >= INT16_MAX || sample <= -INT16_MAX; });
         EXPECT_EQ(atFullScale, 0);
         // As loud as it may be without clipping: within 0.5 dB of full scale.
         EXPECT_GT(peak(loud), 0.944 * INT16_MAX);
@@ -200,6 +200,7 @@ TEST(PlayCommand, WrongArgumentsPrintUsage)
                                          QStringList{"play", "x.mp4", "--volume", "loud"}}) {
         const TestProcessResult result = runTestProcess(builtBinaryPath("tavrel-tool"), arguments);
         EXPECT_EQ(result.exitCode, 2);
-        EXPECT_TRUE(result.standardError.contains("usage: tavrel-tool play FILE")) << result.standardError.toStdString();
+        EXPECT_TRUE(result.standardError.contains("usage: tavrel-tool play FILE"))
+            << result.standardError.toStdString();
     }
 }

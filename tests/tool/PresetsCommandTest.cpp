@@ -18,8 +18,8 @@
 namespace {
 TestProcessResult runPresets(const QStringList &arguments, const QString &workingDirectory = QString())
 {
-    TestProcessResult result = runTestProcess(builtBinaryPath("tavrel-tool"), QStringList{"presets"} + arguments, 120000,
-                                              QProcessEnvironment::systemEnvironment(), workingDirectory);
+    TestProcessResult result = runTestProcess(builtBinaryPath("tavrel-tool"), QStringList{"presets"} + arguments,
+                                              120000, QProcessEnvironment::systemEnvironment(), workingDirectory);
     EXPECT_TRUE(result.finished);
     EXPECT_FALSE(result.crashed);
     EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();

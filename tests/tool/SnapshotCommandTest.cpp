@@ -22,7 +22,8 @@ struct SnapshotRun {
 
 SnapshotRun runSnapshot(const QStringList &arguments)
 {
-    const TestProcessResult result = runTestProcess(builtBinaryPath("tavrel-tool"), QStringList{"snapshot"} + arguments);
+    const TestProcessResult result =
+        runTestProcess(builtBinaryPath("tavrel-tool"), QStringList{"snapshot"} + arguments);
     EXPECT_TRUE(result.finished);
     EXPECT_FALSE(result.crashed) << result.standardError.toStdString();
     SnapshotRun run;
@@ -35,10 +36,9 @@ SnapshotRun runSnapshot(const QStringList &arguments)
 // ffmpeg's own RGB decode of one picture of a clip.
 QImage referencePicture(const QString &clip, int pictureNumber, QSize size)
 {
-    const TestProcessResult decode =
-        runTestProcess("ffmpeg", {"-v", "error", "-i", clip, "-vf", QString("select=eq(n\\,%1)").arg(pictureNumber),
-                                  "-frames:v", "1", "-sws_flags", "bicubic+accurate_rnd+full_chroma_int", "-f",
-                                  "rawvideo", "-pix_fmt", "rgb24", "-"});
+    const TestProcessResult decode = runTestProcess(
+        "ffmpeg", {"-v", "error", "-i", clip, "-vf", QString("select=eq(n\\,%1)").arg(pictureNumber), "-frames:v", "1",
+                   "-sws_flags", "bicubic+accurate_rnd+full_chroma_int", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
     if (decode.standardOutput.size() != size.width() * size.height() * 3)
         return QImage();
     QImage image(size, QImage::Format_RGB888);
@@ -60,7 +60,7 @@ TEST(SnapshotCommand, SavesTheShownPictureAtItsDisplayAspect)
         QSize saved;
         const char *format;
     } cases[] = {
-        {"av_5s.mp4", "square.jpeg", {}, {320, 240}, "jpeg"}, // square pixels: as decoded
+        {"av_5s.mp4", "square.jpeg", {}, {320, 240}, "jpeg"},                      // square pixels: as decoded
         {"snap_pal_sar1615.mp4", "pal.png", {"--at", "40000"}, {768, 576}, "png"}, // 720 x 16 / 15
     };
     for (const Case &c : cases) {

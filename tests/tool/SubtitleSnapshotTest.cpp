@@ -88,8 +88,8 @@ TEST(SubtitleSnapshot, SubtitleFilesDrawAlikeInEveryEncoding)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
-        const QImage reference =
-            snapshot(folder, "reference", {"subs_text.mkv", "--at", "2000000", "--subtitle-file", fixturePath(c.utf8File)});
+        const QImage reference = snapshot(
+            folder, "reference", {"subs_text.mkv", "--at", "2000000", "--subtitle-file", fixturePath(c.utf8File)});
         EXPECT_GT(changedPixels(plain, reference, 0, plain.height()), 300);
         const QString path = folder.filePath("encoded.png");
         const ToolRun run = runTool({"snapshot", fixturePath("subs_text.mkv"), path, "--at", "2000000",
@@ -103,7 +103,8 @@ TEST(SubtitleSnapshot, RefusesATrackTheFileDoesNotHave)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const ToolRun run = runTool({"snapshot", fixturePath("subs_text.mp4"), folder.filePath("x.png"), "--subtitle", "1"});
+    const ToolRun run =
+        runTool({"snapshot", fixturePath("subs_text.mp4"), folder.filePath("x.png"), "--subtitle", "1"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.object.value("result").toInt(0), -1);
     EXPECT_TRUE(run.object.value("subtitle").isNull());
@@ -133,9 +134,9 @@ TEST(SubtitleSnapshot, InfoListsTheSubtitleTracks)
         const ToolRun run = runTool({"info", fixturePath(c.clip)});
         const QJsonArray tracks = run.object.value("subtitle_tracks").toArray();
         ASSERT_EQ(tracks.size(), static_cast<int>(c.tracks.size()));
-        const TestProcessResult probe = runTestProcess(
-            "ffprobe", {"-v", "error", "-select_streams", "s", "-show_entries", "stream=codec_name", "-of", "csv=p=0",
-                        fixturePath(c.clip)});
+        const TestProcessResult probe =
+            runTestProcess("ffprobe", {"-v", "error", "-select_streams", "s", "-show_entries", "stream=codec_name",
+                                       "-of", "csv=p=0", fixturePath(c.clip)});
         const QList<QByteArray> codecs = probe.standardOutput.trimmed().split('\n');
         for (int i = 0; i < tracks.size(); ++i) {
             const QJsonObject track = tracks.at(i).toObject();

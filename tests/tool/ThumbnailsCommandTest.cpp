@@ -30,7 +30,12 @@ ProbedClip probeClip(const QString &path)
     clip.startUs = probeMicroseconds(format.value("start_time"));
     clip.durationUs = probeMicroseconds(format.value("duration"));
     const int video = probeMedia(path, {"-show_streams", "-select_streams", "v:0"})
-                          .value("streams").toArray().first().toObject().value("index").toInt();
+                          .value("streams")
+                          .toArray()
+                          .first()
+                          .toObject()
+                          .value("index")
+                          .toInt();
     for (const QJsonValue &value : probePackets(path, video, "pts_time,flags")) {
         if (value.toObject().value("flags").toString().startsWith('K'))
             clip.keyUs.push_back(probeMicroseconds(value.toObject().value("pts_time")));
@@ -56,8 +61,8 @@ QImage ffmpegKeyFrame(const QString &path, int position, QSize size)
 {
     const TestProcessResult decode = runTestProcess(
         "ffmpeg", {"-nostdin", "-v", "error", "-skip_frame", "nokey", "-i", path, "-map", "0:v:0", "-fps_mode",
-                   "passthrough", "-vf", QString("scale=%1:%2").arg(size.width()).arg(size.height()), "-f",
-                   "rawvideo", "-pix_fmt", "rgb24", "-"});
+                   "passthrough", "-vf", QString("scale=%1:%2").arg(size.width()).arg(size.height()), "-f", "rawvideo",
+                   "-pix_fmt", "rgb24", "-"});
     const int bytes = size.width() * size.height() * 3;
     if (decode.standardOutput.size() < (position + 1) * bytes)
         return QImage();

@@ -28,8 +28,8 @@ QVariantList readLayout(const QDBusArgument &argument)
     argument.endArray();
     argument.endStructure();
     const QString label = properties.value(QStringLiteral("type")).toString() == QLatin1String("separator")
-        ? QStringLiteral("-")
-        : properties.value(QStringLiteral("label")).toString();
+                              ? QStringLiteral("-")
+                              : properties.value(QStringLiteral("label")).toString();
     return {label, QVariant(children)};
 }
 
@@ -39,7 +39,7 @@ bool GlobalMenuRegistrar::publish()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     return bus.isConnected() && bus.registerObject(QLatin1String(ServicePath), this, QDBusConnection::ExportAllSlots)
-        && bus.registerService(QLatin1String(ServiceName));
+           && bus.registerService(QLatin1String(ServiceName));
 }
 
 void GlobalMenuRegistrar::RegisterWindow(uint windowId, const QDBusObjectPath &menuObjectPath)
@@ -59,9 +59,8 @@ QVariantList GlobalMenuRegistrar::exportedMenu() const
     if (m_menus.isEmpty())
         return {};
     const Registration registration = m_menus.begin().value();
-    QDBusMessage call = QDBusMessage::createMethodCall(registration.service, registration.path,
-                                                       QStringLiteral("com.canonical.dbusmenu"),
-                                                       QStringLiteral("GetLayout"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        registration.service, registration.path, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
     call << 0 << -1 << QStringList();
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) {

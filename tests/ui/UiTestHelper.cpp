@@ -125,9 +125,9 @@ QString UiTestHelper::formatTag(const QString &path, const QString &key) const
 QString UiTestHelper::videoSize(const QString &path) const
 {
     QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"),
-                                            QStringLiteral("json"), QStringLiteral("-select_streams"),
-                                            QStringLiteral("v:0"), QStringLiteral("-show_streams"), path});
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-of"), QStringLiteral("json"),
+                 QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_streams"), path});
     if (!probe.waitForFinished(-1) || probe.exitCode() != 0)
         return QString();
     const QJsonArray streams = QJsonDocument::fromJson(probe.readAllStandardOutput()).object()["streams"].toArray();

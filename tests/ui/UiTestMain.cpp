@@ -46,10 +46,7 @@ public:
         m_playController = std::make_unique<VPPlayController>();
     }
 
-    ~UiTestSetup() override
-    {
-        VPSettings::settings().sync();
-    }
+    ~UiTestSetup() override { VPSettings::settings().sync(); }
 
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)

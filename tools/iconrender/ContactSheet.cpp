@@ -52,8 +52,8 @@ QImage renderContactSheet(const QList<IconSpec> &icons, const QString &svgDir, Q
         if (icon.normal.isNull() || icon.dense.isNull())
             return {};
         if (std::max(spec.size.width(), spec.size.height()) <= kMagnifyUpTo)
-            icon.magnified = icon.normal.scaled(spec.size * kMagnification, Qt::IgnoreAspectRatio,
-                                                Qt::FastTransformation);
+            icon.magnified =
+                icon.normal.scaled(spec.size * kMagnification, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         rendered.append(icon);
     }
 
@@ -96,9 +96,9 @@ QImage renderContactSheet(const QList<IconSpec> &icons, const QString &svgDir, Q
     for (int row = 0; row < rendered.size(); ++row) {
         const RenderedIcon &icon = rendered[row];
         painter.setPen(Qt::white);
-        painter.drawText(QRect(kPadding, y, kLabelWidth - kPadding, rowHeights[row]), Qt::AlignVCenter,
-                         QStringLiteral("%1\n%2x%3").arg(icon.spec.name).arg(icon.spec.size.width())
-                             .arg(icon.spec.size.height()));
+        painter.drawText(
+            QRect(kPadding, y, kLabelWidth - kPadding, rowHeights[row]), Qt::AlignVCenter,
+            QStringLiteral("%1\n%2x%3").arg(icon.spec.name).arg(icon.spec.size.width()).arg(icon.spec.size.height()));
         painter.setPen(QColor(0x80, 0x80, 0x80));
         painter.drawLine(0, y, sheet.width(), y);
         const QList<QImage> cells = cellsOf(icon);

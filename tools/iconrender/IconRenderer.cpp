@@ -17,8 +17,7 @@ void collectSvgWarning(QtMsgType type, const QMessageLogContext &context, const 
         g_svgWarnings.append(message);
 }
 
-class SvgWarningCollector
-{
+class SvgWarningCollector {
 public:
     SvgWarningCollector() : m_previous(qInstallMessageHandler(collectSvgWarning)) { g_svgWarnings.clear(); }
     ~SvgWarningCollector() { qInstallMessageHandler(m_previous); }
@@ -53,8 +52,11 @@ QImage renderIcon(const QString &svgPath, const QSize &designSize, int scale, QS
     const QSizeF grid = svg.viewBoxF().size();
     if (grid != QSizeF(designSize)) {
         *error = QStringLiteral("%1: viewBox is %2x%3, the icon is shown at %4x%5")
-                     .arg(svgPath).arg(grid.width()).arg(grid.height())
-                     .arg(designSize.width()).arg(designSize.height());
+                     .arg(svgPath)
+                     .arg(grid.width())
+                     .arg(grid.height())
+                     .arg(designSize.width())
+                     .arg(designSize.height());
         return {};
     }
     QImage image(designSize * scale, QImage::Format_ARGB32_Premultiplied);
@@ -76,6 +78,5 @@ QImage renderIcon(const QString &svgPath, const QSize &designSize, int scale, QS
 
 QString iconFileName(const QString &name, int scale)
 {
-    return scale == 1 ? name + QStringLiteral(".png")
-                      : QStringLiteral("%1@%2x.png").arg(name).arg(scale);
+    return scale == 1 ? name + QStringLiteral(".png") : QStringLiteral("%1@%2x.png").arg(name).arg(scale);
 }

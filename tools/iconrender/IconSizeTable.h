@@ -41,7 +41,9 @@ inline bool readIconSizeTable(const QString &path, QList<IconSpec> *icons, QStri
         const QRegularExpressionMatch match = entry.match(line);
         if (!match.hasMatch()) {
             *error = QStringLiteral("%1:%2: expected NAME WIDTH HEIGHT dark|light, got \"%3\"")
-                         .arg(path).arg(lineNumber).arg(line);
+                         .arg(path)
+                         .arg(lineNumber)
+                         .arg(line);
             return false;
         }
         IconSpec icon;

@@ -188,8 +188,8 @@ void VPApplicationWiring::connectMediaControls(QObject *root)
 void VPApplicationWiring::cleanSubtitleCache()
 {
     QStringList inUse;
-    for (const VPModle *list : {static_cast<const VPModle *>(m_playlist.get()),
-                                static_cast<const VPModle *>(m_recentFiles.get())}) {
+    for (const VPModle *list :
+         {static_cast<const VPModle *>(m_playlist.get()), static_cast<const VPModle *>(m_recentFiles.get())}) {
         for (const VPMediaInfo *media : list->medias())
             inUse += media->subtitleFiles();
     }

@@ -29,9 +29,8 @@ public:
     static void registerTypes();
     // Publishes the objects to the documents of `context` under the names
     // the UI uses (also for the UI tests' engines).
-    static void publish(QQmlContext *context, VPPlayController *playController,
-                        VPConvertController *convertController, VPPlaylistModle *playlist,
-                        VPRecentlyModle *recentFiles, VPUpdateChecker *updateChecker);
+    static void publish(QQmlContext *context, VPPlayController *playController, VPConvertController *convertController,
+                        VPPlaylistModle *playlist, VPRecentlyModle *recentFiles, VPUpdateChecker *updateChecker);
 
     // The update checker, the convert controller, the two lists (loaded from
     // the settings store), the UI engine and the play controller, published

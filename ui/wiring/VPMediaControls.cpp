@@ -214,8 +214,7 @@ QUrl VPMediaControls::coverArt(const QString &file)
         const ZTMetadata *metadata = source->metadata();
         if (!metadata || !metadata->coverPictureData() || metadata->coverPictureSize() <= 0)
             return QUrl();
-        bytes = QByteArray(reinterpret_cast<const char *>(metadata->coverPictureData()),
-                           metadata->coverPictureSize());
+        bytes = QByteArray(reinterpret_cast<const char *>(metadata->coverPictureData()), metadata->coverPictureSize());
     }
     const QString suffix = pictureSuffix(bytes);
     if (suffix.isEmpty())
@@ -281,9 +280,9 @@ void VPMediaControls::announce(const QVariantMap &changed)
 {
     if (m_serviceName.isEmpty())
         return;
-    QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(ObjectPath),
-                                                     QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                     QStringLiteral("PropertiesChanged"));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(QString::fromLatin1(ObjectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
     signal << kPlayerInterface << changed << QStringList();
     QDBusConnection::sessionBus().send(signal);
 }

@@ -25,15 +25,14 @@ bool VPSingleInstance::handOff(const QString &path, int timeoutMs)
     if (!bus.isConnected() || !registry || !registry->isServiceRegistered(serviceName()))
         return false;
     const QString objectPath = QString::fromLatin1(VPMediaControls::ObjectPath);
-    QDBusMessage open = QDBusMessage::createMethodCall(serviceName(), objectPath,
-                                                       QStringLiteral("org.mpris.MediaPlayer2.Player"),
-                                                       QStringLiteral("OpenUri"));
+    QDBusMessage open = QDBusMessage::createMethodCall(
+        serviceName(), objectPath, QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("OpenUri"));
     open << QUrl::fromLocalFile(path).toString();
     // A player that does not answer (hung) is not trusted with the file.
     if (bus.call(open, QDBus::Block, timeoutMs).type() != QDBusMessage::ReplyMessage)
         return false;
-    QDBusMessage raise = QDBusMessage::createMethodCall(serviceName(), objectPath, QStringLiteral("org.mpris.MediaPlayer2"),
-                                                        QStringLiteral("Raise"));
+    QDBusMessage raise = QDBusMessage::createMethodCall(
+        serviceName(), objectPath, QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Raise"));
     bus.call(raise, QDBus::Block, timeoutMs);
     return true;
 }

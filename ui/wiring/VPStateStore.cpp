@@ -8,8 +8,7 @@
 #include <QScreen>
 #include <QWindow>
 
-VPStateStore::VPStateStore(VPModle *playlist, VPModle *recentFiles, VPPlayController *playController,
-                           QObject *parent)
+VPStateStore::VPStateStore(VPModle *playlist, VPModle *recentFiles, VPPlayController *playController, QObject *parent)
     : QObject(parent), m_playlist(playlist), m_recentFiles(recentFiles), m_playController(playController)
 {
     // Not restarted by further changes: a steady stream of them (a volume

@@ -28,8 +28,7 @@ public:
 
     // The objects are borrowed and must outlive this one (or be dropped with
     // forget()).
-    VPStateStore(VPModle *playlist, VPModle *recentFiles, VPPlayController *playController,
-                 QObject *parent = nullptr);
+    VPStateStore(VPModle *playlist, VPModle *recentFiles, VPPlayController *playController, QObject *parent = nullptr);
 
     // Follows the main window's geometry and gives it the stored one, when
     // that still lies on a screen.

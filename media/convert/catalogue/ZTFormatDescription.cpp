@@ -14,10 +14,10 @@ struct ContainerExtension {
 // The muxer is chosen from the extension, so this table decides the output
 // container. 8 and 12 are both program streams (written with the "dvd" muxer).
 const ContainerExtension containerExtensions[] = {
-    {0, "mp4"},    {1, "mp3"},    {2, "mov"},    {3, "webm"},   {4, "mkv"},    {5, "avi"},    {6, "ts"},
-    {7, "wmv"},    {8, "mpg"},    {9, "3gp"},    {10, "dpg"},   {11, "flv"},   {12, "mpg"},   {101, "aac"},
-    {102, "wma"},  {103, "ogg"},  {104, "aiff"}, {105, "wav"},  {106, "ac3"},  {107, "dv"},   {108, "m4v"},
-    {109, "m4a"},  {110, "flac"}, {111, "amr"},  {112, "mka"},  {113, "au"},
+    {0, "mp4"},   {1, "mp3"},    {2, "mov"},    {3, "webm"},  {4, "mkv"},   {5, "avi"},  {6, "ts"},
+    {7, "wmv"},   {8, "mpg"},    {9, "3gp"},    {10, "dpg"},  {11, "flv"},  {12, "mpg"}, {101, "aac"},
+    {102, "wma"}, {103, "ogg"},  {104, "aiff"}, {105, "wav"}, {106, "ac3"}, {107, "dv"}, {108, "m4v"},
+    {109, "m4a"}, {110, "flac"}, {111, "amr"},  {112, "mka"}, {113, "au"},
 };
 
 const ContainerExtension *findContainer(int id)

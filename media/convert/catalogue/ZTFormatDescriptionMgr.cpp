@@ -24,7 +24,8 @@ ZTFormatDescriptionMgr *ZTFormatDescriptionMgr::loadFromFile(const char *utf8Pat
     ZTRef<ZTStorageFileIO> file = ZTRef<ZTStorageFileIO>::adopt(new ZTStorageFileIO(utf8Path, false));
     ZTRef<ZTStorage> storage = ZTRef<ZTStorage>::adopt(new ZTStorage(file.get()));
     ZTRef<ZTImageResourceStorage> imageStorage = ZTRef<ZTImageResourceStorage>::adopt(new ZTImageResourceStorage);
-    ZTRef<ZTImageResourceMgr> imageResources = ZTRef<ZTImageResourceMgr>::adopt(new ZTImageResourceMgr(imageStorage.get()));
+    ZTRef<ZTImageResourceMgr> imageResources =
+        ZTRef<ZTImageResourceMgr>::adopt(new ZTImageResourceMgr(imageStorage.get()));
     auto *catalogue = new ZTFormatDescriptionMgr(imageResources.get());
     catalogue->readFromStorage(storage.get(), 0);
     return catalogue;

@@ -39,12 +39,10 @@ AVFrame *scaledPicture(const AVFrame *picture, int width, int height)
     if (av_frame_get_buffer(scaled.get(), 0) < 0)
         return nullptr;
     ZTSwsContextPtr scaler(sws_getContext(picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
-                                          width, height, AV_PIX_FMT_YUVJ420P, SWS_BICUBIC, nullptr, nullptr,
-                                          nullptr));
+                                          width, height, AV_PIX_FMT_YUVJ420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!scaler
-        || sws_scale(scaler.get(), picture->data, picture->linesize, 0, picture->height, scaled->data,
-                     scaled->linesize)
-            != height)
+        || sws_scale(scaler.get(), picture->data, picture->linesize, 0, picture->height, scaled->data, scaled->linesize)
+               != height)
         return nullptr;
     return scaled.release();
 }

@@ -19,8 +19,8 @@ std::string codecName(int codecId)
 bool matches(const AVCodecParameters *written, const ZTOutputCheck::Stream &expected)
 {
     return written->codec_type == expected.mediaType && written->codec_id == expected.codecId
-        && (expected.mediaType != AVMEDIA_TYPE_VIDEO
-            || (written->width == expected.width && written->height == expected.height));
+           && (expected.mediaType != AVMEDIA_TYPE_VIDEO
+               || (written->width == expected.width && written->height == expected.height));
 }
 
 std::string describe(const ZTOutputCheck::Stream &stream)
@@ -61,8 +61,8 @@ bool ZTOutputCheck::check(const char *path, std::string *reason) const
     const int64_t duration = reader->duration();
     if (m_duration >= 0 && duration > 0 && duration != AV_NOPTS_VALUE
         && std::llabs(duration - m_duration) > m_tolerance) {
-        *reason = "the written file lasts " + std::to_string(duration) + " us instead of "
-            + std::to_string(m_duration) + " us";
+        *reason = "the written file lasts " + std::to_string(duration) + " us instead of " + std::to_string(m_duration)
+                  + " us";
         return false;
     }
     return true;

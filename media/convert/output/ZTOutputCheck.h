@@ -13,9 +13,9 @@
 class ZTOutputCheck {
 public:
     struct Stream {
-        int mediaType;  // AVMediaType
-        int codecId;    // AVCodecID
-        int width = 0;  // pictures only
+        int mediaType; // AVMediaType
+        int codecId;   // AVCodecID
+        int width = 0; // pictures only
         int height = 0;
     };
 

@@ -43,8 +43,8 @@ bool ZTOutputMetadata::copyChapters(AVFormatContext *output, const ZTMetadata *s
         if (from->end <= origin)
             continue;
         auto *chapter = static_cast<AVChapter *>(av_mallocz(sizeof(AVChapter)));
-        void *grown = chapter ? av_realloc_array(output->chapters, output->nb_chapters + 1, sizeof(AVChapter *))
-                              : nullptr;
+        void *grown =
+            chapter ? av_realloc_array(output->chapters, output->nb_chapters + 1, sizeof(AVChapter *)) : nullptr;
         if (!grown) {
             av_free(chapter);
             return false;

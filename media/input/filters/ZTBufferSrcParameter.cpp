@@ -43,9 +43,8 @@ const char *ZTBufferSrcParameter::arguments()
         // description) would make the buffer source refuse the whole text.
         const bool aspectKnown = m_video->sampleAspectRatioDen() != 0;
         snprintf(m_arguments, sizeof m_arguments, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d",
-                 m_video->width(), m_video->height(), m_video->format(), m_video->timeBaseNum(),
-                 m_video->timeBaseDen(), aspectKnown ? m_video->sampleAspectRatioNum() : 0,
-                 aspectKnown ? m_video->sampleAspectRatioDen() : 1);
+                 m_video->width(), m_video->height(), m_video->format(), m_video->timeBaseNum(), m_video->timeBaseDen(),
+                 aspectKnown ? m_video->sampleAspectRatioNum() : 0, aspectKnown ? m_video->sampleAspectRatioDen() : 1);
         return m_arguments;
     }
     if (!m_audio)

@@ -17,7 +17,7 @@ bool graphTakes(ZTFilterGraph *graph, const AVFrame *picture)
 {
     const ZTVideoDescription *source = graph->sourceParameter()->videoDescription();
     return source && picture->width == source->width() && picture->height == source->height()
-        && picture->format == source->format();
+           && picture->format == source->format();
 }
 }
 
@@ -40,7 +40,7 @@ void ZTDeinterlacer::setMode(int mode)
 bool ZTDeinterlacer::streamInterlaced() const
 {
     return m_fieldOrder == AV_FIELD_TT || m_fieldOrder == AV_FIELD_BB || m_fieldOrder == AV_FIELD_TB
-        || m_fieldOrder == AV_FIELD_BT;
+           || m_fieldOrder == AV_FIELD_BT;
 }
 
 bool ZTDeinterlacer::wants(const ZTVideoFrame *frame, int mode) const
@@ -61,8 +61,8 @@ bool ZTDeinterlacer::buildGraph(const ZTVideoFrame *frame, int mode)
     else if (m_fieldOrder == AV_FIELD_BB || m_fieldOrder == AV_FIELD_TB)
         parity = Parity::BottomFirst;
     const bool all = mode == On || streamInterlaced();
-    auto graph = ZTRef<ZTFilterGraph>::adopt(
-        new ZTFilterGraph(new ZTBufferSrcParameter(frame->videoDescription(), nullptr)));
+    auto graph =
+        ZTRef<ZTFilterGraph>::adopt(new ZTFilterGraph(new ZTBufferSrcParameter(frame->videoDescription(), nullptr)));
     auto filter = ZTRef<ZTDeinterlaceParameter>::adopt(new ZTDeinterlaceParameter(m_perField, all, parity));
     graph->addParameter(filter.get());
     if (!graph->configure())

@@ -95,7 +95,8 @@ bool ZTFilterGraph::createEnds()
     const bool audio = m_sourceParameter->isAudio();
     AVFilterGraph *graph = m_graph.get();
     if (avfilter_graph_create_filter(&m_source, avfilter_get_by_name(audio ? "abuffer" : "buffer"), "in",
-                                     m_sourceParameter->arguments(), nullptr, graph) < 0) {
+                                     m_sourceParameter->arguments(), nullptr, graph)
+        < 0) {
         m_source = nullptr;
         av_log(nullptr, AV_LOG_ERROR, "Cannot create buffer source\n");
         return false;
@@ -108,7 +109,8 @@ bool ZTFilterGraph::createEnds()
         }
     }
     if (avfilter_graph_create_filter(&m_sink, avfilter_get_by_name(audio ? "abuffersink" : "buffersink"), "out",
-                                     nullptr, nullptr, graph) < 0) {
+                                     nullptr, nullptr, graph)
+        < 0) {
         m_sink = nullptr;
         av_log(nullptr, AV_LOG_ERROR, "Cannot create  buffer sink\n");
         return false;
@@ -160,8 +162,7 @@ bool ZTFilterGraph::fitsSource(const AVFrame *frame) const
 bool ZTFilterGraph::push(ZTFrame *frame)
 {
     AVFrame *data = frame ? frame->avFrame() : nullptr;
-    if (!m_source || (frame && (!data || !fitsSource(data)))
-        || av_buffersrc_add_frame(m_source, data) < 0) {
+    if (!m_source || (frame && (!data || !fitsSource(data))) || av_buffersrc_add_frame(m_source, data) < 0) {
         logFeedError();
         return false;
     }

@@ -78,8 +78,9 @@ bool ZTOverlayFilterGraph::configure(const ZTVideoDescription *pictures)
     const int timeBaseNum = pictures->timeBaseNum() > 0 ? pictures->timeBaseNum() : 1;
     const int timeBaseDen = pictures->timeBaseDen() > 0 ? pictures->timeBaseDen() : 1000000;
     char canvasArguments[256];
-    std::snprintf(canvasArguments, sizeof canvasArguments, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=1/1",
-                  m_canvasWidth, m_canvasHeight, AV_PIX_FMT_RGBA, timeBaseNum, timeBaseDen);
+    std::snprintf(canvasArguments, sizeof canvasArguments,
+                  "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=1/1", m_canvasWidth, m_canvasHeight,
+                  AV_PIX_FMT_RGBA, timeBaseNum, timeBaseDen);
     // Numbers and FFmpeg's own format names only: nothing from outside the
     // program reaches this text. The pictures leave in the format they came
     // in, which is what the renderer and the rest of the path expect.
@@ -94,11 +95,14 @@ bool ZTOverlayFilterGraph::configure(const ZTVideoDescription *pictures)
     if (!m_graph)
         return false;
     if (avfilter_graph_create_filter(&m_pictures, avfilter_get_by_name("buffer"), "in", source->arguments(), nullptr,
-                                     m_graph.get()) < 0 ||
-        avfilter_graph_create_filter(&m_canvases, avfilter_get_by_name("buffer"), "sub", canvasArguments, nullptr,
-                                     m_graph.get()) < 0 ||
-        avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
-                                     m_graph.get()) < 0)
+                                     m_graph.get())
+            < 0
+        || avfilter_graph_create_filter(&m_canvases, avfilter_get_by_name("buffer"), "sub", canvasArguments, nullptr,
+                                        m_graph.get())
+               < 0
+        || avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+                                        m_graph.get())
+               < 0)
         return false;
     ZTAVFilterInOutPtr outputs(link("in", m_pictures, link("sub", m_canvases, nullptr)));
     ZTAVFilterInOutPtr inputs(link("out", m_sink, nullptr));
@@ -115,8 +119,8 @@ bool ZTOverlayFilterGraph::configure(const ZTVideoDescription *pictures)
 bool ZTOverlayFilterGraph::takes(const ZTVideoFrame *frame, int canvasWidth, int canvasHeight) const
 {
     const AVFrame *picture = frame ? frame->avFrame() : nullptr;
-    return isConfigured() && picture && picture->width == m_width && picture->height == m_height &&
-        picture->format == m_format && canvasWidth == m_canvasWidth && canvasHeight == m_canvasHeight;
+    return isConfigured() && picture && picture->width == m_width && picture->height == m_height
+           && picture->format == m_format && canvasWidth == m_canvasWidth && canvasHeight == m_canvasHeight;
 }
 
 ZTVideoFrame *ZTOverlayFilterGraph::draw(ZTVideoFrame *picture, const AVFrame *canvas)
@@ -130,8 +134,8 @@ ZTVideoFrame *ZTOverlayFilterGraph::draw(ZTVideoFrame *picture, const AVFrame *c
     if (!layer)
         return nullptr;
     layer->pts = frame->pts;
-    if (av_buffersrc_add_frame_flags(m_canvases, layer.get(), 0) < 0 ||
-        av_buffersrc_add_frame_flags(m_pictures, frame, 0) < 0)
+    if (av_buffersrc_add_frame_flags(m_canvases, layer.get(), 0) < 0
+        || av_buffersrc_add_frame_flags(m_pictures, frame, 0) < 0)
         return nullptr;
     ZTAVFramePtr out(av_frame_alloc());
     if (!out || av_buffersink_get_frame(m_sink, out.get()) < 0)

@@ -49,8 +49,7 @@ bool ZTScaleFilterGraph::matches(const ZTVideoDescription *source, const ZTVideo
     return m_formats.matches(source, target);
 }
 
-bool ZTScaleFilterGraph::place(const ZTVideoDescription &source, const ZTVideoDescription &target,
-                               Placement *placement)
+bool ZTScaleFilterGraph::place(const ZTVideoDescription &source, const ZTVideoDescription &target, Placement *placement)
 {
     const int sourceWidth = source.width();
     const int sourceHeight = source.height();

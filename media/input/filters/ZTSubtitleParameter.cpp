@@ -6,8 +6,7 @@
 #include <string>
 
 ZTSubtitleParameter::ZTSubtitleParameter(const char *path, int streamIndex)
-    : ZTFilterParameter("subtitles", Subtitle), m_path(), m_streamIndex(streamIndex), m_pathFits(false),
-      m_fontsFolder()
+    : ZTFilterParameter("subtitles", Subtitle), m_path(), m_streamIndex(streamIndex), m_pathFits(false), m_fontsFolder()
 {
     if (!path)
         path = "";
@@ -30,8 +29,7 @@ const char *ZTSubtitleParameter::description()
         return render("%s", "");
     // The index is always given: without it FFmpeg picks the "best" stream,
     // which is not the first one when a later stream is marked as default.
-    const std::string arguments =
-        ZTFilterEscaping::quoteOptionValue(m_path) + ":si=" + std::to_string(m_streamIndex);
+    const std::string arguments = ZTFilterEscaping::quoteOptionValue(m_path) + ":si=" + std::to_string(m_streamIndex);
     if (m_fontsFolder[0]) {
         const std::string withFonts = arguments + ":fontsdir=" + ZTFilterEscaping::quoteOptionValue(m_fontsFolder);
         const char *text = render("subtitles=%s", ZTFilterEscaping::escapeForGraph(withFonts).c_str());

@@ -42,8 +42,8 @@ bool indexFrameSize(const uint8_t *text, int size, int *width, int *height)
 // picture; null for a rectangle that is not a usable bitmap.
 ZTSubtitleFrame *rectanglePicture(const AVSubtitleRect *rect, int64_t startUs)
 {
-    if (rect->type != SUBTITLE_BITMAP || rect->w <= 0 || rect->h <= 0 || rect->w > 8192 || rect->h > 8192 ||
-        !rect->data[0] || !rect->data[1] || rect->nb_colors <= 0 || rect->nb_colors > 256)
+    if (rect->type != SUBTITLE_BITMAP || rect->w <= 0 || rect->h <= 0 || rect->w > 8192 || rect->h > 8192
+        || !rect->data[0] || !rect->data[1] || rect->nb_colors <= 0 || rect->nb_colors > 256)
         return nullptr;
     ZTAVFramePtr picture(av_frame_alloc());
     if (!picture)
@@ -176,12 +176,10 @@ void ZTBitmapSubtitleDecoder::decodeWithFFmpeg(const AVPacket *packet, std::vect
     int got = 0;
     // The decoder takes a packet it does not change; its signature predates
     // const packets.
-    if (avcodec_decode_subtitle2(m_context.get(), &holder.subtitle, &got, const_cast<AVPacket *>(packet)) < 0 ||
-        !got)
+    if (avcodec_decode_subtitle2(m_context.get(), &holder.subtitle, &got, const_cast<AVPacket *>(packet)) < 0 || !got)
         return;
     const AVSubtitle &subtitle = holder.subtitle;
-    const int64_t base =
-        subtitle.pts != AV_NOPTS_VALUE ? subtitle.pts : toMicroseconds(packet->pts, m_timeBase);
+    const int64_t base = subtitle.pts != AV_NOPTS_VALUE ? subtitle.pts : toMicroseconds(packet->pts, m_timeBase);
     if (base == AV_NOPTS_VALUE)
         return;
     ZTSubtitleCue cue;

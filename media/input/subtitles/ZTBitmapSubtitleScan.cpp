@@ -106,8 +106,7 @@ void ZTBitmapSubtitleScan::finish()
 std::shared_ptr<const ZTSubtitleCue> ZTBitmapSubtitleScan::cueAt(int64_t timeUs, int waitMs)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_progress.wait_for(lock, std::chrono::milliseconds(waitMs),
-                        [&] { return m_finished || m_readUpTo > timeUs; });
+    m_progress.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return m_finished || m_readUpTo > timeUs; });
     // One subtitle is shown at a time: the latest that began, until its end
     // or until the next one begins.
     auto after = std::upper_bound(m_cues.begin(), m_cues.end(), timeUs,

@@ -52,8 +52,8 @@ const AVFrame *ZTSubtitleOverlay::canvasFor(const std::shared_ptr<const ZTSubtit
         const int right = std::min(width, subtitle->x() + picture->width);
         const int bottom = std::min(height, subtitle->y() + picture->height);
         for (int y = top; y < bottom; ++y) {
-            const uint8_t *from = picture->data[0] + static_cast<ptrdiff_t>(y - subtitle->y()) * picture->linesize[0] +
-                4 * (left - subtitle->x());
+            const uint8_t *from = picture->data[0] + static_cast<ptrdiff_t>(y - subtitle->y()) * picture->linesize[0]
+                                  + 4 * (left - subtitle->x());
             uint8_t *to = canvas->data[0] + static_cast<ptrdiff_t>(y) * canvas->linesize[0] + 4 * left;
             if (right > left)
                 std::memcpy(to, from, 4 * size_t(right - left));

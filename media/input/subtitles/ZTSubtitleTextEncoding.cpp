@@ -134,8 +134,7 @@ std::string ZTSubtitleTextEncoding::detect(const std::string &bytes)
             return mark.encoding;
     if (isValidUtf8(bytes))
         return Utf8;
-    std::unique_ptr<std::remove_pointer_t<uchardet_t>, void (*)(uchardet_t)> detector(uchardet_new(),
-                                                                                      uchardet_delete);
+    std::unique_ptr<std::remove_pointer_t<uchardet_t>, void (*)(uchardet_t)> detector(uchardet_new(), uchardet_delete);
     if (!detector)
         return Fallback;
     if (uchardet_handle_data(detector.get(), bytes.data(), bytes.size()) != 0)

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-ZTKeyFrameIndex::ZTKeyFrameIndex() : m_coveredUntil(UnknownTime), m_complete(false) {}
+ZTKeyFrameIndex::ZTKeyFrameIndex() : m_coveredUntil(UnknownTime), m_complete(false)
+{
+}
 
 void ZTKeyFrameIndex::clear()
 {

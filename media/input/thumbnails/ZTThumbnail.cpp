@@ -18,8 +18,7 @@ int64_t ZTThumbnail::byteSize() const
 }
 
 std::vector<uint8_t> ZTThumbnail::turned(const uint8_t *rgba, int width, int height, int stride,
-                                         const ZTDisplayOrientation &orientation, int *turnedWidth,
-                                         int *turnedHeight)
+                                         const ZTDisplayOrientation &orientation, int *turnedWidth, int *turnedHeight)
 {
     const int rotation = orientation.rotation();
     const bool sideways = rotation == 90 || rotation == 270;

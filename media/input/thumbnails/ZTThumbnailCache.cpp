@@ -2,7 +2,9 @@
 
 #include "ZTThumbnail.h"
 
-ZTThumbnailCache::ZTThumbnailCache(int64_t byteLimit) : m_byteLimit(byteLimit), m_bytes(0) {}
+ZTThumbnailCache::ZTThumbnailCache(int64_t byteLimit) : m_byteLimit(byteLimit), m_bytes(0)
+{
+}
 
 ZTThumbnailCache::~ZTThumbnailCache()
 {

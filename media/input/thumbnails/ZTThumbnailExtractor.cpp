@@ -321,8 +321,8 @@ void ZTThumbnailExtractor::scan(int64_t ticks, const ZTKeyFrameIndex::Entry *exp
             if (packet->dts != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE)
                 m_index.learnPts(packet->dts, packet->pts);
             const bool isExpected = expected
-                && (order == expected->seekTime
-                    || (expected->pts != ZTKeyFrameIndex::UnknownTime && pts == expected->pts));
+                                    && (order == expected->seekTime
+                                        || (expected->pts != ZTKeyFrameIndex::UnknownTime && pts == expected->pts));
             if (pts == AV_NOPTS_VALUE || pts <= ticks) {
                 found.candidate = std::move(packet);
                 // The index lists no key frame between this one and the time.
@@ -395,8 +395,8 @@ ZTThumbnail *ZTThumbnailExtractor::picture(const AVFrame *frame, int64_t picture
         return nullptr;
     // The picture's own matrix and range, as ffmpeg's scale filter reads them.
     sws_setColorspaceDetails(m_scaler.get(), sws_getCoefficients(frame->colorspace),
-                             frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1,
-                             0, 1 << 16, 1 << 16);
+                             frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
+                             1 << 16, 1 << 16);
     const int stride = FFALIGN(scaledWidth * 4, 64);
     AlignedBuffer scaled(static_cast<uint8_t *>(av_malloc(static_cast<size_t>(stride) * scaledHeight)));
     if (!scaled)
@@ -500,7 +500,7 @@ double ZTThumbnailExtractor::indexProgress() const
         if (m_index.coveredUntil() == ZTKeyFrameIndex::UnknownTime)
             return 0.0;
         const double share = static_cast<double>(m_index.coveredUntil() - m_indexStartTicks)
-            / static_cast<double>(m_indexEndTicks - m_indexStartTicks);
+                             / static_cast<double>(m_indexEndTicks - m_indexStartTicks);
         return std::clamp(share, 0.0, 1.0);
     }
     const int64_t size = m_indexFormat->pb ? avio_size(m_indexFormat->pb) : 0;

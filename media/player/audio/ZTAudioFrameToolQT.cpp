@@ -56,8 +56,7 @@ uint8_t *ZTAudioFrameToolQT::copyFrame(ZTAudioFrame *frame, int bytesPerFrame, i
     return buffer;
 }
 
-uint8_t *ZTAudioFrameToolQT::resample(ZTAudioFrame *frame, ZTAudioDescription *target, int bytesPerFrame,
-                                      int *sizeOut)
+uint8_t *ZTAudioFrameToolQT::resample(ZTAudioFrame *frame, ZTAudioDescription *target, int bytesPerFrame, int *sizeOut)
 {
     const ZTAudioDescription *source = frame->audioDescription();
     if (m_resampler && !m_resampler->matches(source, target))

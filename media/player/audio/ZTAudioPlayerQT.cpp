@@ -126,7 +126,9 @@ void ZTAudioPlayerQT::pause()
     m_paused.store(true);
 }
 
-void ZTAudioPlayerQT::stop() {}
+void ZTAudioPlayerQT::stop()
+{
+}
 
 void ZTAudioPlayerQT::close()
 {
@@ -268,9 +270,11 @@ void ZTAudioPlayerQT::publishClock(const std::vector<Segment> &taken, int callba
     std::lock_guard<std::mutex> guard(m_clockMutex);
     for (const Segment &segment : taken) {
         Segment *last = m_segments.empty() ? nullptr : &m_segments.back();
-        const bool continues = last && last->generation == segment.generation && last->byteEnd == segment.byteStart
+        const bool continues =
+            last && last->generation == segment.generation && last->byteEnd == segment.byteStart
             && std::llabs(last->mediaStart + (last->byteEnd - last->byteStart) * 1000000 / DeviceBytesPerSecond
-                          - segment.mediaStart) <= 1;
+                          - segment.mediaStart)
+                   <= 1;
         if (continues)
             last->byteEnd = segment.byteEnd;
         else

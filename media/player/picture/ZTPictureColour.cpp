@@ -63,8 +63,12 @@ float peakOf(const AVFrame *picture)
 }
 
 ZTPictureColour::ZTPictureColour()
-    : m_matrix{1, 0, 0, 0, 1, 0, 0, 0, 1}, m_offset{0, 0, 0}, m_transfer(Transfer::Standard), m_chromaOffsetX(0.0f),
-      m_chromaOffsetY(0.0f), m_peakNits(1000.0f)
+    : m_matrix{1, 0, 0, 0, 1, 0, 0, 0, 1},
+      m_offset{0, 0, 0},
+      m_transfer(Transfer::Standard),
+      m_chromaOffsetX(0.0f),
+      m_chromaOffsetY(0.0f),
+      m_peakNits(1000.0f)
 {
 }
 

@@ -12,10 +12,10 @@ class ZTPictureColour {
 public:
     // The transfer the shader applies after the matrix.
     enum class Transfer {
-        Standard = 0,    // shown as it is
-        Bt2020 = 1,      // standard dynamic range in BT.2020 primaries
-        Pq = 2,          // SMPTE ST 2084: tone-mapped
-        Hlg = 3,         // ARIB STD-B67: tone-mapped
+        Standard = 0, // shown as it is
+        Bt2020 = 1,   // standard dynamic range in BT.2020 primaries
+        Pq = 2,       // SMPTE ST 2084: tone-mapped
+        Hlg = 3,      // ARIB STD-B67: tone-mapped
     };
 
     // The matrix a picture is converted with: its own, or for an unspecified

@@ -14,8 +14,11 @@ AVPixelFormat planarYuv8(int shiftX, int shiftY)
     static const struct {
         int x, y;
         AVPixelFormat format;
-    } formats[] = {{1, 1, AV_PIX_FMT_YUV420P}, {1, 0, AV_PIX_FMT_YUV422P}, {0, 1, AV_PIX_FMT_YUV440P},
-                   {2, 0, AV_PIX_FMT_YUV411P}, {2, 2, AV_PIX_FMT_YUV410P}};
+    } formats[] = {{1, 1, AV_PIX_FMT_YUV420P},
+                   {1, 0, AV_PIX_FMT_YUV422P},
+                   {0, 1, AV_PIX_FMT_YUV440P},
+                   {2, 0, AV_PIX_FMT_YUV411P},
+                   {2, 2, AV_PIX_FMT_YUV410P}};
     for (const auto &entry : formats) {
         if (entry.x == shiftX && entry.y == shiftY)
             return entry.format;
@@ -54,9 +57,9 @@ AVFrame *ZTPictureConverter::convert(const AVFrame *picture, bool sixteenBitText
     const auto target = static_cast<AVPixelFormat>(targetFormat(picture, sixteenBitTextures));
     if (target == AV_PIX_FMT_NONE)
         return nullptr;
-    SwsContext *scaler = sws_getCachedContext(m_scaler.release(), picture->width, picture->height, source,
-                                              picture->width, picture->height, target,
-                                              SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    SwsContext *scaler =
+        sws_getCachedContext(m_scaler.release(), picture->width, picture->height, source, picture->width,
+                             picture->height, target, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     m_scaler.reset(scaler);
     if (!scaler)
         return nullptr;
@@ -74,8 +77,8 @@ AVFrame *ZTPictureConverter::convert(const AVFrame *picture, bool sixteenBitText
     converted->height = picture->height;
     if (av_frame_get_buffer(converted.get(), 0) < 0 || av_frame_copy_props(converted.get(), picture) < 0)
         return nullptr;
-    if (sws_scale(scaler, picture->data, picture->linesize, 0, picture->height, converted->data,
-                  converted->linesize) <= 0)
+    if (sws_scale(scaler, picture->data, picture->linesize, 0, picture->height, converted->data, converted->linesize)
+        <= 0)
         return nullptr;
     if (!(av_pix_fmt_desc_get(target)->flags & AV_PIX_FMT_FLAG_RGB))
         converted->color_range = full ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;

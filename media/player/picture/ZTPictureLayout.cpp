@@ -30,12 +30,17 @@ bool chromaPairs(const AVPixFmtDescriptor *format)
     const auto &cb = format->comp[1];
     const auto &cr = format->comp[2];
     return format->nb_components == 3 && luma.plane == 0 && cb.plane == 1 && cr.plane == 1
-        && cr.offset == cb.offset + cb.step / 2 && cb.step == cr.step && cb.step == 2 * ((luma.depth + 7) / 8);
+           && cr.offset == cb.offset + cb.step / 2 && cb.step == cr.step && cb.step == 2 * ((luma.depth + 7) / 8);
 }
 }
 
 ZTPictureLayout::ZTPictureLayout()
-    : m_kind(Kind::Unsupported), m_bytesPerSample(0), m_bits(0), m_shift(0), m_chromaShiftX(0), m_chromaShiftY(0),
+    : m_kind(Kind::Unsupported),
+      m_bytesPerSample(0),
+      m_bits(0),
+      m_shift(0),
+      m_chromaShiftX(0),
+      m_chromaShiftY(0),
       m_bottomUp(false)
 {
 }
@@ -46,8 +51,10 @@ ZTPictureLayout ZTPictureLayout::of(const AVFrame *picture)
     if (!picture || picture->width <= 0 || picture->height <= 0)
         return layout;
     const AVPixFmtDescriptor *format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture->format));
-    if (!format || (format->flags & (AV_PIX_FMT_FLAG_BE | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM
-                                     | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_FLOAT | AV_PIX_FMT_FLAG_BAYER)))
+    if (!format
+        || (format->flags
+            & (AV_PIX_FMT_FLAG_BE | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL
+               | AV_PIX_FMT_FLAG_FLOAT | AV_PIX_FMT_FLAG_BAYER)))
         return layout;
     const int depth = format->comp[0].depth;
     const int bytes = (depth + format->comp[0].shift + 7) / 8;
@@ -98,6 +105,6 @@ int ZTPictureLayout::planeHeight(int texture, int height) const
 bool ZTPictureLayout::operator==(const ZTPictureLayout &other) const
 {
     return m_kind == other.m_kind && m_bytesPerSample == other.m_bytesPerSample && m_bits == other.m_bits
-        && m_shift == other.m_shift && m_chromaShiftX == other.m_chromaShiftX && m_chromaShiftY == other.m_chromaShiftY
-        && m_bottomUp == other.m_bottomUp;
+           && m_shift == other.m_shift && m_chromaShiftX == other.m_chromaShiftX
+           && m_chromaShiftY == other.m_chromaShiftY && m_bottomUp == other.m_bottomUp;
 }

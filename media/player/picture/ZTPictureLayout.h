@@ -42,7 +42,6 @@ public:
     bool operator!=(const ZTPictureLayout &other) const { return !(*this == other); }
 
 private:
-
     Kind m_kind;
     int m_bytesPerSample;
     int m_bits;

@@ -14,7 +14,9 @@ extern "C" {
 
 #include <limits>
 
-ZTVideoFrameToolQT::ZTVideoFrameToolQT() : m_targetWidth(0), m_targetHeight(0) {}
+ZTVideoFrameToolQT::ZTVideoFrameToolQT() : m_targetWidth(0), m_targetHeight(0)
+{
+}
 
 QImage ZTVideoFrameToolQT::toImage(ZTVideoFrame *frame)
 {
@@ -23,14 +25,13 @@ QImage ZTVideoFrameToolQT::toImage(ZTVideoFrame *frame)
         return QImage();
     // Pixels stretched by their aspect ratio first; the turn comes last.
     const int64_t display = frame->videoDescription()->displayWidth();
-    const int width = display > 0 && display <= std::numeric_limits<int>::max() ? static_cast<int>(display)
-                                                                                : picture->width;
+    const int width =
+        display > 0 && display <= std::numeric_limits<int>::max() ? static_cast<int>(display) : picture->width;
     const int height = picture->height;
 
-    ZTSwsContextPtr scaler(sws_getContext(picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
-                                          width, height, AV_PIX_FMT_RGB24,
-                                          SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr,
-                                          nullptr));
+    ZTSwsContextPtr scaler(sws_getContext(
+        picture->width, picture->height, static_cast<AVPixelFormat>(picture->format), width, height, AV_PIX_FMT_RGB24,
+        SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr));
     if (!scaler)
         return QImage();
     // The picture's own matrix and range (RGB pictures are left as they are).

@@ -11,8 +11,7 @@ extern "C" {
 #include <utility>
 
 ZTVideoPicture::ZTVideoPicture()
-    : m_serial(0), m_frameWidth(0), m_frameHeight(0), m_displayWidth(0), m_displayHeight(0),
-      m_geometryChanged(false)
+    : m_serial(0), m_frameWidth(0), m_frameHeight(0), m_displayWidth(0), m_displayHeight(0), m_geometryChanged(false)
 {
 }
 

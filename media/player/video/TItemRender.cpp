@@ -9,7 +9,9 @@
 
 #include <cmath>
 
-TItemRender::TItemRender() : m_render(ZTVideoRender::Target::Scene), m_initialised(false) {}
+TItemRender::TItemRender() : m_render(ZTVideoRender::Target::Scene), m_initialised(false)
+{
+}
 
 TItemRender::~TItemRender() = default;
 

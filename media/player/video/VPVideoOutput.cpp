@@ -18,7 +18,9 @@ void VPVideoOutput::setFrame(double frame)
         shown->update();
 }
 
-void VPVideoOutput::sync() {}
+void VPVideoOutput::sync()
+{
+}
 
 void VPVideoOutput::cleanup()
 {

@@ -63,8 +63,8 @@ void ZTVideoQuickItem::watchAncestors()
         disconnect(watch);
     m_ancestorWatches.clear();
     for (QQuickItem *ancestor = parentItem(); ancestor; ancestor = ancestor->parentItem()) {
-        for (auto moved : {&QQuickItem::xChanged, &QQuickItem::yChanged, &QQuickItem::scaleChanged,
-                           &QQuickItem::rotationChanged}) {
+        for (auto moved :
+             {&QQuickItem::xChanged, &QQuickItem::yChanged, &QQuickItem::scaleChanged, &QQuickItem::rotationChanged}) {
             m_ancestorWatches.append(connect(ancestor, moved, this, &QQuickItem::update));
         }
         m_ancestorWatches.append(connect(ancestor, &QQuickItem::parentChanged, this, [this] { watchAncestors(); }));

@@ -37,7 +37,6 @@ public:
     // "import ZTVideoQuickItem 1.0". Call once before loading them.
     static void registerType();
 
-
     ZTVideoPlayerControl *playerControl() const { return m_playerControl.data(); }
     int outputIndex() const { return m_outputIndex; }
     // The drawing side's view of the item; read and written only while the

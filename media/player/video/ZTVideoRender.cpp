@@ -154,13 +154,36 @@ const float StoredCorners[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.
 } // namespace
 
 ZTVideoRender::ZTVideoRender(Target target)
-    : m_target(target), m_functions(nullptr), m_vertexSource(VertexShaderSource),
-      m_fragmentSource(FragmentShaderSource), m_programsBroken(false), m_redTextures(false), m_sixteenBit(false), m_sixteenBitAllowed(true),
-      m_rowLength(false), m_uploadPending(false), m_takenSerial(0), m_hasTaken(false), m_textures{0, 0, 0},
-      m_pictureReady(false), m_colourMatrix{1, 0, 0, 0, 1, 0, 0, 0, 1}, m_colourOffset{0, 0, 0}, m_variant(0),
-      m_peak(1.0f), m_lumaMap{1, 1, 0, 0}, m_chromaMap{1, 1, 0, 0}, m_crPick{0, 1, 0, 0}, m_textureCount(3),
-      m_displayWidth(0), m_displayHeight(0), m_viewportWidth(0), m_viewportHeight(0), m_vertices{}, m_texCoords{},
-      m_textureAllocations(0), m_uploads(0)
+    : m_target(target),
+      m_functions(nullptr),
+      m_vertexSource(VertexShaderSource),
+      m_fragmentSource(FragmentShaderSource),
+      m_programsBroken(false),
+      m_redTextures(false),
+      m_sixteenBit(false),
+      m_sixteenBitAllowed(true),
+      m_rowLength(false),
+      m_uploadPending(false),
+      m_takenSerial(0),
+      m_hasTaken(false),
+      m_textures{0, 0, 0},
+      m_pictureReady(false),
+      m_colourMatrix{1, 0, 0, 0, 1, 0, 0, 0, 1},
+      m_colourOffset{0, 0, 0},
+      m_variant(0),
+      m_peak(1.0f),
+      m_lumaMap{1, 1, 0, 0},
+      m_chromaMap{1, 1, 0, 0},
+      m_crPick{0, 1, 0, 0},
+      m_textureCount(3),
+      m_displayWidth(0),
+      m_displayHeight(0),
+      m_viewportWidth(0),
+      m_viewportHeight(0),
+      m_vertices{},
+      m_texCoords{},
+      m_textureAllocations(0),
+      m_uploads(0)
 {
     qWarning("ZTVideoRender::ZTVideoRender");
 }

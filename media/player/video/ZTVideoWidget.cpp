@@ -35,8 +35,7 @@ void ZTVideoWidget::initializeGL()
     releaseRender();
     m_render = std::make_unique<ZTVideoRender>(ZTVideoRender::Target::Widget);
     m_render->init();
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &ZTVideoWidget::releaseRender,
-            Qt::UniqueConnection);
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &ZTVideoWidget::releaseRender, Qt::UniqueConnection);
 }
 
 void ZTVideoWidget::resizeGL(int width, int height)

@@ -8,7 +8,9 @@
 #include "ZTResolutionDescription.h"
 #include "ZTSampleRateDescription.h"
 
-ZTCodecMeta::ZTCodecMeta(int codec) : m_codec(codec) {}
+ZTCodecMeta::ZTCodecMeta(int codec) : m_codec(codec)
+{
+}
 
 ZTCodecMeta::~ZTCodecMeta()
 {

@@ -128,8 +128,8 @@ int ZTAudioDescription::bytesPerSample() const
 
 bool ZTAudioDescription::isEqual(const ZTAudioDescription &other) const
 {
-    return channelLayout() == other.channelLayout() && format() == other.format()
-        && sampleRate() == other.sampleRate() && m_channels == other.m_channels;
+    return channelLayout() == other.channelLayout() && format() == other.format() && sampleRate() == other.sampleRate()
+           && m_channels == other.m_channels;
 }
 
 bool ZTAudioDescription::readFromStorage(ZTStorage *storage, int index)

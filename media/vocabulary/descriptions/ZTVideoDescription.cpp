@@ -149,7 +149,7 @@ float ZTVideoDescription::aspectValue() const
 bool ZTVideoDescription::isEqual(const ZTVideoDescription &other) const
 {
     return width() == other.width() && height() == other.height() && format() == other.format()
-        && aspectValue() == other.aspectValue();
+           && aspectValue() == other.aspectValue();
 }
 
 bool ZTVideoDescription::readFromStorage(ZTStorage *storage, int index)

@@ -8,5 +8,8 @@ public:
     static const char *className() { return "ZTSampleRateDescription"; }
 
     ZTSampleRateDescription() = default;
-    ZTSampleRateDescription(int64_t samplesPerSecond, const char *text) : ZTNumberListOf(text) { appendValue(samplesPerSecond); }
+    ZTSampleRateDescription(int64_t samplesPerSecond, const char *text) : ZTNumberListOf(text)
+    {
+        appendValue(samplesPerSecond);
+    }
 };

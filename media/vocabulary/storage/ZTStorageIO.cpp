@@ -17,8 +17,7 @@ struct EntryRecord {
     int32_t childCount = 0;
 };
 
-static_assert(8 + 8 + ZTStorageEntry::NameSize + 4 == ZTStorage::EntryRecordSize,
-              "entry record layout");
+static_assert(8 + 8 + ZTStorageEntry::NameSize + 4 == ZTStorage::EntryRecordSize, "entry record layout");
 
 bool readRecord(ZTStorageIO *io, EntryRecord *record)
 {

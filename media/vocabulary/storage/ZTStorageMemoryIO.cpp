@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-ZTStorageMemoryIO::ZTStorageMemoryIO() : m_writing(true), m_position(0) {}
+ZTStorageMemoryIO::ZTStorageMemoryIO() : m_writing(true), m_position(0)
+{
+}
 
 ZTStorageMemoryIO::ZTStorageMemoryIO(const void *bytes, int64_t count) : m_writing(false), m_position(0)
 {
