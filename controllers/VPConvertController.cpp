@@ -60,7 +60,6 @@ VPConvertController::VPConvertController(QObject *parent)
       // Which file is settled now: the working directory may change before
       // the first use.
       m_cataloguePath(QFileInfo(VPFormatCatalogue::path(VPSettings::exePath())).absoluteFilePath()),
-      m_catalogueLoaded(false),
       m_categoryIndex(0),
       m_formatIndex(0),
       m_resolutionIndex(0)
@@ -259,8 +258,7 @@ ZTFormatDescriptionMgr *VPConvertController::catalogue() const
 {
     // Read on first use rather than at start-up, where it took a good part
     // of the time before the first picture; the menus do not need it.
-    if (!m_catalogueLoaded) {
-        m_catalogueLoaded = true;
+    if (!m_catalogue) {
         m_catalogue = ZTRef<ZTFormatDescriptionMgr>::adopt(
             ZTFormatDescriptionMgr::loadFromFile(m_cataloguePath.toUtf8().constData()));
     }

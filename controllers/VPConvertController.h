@@ -127,10 +127,9 @@ private:
     QJsonObject *m_formatsJson;
     ZTRef<ZTTranscodingTask> m_task;
     // The preset catalogue, read from m_cataloguePath at its first use (see
-    // catalogue()).
+    // catalogue()); a missing file reads as an empty catalogue, never null.
     QString m_cataloguePath;
     mutable ZTRef<ZTFormatDescriptionMgr> m_catalogue;
-    mutable bool m_catalogueLoaded;
     QString m_saveFileName;
     int m_categoryIndex;
     int m_formatIndex;
