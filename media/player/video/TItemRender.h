@@ -21,6 +21,7 @@ public:
     void synchronize(QQuickFramebufferObject *item) override;
 
 private:
+    // Render thread only (synchronize runs there too, the GUI thread waiting).
     ZTVideoRender m_render;
     // Shared with the item, which may go while a frame is being drawn.
     std::shared_ptr<ZTVideoQuickItem::RenderCounts> m_counts;

@@ -58,11 +58,15 @@ public slots:
 private:
     void detachFromPlayer();
 
+    // GUI thread only, and the render thread while the GUI thread waits in
+    // Qt Quick's synchronisation (see picture()).
     ZTVideoPicture m_picture;
     // Not owned; cleared by Qt should the player go first.
     QPointer<ZTVideoPlayerControl> m_playerControl;
+    // GUI thread only.
     int m_outputIndex;
     // Written by the renderer on the render thread.
     std::shared_ptr<RenderCounts> m_counts;
+    // GUI thread only.
     bool m_detaching;
 };
