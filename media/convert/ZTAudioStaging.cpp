@@ -9,29 +9,26 @@ extern "C" {
 #include <libavutil/samplefmt.h>
 }
 
-ZTAudioStaging::ZTAudioStaging() : m_frame(nullptr), m_blockSize(0), m_staged(0), m_nextPts(0), m_hasNextPts(false)
+ZTAudioStaging::ZTAudioStaging() : m_blockSize(0), m_staged(0), m_nextPts(0), m_hasNextPts(false)
 {
 }
 
-ZTAudioStaging::~ZTAudioStaging()
-{
-    av_frame_free(&m_frame);
-}
+ZTAudioStaging::~ZTAudioStaging() = default;
 
 bool ZTAudioStaging::allocate(const AVCodecContext *encoder)
 {
-    m_frame = av_frame_alloc();
+    m_frame.reset(av_frame_alloc());
     if (m_frame) {
         m_frame->format = encoder->sample_fmt;
         m_blockSize = encoder->frame_size;
         m_frame->nb_samples = m_blockSize;
         m_frame->sample_rate = encoder->sample_rate;
         if (av_channel_layout_copy(&m_frame->ch_layout, &encoder->ch_layout) == 0
-            && av_frame_get_buffer(m_frame, 0) == 0)
+            && av_frame_get_buffer(m_frame.get(), 0) == 0)
             return true;
     }
     printf("Could not allocate audio data.\n");
-    av_frame_free(&m_frame);
+    m_frame.reset();
     return false;
 }
 
@@ -40,7 +37,7 @@ bool ZTAudioStaging::append(const AVFrame *frame, int offset, int count)
     // The encoder may still hold a reference to the block sent last; a new
     // buffer must again have room for a whole block.
     m_frame->nb_samples = m_blockSize;
-    if (av_frame_make_writable(m_frame) < 0)
+    if (av_frame_make_writable(m_frame.get()) < 0)
         return false;
     av_samples_copy(m_frame->extended_data, frame->extended_data, m_staged, offset, count,
                     m_frame->ch_layout.nb_channels, static_cast<AVSampleFormat>(m_frame->format));
@@ -69,7 +66,7 @@ void ZTAudioStaging::push(const AVCodecContext *encoder, const AVFrame *frame, c
         m_staged = 0;
         offset += take;
         left -= take;
-        emit(m_frame);
+        emit(m_frame.get());
     }
     if (left > 0)
         append(frame, offset, left);
@@ -83,5 +80,5 @@ AVFrame *ZTAudioStaging::takeRemainder()
     m_frame->pts = m_nextPts;
     m_nextPts += m_staged;
     m_staged = 0;
-    return m_frame;
+    return m_frame.get();
 }

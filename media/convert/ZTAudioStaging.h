@@ -1,10 +1,9 @@
 #pragma once
 
+#include "ZTAVPointers.h"
+
 #include <cstdint>
 #include <functional>
-
-struct AVCodecContext;
-struct AVFrame;
 
 // Regroups audio blocks of any length into blocks of exactly the frame size
 // an encoder takes. The output is contiguous: the first block takes the time
@@ -33,7 +32,8 @@ private:
     bool allocate(const AVCodecContext *encoder);
     bool append(const AVFrame *frame, int offset, int count);
 
-    AVFrame *m_frame;
+    // Used on one thread at a time: the encoding one.
+    ZTAVFramePtr m_frame;
     int m_blockSize;
     int m_staged;
     int64_t m_nextPts;

@@ -78,11 +78,6 @@ bool isOpen(const AVCodecContext *context)
     return context && avcodec_is_open(const_cast<AVCodecContext *>(context));
 }
 
-void freeEncoder(AVCodecContext **context)
-{
-    avcodec_free_context(context);
-}
-
 // The start of a kind's stream in microseconds.
 int64_t streamStart(ZTTranscodingSource *source, int kind)
 {
@@ -105,12 +100,8 @@ ZTTranscodingDestination::ZTTranscodingDestination(const char *outputPath, ZTFor
       m_audioStream(nullptr),
       m_videoStream(nullptr),
       m_coverStream(nullptr),
-      m_audioEncoder(nullptr),
-      m_videoEncoder(nullptr),
-      m_cover(nullptr),
       m_coverWidth(0),
       m_coverHeight(0),
-      m_tagEdits(nullptr),
       m_displayMatrix(),
       m_hasDisplayMatrix(false),
       m_keepsDisplayMatrix(false),
@@ -128,18 +119,16 @@ ZTTranscodingDestination::~ZTTranscodingDestination()
     m_scaleGraph.reset();
     m_resampleGraph.reset();
     m_uprightGraph.reset();
-    av_packet_free(&m_packet);
     releaseOutput();
-    av_dict_free(&m_tagEdits);
     m_source.reset();
     m_format.reset();
 }
 
 void ZTTranscodingDestination::releaseOutput()
 {
-    freeEncoder(&m_audioEncoder);
-    freeEncoder(&m_videoEncoder);
-    av_packet_free(&m_cover);
+    m_audioEncoder.reset();
+    m_videoEncoder.reset();
+    m_cover.reset();
     // The file's I/O context belongs to the file (custom I/O), which an
     // unfinished output takes away with it: freed after the context.
     m_output.reset();
@@ -158,8 +147,12 @@ int ZTTranscodingDestination::fail(const std::string &text)
 
 void ZTTranscodingDestination::setTag(const char *key, const char *value)
 {
-    if (key && *key)
-        av_dict_set(&m_tagEdits, key, value ? value : "", 0);
+    if (!key || !*key)
+        return;
+    // av_dict_set may free the dictionary or make a new one.
+    AVDictionary *edits = m_tagEdits.release();
+    av_dict_set(&edits, key, value ? value : "", 0);
+    m_tagEdits.reset(edits);
 }
 
 const char *ZTTranscodingDestination::finalPath() const
@@ -230,9 +223,9 @@ bool ZTTranscodingDestination::prepareEncoder(const char *kind, const AVCodec *e
     return true;
 }
 
-bool ZTTranscodingDestination::allocateEncoder(const AVCodec *encoder, AVCodecContext **context)
+bool ZTTranscodingDestination::allocateEncoder(const AVCodec *encoder, ZTAVCodecContextPtr *context)
 {
-    *context = avcodec_alloc_context3(encoder);
+    context->reset(avcodec_alloc_context3(encoder));
     if (!*context)
         fputs("Could not allocate audio codec context\n", stderr);
     return *context != nullptr;
@@ -270,7 +263,7 @@ int ZTTranscodingDestination::setupVideoEncoder(const AVCodec *encoder, const ZT
 {
     if (!allocateEncoder(encoder, &m_videoEncoder))
         return -1;
-    AVCodecContext *context = m_videoEncoder;
+    AVCodecContext *context = m_videoEncoder.get();
     context->thread_count = av_cpu_count();
     ZTRef<ZTVideoDescription> source = ZTRef<ZTVideoDescription>::adopt(m_source->videoDescription());
     // Nothing to encode: the context stays unopened and gets no stream.
@@ -302,7 +295,7 @@ int ZTTranscodingDestination::setupAudioEncoder(const AVCodec *encoder, const ZT
 {
     if (!allocateEncoder(encoder, &m_audioEncoder))
         return -1;
-    AVCodecContext *context = m_audioEncoder;
+    AVCodecContext *context = m_audioEncoder.get();
     ZTRef<ZTAudioDescription> source = ZTRef<ZTAudioDescription>::adopt(m_source->audioDescription());
     ZTAudioEncoderSettings::applyBitRate(context, description, source.get(), m_format->formatID());
     ZTAudioEncoderSettings::applySampleFormat(context);
@@ -322,7 +315,8 @@ void ZTTranscodingDestination::prepareCover()
     const ZTMetadata *metadata = m_source->metadata();
     if (!metadata || !metadata->coverPicture())
         return;
-    m_cover = ZTCoverArt::encodeJpeg(metadata->coverPicture(), metadata->coverCodecId(), &m_coverWidth, &m_coverHeight);
+    m_cover.reset(
+        ZTCoverArt::encodeJpeg(metadata->coverPicture(), metadata->coverCodecId(), &m_coverWidth, &m_coverHeight));
 }
 
 AVStream *ZTTranscodingDestination::addStream(const AVCodecContext *encoder)
@@ -391,12 +385,13 @@ int ZTTranscodingDestination::openOutput()
     }
     const int formatID = m_format->formatID();
     ZTRef<ZTVideoDescription> sourceVideo = ZTRef<ZTVideoDescription>::adopt(m_source->videoDescription());
-    if (m_format->videoDescription() && sourceVideo && formatID != FormatDpg && isOpen(m_videoEncoder))
-        m_videoStream = addStream(m_videoEncoder);
+    if (m_format->videoDescription() && sourceVideo && formatID != FormatDpg && isOpen(m_videoEncoder.get()))
+        m_videoStream = addStream(m_videoEncoder.get());
     // A silent source gets no audio stream: it would stay empty and the
     // output would not read back as converted.
-    if (m_format->audioDescription() && formatID != FormatDpg && isOpen(m_audioEncoder) && m_source->hasAudioDecoder())
-        m_audioStream = addStream(m_audioEncoder);
+    if (m_format->audioDescription() && formatID != FormatDpg && isOpen(m_audioEncoder.get())
+        && m_source->hasAudioDecoder())
+        m_audioStream = addStream(m_audioEncoder.get());
     if (m_cover && !addCoverStream())
         m_coverStream = nullptr;
     if (m_videoStream && m_keepsDisplayMatrix) {
@@ -410,7 +405,7 @@ int ZTTranscodingDestination::openOutput()
     }
     computeOrigin();
     const ZTMetadata *metadata = m_source->metadata();
-    ZTOutputMetadata::copyTags(m_output.get(), metadata, m_tagEdits);
+    ZTOutputMetadata::copyTags(m_output.get(), metadata, m_tagEdits.get());
     ZTOutputMetadata::copyChapters(m_output.get(), metadata, m_origin);
     if (ZTIOSource *input = m_source->ioSource(); input && m_audioStream) {
         if (const char *language = input->streamLanguage(input->audioStream()))
@@ -447,13 +442,13 @@ int ZTTranscodingDestination::writeCover()
     // Written first: an MP3 writer holds back all sound until its pictures came.
     if (!m_coverStream || m_coverStream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
         return 0;
-    if (av_packet_ref(m_packet, m_cover) < 0)
+    if (av_packet_ref(m_packet.get(), m_cover.get()) < 0)
         return fail("The cover picture cannot be written");
     m_packet->pts = m_packet->dts = 0;
     m_packet->stream_index = m_coverStream->index;
     m_packet->flags |= AV_PKT_FLAG_KEY;
-    const int result = av_interleaved_write_frame(m_output.get(), m_packet);
-    av_packet_unref(m_packet);
+    const int result = av_interleaved_write_frame(m_output.get(), m_packet.get());
+    av_packet_unref(m_packet.get());
     if (result < 0)
         return fail(std::string("Error while writing the cover picture: ") + ErrorText(result).text);
     return 0;
@@ -524,19 +519,19 @@ int ZTTranscodingDestination::encodePicture(AVFrame *picture)
     // cancel that frees the encoder with pictures inside would lose them. We
     // never read the value back; zero costs nothing and keeps a cancel quick.
     picture->reordered_opaque = 0;
-    return encodeAndWrite(m_videoEncoder, m_videoStream, picture);
+    return encodeAndWrite(m_videoEncoder.get(), m_videoStream, picture);
 }
 
 int ZTTranscodingDestination::encodeVideoFrame(ZTVideoFrame *frame)
 {
-    if (!isOpen(m_videoEncoder) || !frame || !frame->avFrame())
+    if (!isOpen(m_videoEncoder.get()) || !frame || !frame->avFrame())
         return fail("A picture cannot be encoded");
     ZTVideoFrame *upright = uprightPicture(frame);
     if (!upright)
         return fail("A picture cannot be turned upright");
     // Dropped on every return when it is a new picture.
     auto turned = ZTRef<ZTVideoFrame>::adopt(upright == frame ? nullptr : upright);
-    ZTRef<ZTVideoDescription> output = ZTRef<ZTVideoDescription>::adopt(new ZTVideoDescription(m_videoEncoder));
+    ZTRef<ZTVideoDescription> output = ZTRef<ZTVideoDescription>::adopt(new ZTVideoDescription(m_videoEncoder.get()));
     const ZTVideoDescription *input = upright->videoDescription();
     if (input->isEqual(*output))
         return encodePicture(upright->avFrame());
@@ -552,9 +547,9 @@ int ZTTranscodingDestination::encodeVideoFrame(ZTVideoFrame *frame)
 
 int ZTTranscodingDestination::encodeAudioFrame(ZTAudioFrame *frame)
 {
-    if (!isOpen(m_audioEncoder) || !frame || !frame->avFrame())
+    if (!isOpen(m_audioEncoder.get()) || !frame || !frame->avFrame())
         return fail("Sound cannot be encoded");
-    ZTRef<ZTAudioDescription> output = ZTRef<ZTAudioDescription>::adopt(new ZTAudioDescription(m_audioEncoder));
+    ZTRef<ZTAudioDescription> output = ZTRef<ZTAudioDescription>::adopt(new ZTAudioDescription(m_audioEncoder.get()));
     const ZTAudioDescription *input = frame->audioDescription();
     if (input->isEqual(*output))
         return queueAudioSamples(frame);
@@ -603,11 +598,11 @@ int ZTTranscodingDestination::queueAudioSamples(ZTFrame *frame)
                                     m_audioEncoder->time_base);
     m_audioSamples += samples->nb_samples;
     if ((m_audioEncoder->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || m_audioEncoder->frame_size <= 0)
-        return encodeAndWrite(m_audioEncoder, m_audioStream, samples);
+        return encodeAndWrite(m_audioEncoder.get(), m_audioStream, samples);
     int result = 0;
-    m_staging.push(m_audioEncoder, samples, [this, &result](AVFrame *block) {
+    m_staging.push(m_audioEncoder.get(), samples, [this, &result](AVFrame *block) {
         if (result >= 0)
-            result = encodeAndWrite(m_audioEncoder, m_audioStream, block);
+            result = encodeAndWrite(m_audioEncoder.get(), m_audioStream, block);
     });
     return result;
 }
@@ -625,7 +620,7 @@ int ZTTranscodingDestination::encodeAndWrite(AVCodecContext *encoder, AVStream *
         // A long drain at the end gives way to a cancel.
         if (!frame && stopRequested())
             return AVERROR_EXIT;
-        result = avcodec_receive_packet(encoder, m_packet);
+        result = avcodec_receive_packet(encoder, m_packet.get());
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
             return 0;
         if (result < 0) {
@@ -634,17 +629,17 @@ int ZTTranscodingDestination::encodeAndWrite(AVCodecContext *encoder, AVStream *
         }
         // Packets of a stream that could not be created have nowhere to go.
         if (!stream || !m_headerWritten) {
-            av_packet_unref(m_packet);
+            av_packet_unref(m_packet.get());
             continue;
         }
         // The pictures are laid on a constant rate: each lasts one tick. A
         // muxer that sees no duration cuts the last picture off.
         if (m_packet->duration == 0 && encoder->codec_type == AVMEDIA_TYPE_VIDEO)
             m_packet->duration = 1;
-        av_packet_rescale_ts(m_packet, encoder->time_base, stream->time_base);
+        av_packet_rescale_ts(m_packet.get(), encoder->time_base, stream->time_base);
         m_packet->stream_index = stream->index;
-        result = av_interleaved_write_frame(m_output.get(), m_packet);
-        av_packet_unref(m_packet);
+        result = av_interleaved_write_frame(m_output.get(), m_packet.get());
+        av_packet_unref(m_packet.get());
         if (result < 0) {
             fprintf(stderr, "Error while writing output packet: %s\n", ErrorText(result).text);
             return fail(m_file && m_file->hasError()
@@ -659,16 +654,16 @@ int ZTTranscodingDestination::finishOutput()
     if (!m_headerWritten)
         return fail("The output was never opened");
     int result = 0;
-    if (isOpen(m_audioEncoder)) {
+    if (isOpen(m_audioEncoder.get())) {
         result = drainResampleGraph();
         // A short last block is padded by the encoder rather than dropped.
         if (AVFrame *rest = result >= 0 ? m_staging.takeRemainder() : nullptr)
-            result = encodeAndWrite(m_audioEncoder, m_audioStream, rest);
+            result = encodeAndWrite(m_audioEncoder.get(), m_audioStream, rest);
         if (result >= 0)
-            result = encodeAndWrite(m_audioEncoder, m_audioStream, nullptr);
+            result = encodeAndWrite(m_audioEncoder.get(), m_audioStream, nullptr);
     }
-    if (result >= 0 && isOpen(m_videoEncoder))
-        result = encodeAndWrite(m_videoEncoder, m_videoStream, nullptr);
+    if (result >= 0 && isOpen(m_videoEncoder.get()))
+        result = encodeAndWrite(m_videoEncoder.get(), m_videoStream, nullptr);
     if (result < 0 || stopRequested())
         return result < 0 ? result : AVERROR_EXIT;
     result = av_write_trailer(m_output.get());

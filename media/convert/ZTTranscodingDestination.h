@@ -109,10 +109,10 @@ public:
     // Inspection (borrowed; null until made).
     const char *outputPath() const { return m_outputPath; }
     const AVFormatContext *outputContext() const { return m_output.get(); }
-    const AVCodecContext *videoEncoder() const { return m_videoEncoder; }
-    const AVCodecContext *audioEncoder() const { return m_audioEncoder; }
+    const AVCodecContext *videoEncoder() const { return m_videoEncoder.get(); }
+    const AVCodecContext *audioEncoder() const { return m_audioEncoder.get(); }
     // The re-encoded cover picture the output carries; null when none.
-    const AVPacket *coverPicture() const { return m_cover; }
+    const AVPacket *coverPicture() const { return m_cover.get(); }
     // The clockwise turn (0, 90, 180, 270) given to the pictures because the
     // container keeps no display matrix; 0 when it keeps the source's.
     int uprightRotation() const;
@@ -124,7 +124,7 @@ private:
     // kind ("video", "audio") names the stream in the messages.
     bool prepareEncoder(const char *kind, const AVCodec *encoder, const std::function<int(const AVCodec *)> &setup);
     // The context for encoder in *context; false (reported) when it cannot be made.
-    bool allocateEncoder(const AVCodec *encoder, AVCodecContext **context);
+    bool allocateEncoder(const AVCodec *encoder, ZTAVCodecContextPtr *context);
     // Opens the encoder with the header placement the container wants;
     // false (reported) when it does not open.
     bool openEncoder(AVCodecContext *context, const AVCodec *encoder);
@@ -161,19 +161,19 @@ private:
     ZTRef<ZTResampleFilterGraph> m_resampleGraph;
     ZTRef<ZTScaleFilterGraph> m_scaleGraph;
     ZTRef<ZTFilterGraph> m_uprightGraph;
-    AVPacket *m_packet;
+    ZTAVPacketPtr m_packet;
     ZTAudioStaging m_staging;
     ZTAVOutputFormatContextPtr m_output;
     std::unique_ptr<ZTOutputFile> m_file;
     AVStream *m_audioStream;
     AVStream *m_videoStream;
     AVStream *m_coverStream;
-    AVCodecContext *m_audioEncoder;
-    AVCodecContext *m_videoEncoder;
-    AVPacket *m_cover;
+    ZTAVCodecContextPtr m_audioEncoder;
+    ZTAVCodecContextPtr m_videoEncoder;
+    ZTAVPacketPtr m_cover;
     int m_coverWidth;
     int m_coverHeight;
-    AVDictionary *m_tagEdits;
+    ZTAVDictionaryPtr m_tagEdits;
     // The source's display matrix (9 values) when it has one.
     int32_t m_displayMatrix[9];
     bool m_hasDisplayMatrix;

@@ -8,7 +8,9 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavfilter/avfilter.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libavutil/frame.h>
+#include <libavutil/mem.h>
 #include <libswscale/swscale.h>
 }
 
@@ -38,6 +40,19 @@ struct ZTAVBufferRefDeleter {
 struct ZTAVMemoryDeleter {
     void operator()(void *data) const { av_free(data); }
 };
+struct ZTAVDictionaryDeleter {
+    void operator()(AVDictionary *dictionary) const { av_dict_free(&dictionary); }
+};
+// A custom I/O context with its av_malloc'd buffer; the buffer is the one
+// the context holds now, which FFmpeg may have replaced since it was given.
+struct ZTAVIOContextDeleter {
+    void operator()(AVIOContext *context) const
+    {
+        if (context)
+            av_freep(&context->buffer);
+        avio_context_free(&context);
+    }
+};
 struct ZTAVFilterInOutDeleter {
     void operator()(AVFilterInOut *list) const { avfilter_inout_free(&list); }
 };
@@ -50,6 +65,8 @@ using ZTSwsContextPtr = std::unique_ptr<SwsContext, ZTSwsContextDeleter>;
 using ZTAVFilterInOutPtr = std::unique_ptr<AVFilterInOut, ZTAVFilterInOutDeleter>;
 using ZTAVBufferRefPtr = std::unique_ptr<AVBufferRef, ZTAVBufferRefDeleter>;
 using ZTAVInputFormatContextPtr = std::unique_ptr<AVFormatContext, ZTAVInputFormatContextDeleter>;
+using ZTAVDictionaryPtr = std::unique_ptr<AVDictionary, ZTAVDictionaryDeleter>;
+using ZTAVIOContextPtr = std::unique_ptr<AVIOContext, ZTAVIOContextDeleter>;
 
 // An output context made by avformat_alloc_output_context2. An I/O context the
 // caller supplied (AVFMT_FLAG_CUSTOM_IO) stays the caller's and is detached

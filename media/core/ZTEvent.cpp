@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 const uint32_t ZTWaitInfinite = 0xFFFFFFFFu;
@@ -12,14 +13,11 @@ struct ZTEvent::Record {
     int32_t pending = 0;
 };
 
-ZTEvent::ZTEvent() : m_record(new Record)
+ZTEvent::ZTEvent() : m_record(std::make_unique<Record>())
 {
 }
 
-ZTEvent::~ZTEvent()
-{
-    delete m_record;
-}
+ZTEvent::~ZTEvent() = default;
 
 void ZTEvent::setEvent()
 {

@@ -3,6 +3,7 @@
 #include "ZTObject.h"
 
 #include <cstdint>
+#include <memory>
 
 // Wait without a limit.
 extern const uint32_t ZTWaitInfinite;
@@ -22,6 +23,7 @@ private:
     ZTEvent(const ZTEvent &) = delete;
     ZTEvent &operator=(const ZTEvent &) = delete;
 
+    // The counter and its lock; safe from any thread.
     struct Record;
-    Record *m_record;
+    std::unique_ptr<Record> m_record;
 };

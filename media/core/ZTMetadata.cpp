@@ -5,36 +5,36 @@ extern "C" {
 #include <libavutil/dict.h>
 }
 
+#include <utility>
+
 ZTMetadata::ZTMetadata(const AVDictionary *dictionary)
-    : m_dictionary(nullptr), m_cover(nullptr), m_coverSize(0), m_coverCodecId(0), m_chapterCount(0), m_chapters(nullptr)
+    : m_coverSize(0), m_coverCodecId(0), m_chapterCount(0), m_chapters(nullptr)
 {
-    av_dict_copy(&m_dictionary, dictionary, AV_DICT_MATCH_CASE);
+    m_dictionary.reset(copyOf(dictionary));
 }
 
-ZTMetadata::~ZTMetadata()
+ZTMetadata::~ZTMetadata() = default;
+
+AVDictionary *ZTMetadata::copyOf(const AVDictionary *dictionary)
 {
-    av_dict_free(&m_dictionary);
-    av_packet_free(&m_cover);
+    AVDictionary *copy = nullptr;
+    av_dict_copy(&copy, dictionary, AV_DICT_MATCH_CASE);
+    return copy;
 }
 
 AVDictionary *ZTMetadata::copyDictionary() const
 {
-    AVDictionary *copy = nullptr;
-    av_dict_copy(&copy, m_dictionary, AV_DICT_MATCH_CASE);
-    return copy;
+    return copyOf(m_dictionary.get());
 }
 
 void ZTMetadata::setCoverPicture(const AVPacket *packet, int codecId)
 {
     if (!packet || !packet->buf)
         return;
-    AVPacket *reference = av_packet_alloc();
-    if (!reference || av_packet_ref(reference, packet) < 0) {
-        av_packet_free(&reference);
+    ZTAVPacketPtr reference(av_packet_alloc());
+    if (!reference || av_packet_ref(reference.get(), packet) < 0)
         return;
-    }
-    av_packet_free(&m_cover);
-    m_cover = reference;
+    m_cover = std::move(reference);
     m_coverSize = packet->size;
     m_coverCodecId = codecId;
 }

@@ -51,16 +51,18 @@ void ZTThread::join()
     m_joined = true;
 }
 
-void ZTThread::startDetached(ZTThreadFunction function, void *argument)
+bool ZTThread::startDetached(ZTThreadFunction function, void *argument)
 {
     auto *record = new StartRecord{nullptr, function, argument};
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
     pthread_t handle;
-    if (pthread_create(&handle, &attributes, &ZTThread::trampoline, record) != 0)
+    const bool started = pthread_create(&handle, &attributes, &ZTThread::trampoline, record) == 0;
+    if (!started)
         delete record;
     pthread_attr_destroy(&attributes);
+    return started;
 }
 
 void ZTThread::setStartHook(void (*hook)())

@@ -18,8 +18,10 @@ public:
     virtual void run(void *argument);
     void join();
 
-    // Runs function(argument) on a detached thread nobody waits for.
-    static void startDetached(ZTThreadFunction function, void *argument);
+    // Runs function(argument) on a detached thread nobody waits for. False
+    // when no thread could be started: function is not called then, and
+    // argument is still the caller's.
+    static bool startDetached(ZTThreadFunction function, void *argument);
 
     // Called first on every thread this class starts (null: none). The
     // crash handler uses it to give each thread a stack of its own for the
@@ -32,6 +34,7 @@ private:
 
     static void *trampoline(void *record);
 
+    // The owner's thread only (start, join, the destructor).
     pthread_t m_handle;
     bool m_hasHandle;
     bool m_joined;

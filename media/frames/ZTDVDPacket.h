@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ZTAVPointers.h"
 #include "ZTObject.h"
 
 #include <cstdint>
+#include <memory>
 
 // Reassembly buffer of one DVD subtitle unit: room for the announced size
 // plus 64 spare bytes (zeroed), so that a parser reading a few bytes past the
@@ -14,7 +16,7 @@ public:
     explicit ZTDVDPacket(int32_t size);
     ~ZTDVDPacket() override;
 
-    uint8_t *data() const { return m_data; }
+    uint8_t *data() const { return m_data.get(); }
     int32_t size() const { return m_size; }
     void setSize(int32_t size) { m_size = size; }
     // Bytes allocated; 0 when there is no buffer.
@@ -28,6 +30,6 @@ private:
 
     int32_t m_size;
     int32_t m_capacity;
-    uint8_t *m_data;
+    std::unique_ptr<uint8_t, ZTAVMemoryDeleter> m_data;
     int32_t m_fillLevel;
 };

@@ -11,16 +11,11 @@ ZTFrame::ZTFrame(AVFrame *frame, const AVRational *timeBase, ZTFrameDescription 
     : m_frame(frame),
       m_timeBase(timeBase ? *timeBase : AVRational{0, 1}),
       m_hasTimeBase(timeBase != nullptr),
-      m_description(description)
+      m_description(ZTRef<ZTFrameDescription>::adopt(description))
 {
 }
 
-ZTFrame::~ZTFrame()
-{
-    av_frame_free(&m_frame);
-    if (m_description)
-        m_description->release();
-}
+ZTFrame::~ZTFrame() = default;
 
 int64_t ZTFrame::pts() const
 {
@@ -47,6 +42,5 @@ void ZTFrame::setTimeBase(int num, int den)
 
 void ZTFrame::replaceFrame(AVFrame *frame)
 {
-    av_frame_free(&m_frame);
-    m_frame = frame;
+    m_frame.reset(frame);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ZTAVPointers.h"
 #include "ZTObject.h"
+#include "ZTRef.h"
 
 #include <cstdint>
 
@@ -8,7 +10,6 @@ extern "C" {
 #include <libavutil/rational.h>
 }
 
-struct AVFrame;
 class ZTFrameDescription;
 
 // One decoded FFmpeg frame with a description of its format; the
@@ -19,9 +20,9 @@ class ZTFrame : public ZTObject {
 public:
     ~ZTFrame() override;
 
-    AVFrame *avFrame() const { return m_frame; }
+    AVFrame *avFrame() const { return m_frame.get(); }
     // Borrowed; lives as long as the frame.
-    ZTFrameDescription *description() const { return m_description; }
+    ZTFrameDescription *description() const { return m_description.get(); }
     // The stream's time base this frame came from, copied: the frame may
     // outlive the container. Null for frames built from parameters or
     // filter output.
@@ -46,8 +47,8 @@ private:
     ZTFrame(const ZTFrame &) = delete;
     ZTFrame &operator=(const ZTFrame &) = delete;
 
-    AVFrame *m_frame;
+    ZTAVFramePtr m_frame;
     AVRational m_timeBase;
     bool m_hasTimeBase;
-    ZTFrameDescription *m_description;
+    ZTRef<ZTFrameDescription> m_description;
 };

@@ -9,10 +9,7 @@ ZTSubtitleFrame::ZTSubtitleFrame(AVFrame *picture) : m_picture(picture), m_endTi
 {
 }
 
-ZTSubtitleFrame::~ZTSubtitleFrame()
-{
-    av_frame_free(&m_picture);
-}
+ZTSubtitleFrame::~ZTSubtitleFrame() = default;
 
 int64_t ZTSubtitleFrame::startTime() const
 {

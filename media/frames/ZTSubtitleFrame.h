@@ -1,10 +1,9 @@
 #pragma once
 
+#include "ZTAVPointers.h"
 #include "ZTObject.h"
 
 #include <cstdint>
-
-struct AVFrame;
 
 // One decoded bitmap subtitle: an RGBA picture whose time stamp is the moment
 // it is shown, and the moment it disappears (FFmpeg's no-time value when the
@@ -17,7 +16,7 @@ public:
     explicit ZTSubtitleFrame(AVFrame *picture);
     ~ZTSubtitleFrame() override;
 
-    AVFrame *picture() const { return m_picture; }
+    AVFrame *picture() const { return m_picture.get(); }
     int64_t startTime() const;
     int64_t endTime() const { return m_endTime; }
     void setEndTime(int64_t endTime) { m_endTime = endTime; }
@@ -33,7 +32,7 @@ private:
     ZTSubtitleFrame(const ZTSubtitleFrame &) = delete;
     ZTSubtitleFrame &operator=(const ZTSubtitleFrame &) = delete;
 
-    AVFrame *m_picture;
+    ZTAVFramePtr m_picture;
     int64_t m_endTime;
     int m_x = 0;
     int m_y = 0;

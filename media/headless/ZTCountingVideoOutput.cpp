@@ -1,5 +1,6 @@
 #include "ZTCountingVideoOutput.h"
 
+#include "ZTRef.h"
 #include "ZTVideoFrame.h"
 #include "ZTVideoPlayerControl.h"
 
@@ -21,15 +22,15 @@ void ZTCountingVideoOutput::takeFrame(const ZTVideoFrame *frame, int index)
 {
     if (index != m_index)
         return;
+    // The emission's reference is ours.
+    const auto held = ZTRef<ZTVideoFrame>::adopt(const_cast<ZTVideoFrame *>(frame));
     const int64_t arrival = steadyNowUs();
     std::lock_guard<std::mutex> guard(m_mutex);
-    if (!frame) {
+    if (!held) {
         ++m_clearCount;
         return;
     }
-    m_presentations.push_back({frame->presentationTime(), arrival});
-    // The emission's reference is ours.
-    const_cast<ZTVideoFrame *>(frame)->release();
+    m_presentations.push_back({held->presentationTime(), arrival});
 }
 
 int ZTCountingVideoOutput::pictureCount() const

@@ -38,8 +38,10 @@ public slots:
     void takeFrame(const ZTVideoFrame *frame, int index);
 
 private:
+    // Set at construction, read-only after.
     const int m_index;
     mutable std::mutex m_mutex;
+    // Guarded by m_mutex.
     std::vector<Presentation> m_presentations;
     int m_clearCount;
 };

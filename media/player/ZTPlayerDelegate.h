@@ -27,6 +27,7 @@ public:
     virtual int onVideoFrame(ZTVideoPlayerControl *control, const ZTVideoFrame *frame, ZTVideoFrame **replacement,
                              int ordinal) = 0;
     // For each audio frame pulled. Answer 0 with a new, different frame in
-    // *replacement to play that instead (frame is then released).
+    // *replacement to play that instead (frame is then released); a frame
+    // stored there with any other answer is released unplayed.
     virtual int onAudioFrame(ZTVideoPlayerControl *control, ZTAudioFrame *frame, ZTAudioFrame **replacement) = 0;
 };

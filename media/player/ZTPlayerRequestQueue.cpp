@@ -5,6 +5,8 @@
 #include "ZTEvent.h"
 #include "ZTPlayerRequest.h"
 
+#include <utility>
+
 namespace {
 using Merge = ZTPlayerRequestQueue::Merge;
 const Merge A = Merge::Append;
@@ -51,10 +53,8 @@ void ZTPlayerRequestQueue::push(ZTPlayerRequest *request)
 {
     {
         ZTAutoLock lock(m_lock.get());
-        if (request && admit(request)) {
-            request->retain();
-            m_requests.push_back(request);
-        }
+        if (request && admit(request))
+            m_requests.push_back(ZTRef<ZTPlayerRequest>::share(request));
     }
     // Set outside the lock; a worker not yet waiting finds it pending.
     m_event->setEvent();
@@ -63,16 +63,16 @@ void ZTPlayerRequestQueue::push(ZTPlayerRequest *request)
 ZTPlayerRequest *ZTPlayerRequestQueue::pop()
 {
     for (;;) {
-        ZTPlayerRequest *request = nullptr;
+        ZTRef<ZTPlayerRequest> request;
         {
             ZTAutoLock lock(m_lock.get());
             if (!m_requests.empty()) {
-                request = m_requests.front();
+                request = std::move(m_requests.front());
                 m_requests.pop_front();
             }
         }
         if (request)
-            return request;
+            return request.take();
         // A wake-up for a request that was merged away finds the queue
         // still empty and waits again.
         m_event->waitEvent(ZTWaitInfinite);
@@ -95,7 +95,7 @@ std::vector<ZTPlayerRequestType> ZTPlayerRequestQueue::queuedTypes() const
 {
     ZTAutoLock lock(m_lock.get());
     std::vector<ZTPlayerRequestType> types;
-    for (const ZTPlayerRequest *request : m_requests)
+    for (const ZTRef<ZTPlayerRequest> &request : m_requests)
         types.push_back(request->type());
     return types;
 }
@@ -116,7 +116,6 @@ bool ZTPlayerRequestQueue::admit(ZTPlayerRequest *request)
     case Merge::Drop:
         return false;
     case Merge::Replace:
-        m_requests.back()->release();
         m_requests.pop_back();
         return true;
     case Merge::Append:
@@ -127,7 +126,7 @@ bool ZTPlayerRequestQueue::admit(ZTPlayerRequest *request)
 
 bool ZTPlayerRequestQueue::hasQueued(ZTPlayerRequestType type) const
 {
-    for (const ZTPlayerRequest *request : m_requests) {
+    for (const ZTRef<ZTPlayerRequest> &request : m_requests) {
         if (request->type() == type)
             return true;
     }
@@ -136,7 +135,5 @@ bool ZTPlayerRequestQueue::hasQueued(ZTPlayerRequestType type) const
 
 void ZTPlayerRequestQueue::releaseAll()
 {
-    for (ZTPlayerRequest *request : m_requests)
-        request->release();
     m_requests.clear();
 }

@@ -47,8 +47,8 @@ private:
     bool hasQueued(ZTPlayerRequestType type) const;
     void releaseAll();
 
-    // One reference each, handed to the caller by pop. Guarded by m_lock.
-    std::deque<ZTPlayerRequest *> m_requests;
+    // Handed to the caller by pop. Guarded by m_lock.
+    std::deque<ZTRef<ZTPlayerRequest>> m_requests;
     // Signalled on push; pop waits on it. Safe from any thread.
     ZTRef<ZTEvent> m_event;
     ZTRef<ZTCriticalSection> m_lock;

@@ -21,6 +21,7 @@ public:
     int64_t time() { return currentTime() - m_anchorWallTime + m_anchorMediaTime; }
 
 private:
+    // Used on one thread at a time: the player's worker.
     int64_t m_anchorMediaTime = 0;
     int64_t m_anchorWallTime = 0;
 };

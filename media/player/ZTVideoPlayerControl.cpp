@@ -64,7 +64,7 @@ ZTVideoPlayerControl::ZTVideoPlayerControl(QObject *parent)
       m_audioEnded(false),
       m_resetDone(ZTRef<ZTEvent>::adopt(new ZTEvent)),
       m_seeking(false),
-      m_clock(new ZTReferenceTimeManagerQT),
+      m_clock(std::make_unique<ZTReferenceTimeManagerQT>()),
       m_audioLock(ZTRef<ZTCriticalSection>::adopt(new ZTCriticalSection)),
       m_workerRunning(true),
       m_resetsExecuted(0),
@@ -99,7 +99,6 @@ ZTVideoPlayerControl::~ZTVideoPlayerControl()
         m_lastFrame.reset();
     }
     releaseHeldFrame();
-    delete m_clock;
 }
 
 void ZTVideoPlayerControl::setDelegate(ZTPlayerDelegate *delegate)
@@ -241,14 +240,14 @@ int ZTVideoPlayerControl::state() const
 
 int ZTVideoPlayerControl::saveSnapshot(const char *path)
 {
-    ZTVideoFrame *copy = nullptr;
+    ZTRef<ZTVideoFrame> copy;
     {
         ZTAutoLock lock(m_frameLock.get());
         if (!m_lastFrame)
             return -1;
-        copy = new ZTVideoFrame(*m_lastFrame);
+        copy = ZTRef<ZTVideoFrame>::adopt(new ZTVideoFrame(*m_lastFrame));
     }
-    return ZTSnapshotWriter::save(copy, path);
+    return ZTSnapshotWriter::save(copy.take(), path);
 }
 
 int ZTVideoPlayerControl::addOutput(int index)
@@ -728,8 +727,7 @@ void ZTVideoPlayerControl::deliver(ZTVideoFrame *frame)
             emit gotFrame(replacement.take(), index);
             continue;
         }
-        frame->retain();
-        emit gotFrame(frame, index);
+        emit gotFrame(ZTRef<ZTVideoFrame>::share(frame).take(), index);
     }
 }
 
@@ -787,9 +785,13 @@ void ZTVideoPlayerControl::pullAudioFrame(ZTAudioFrame **out, uint32_t *generati
         return;
     ZTPlayerDelegate *delegate = m_delegate.load();
     if (delegate) {
-        ZTAudioFrame *replacement = nullptr;
-        if (delegate->onAudioFrame(this, frame.get(), &replacement) == 0 && replacement && replacement != frame.get())
-            frame = ZTRef<ZTAudioFrame>::adopt(replacement);
+        ZTAudioFrame *offered = nullptr;
+        const int answer = delegate->onAudioFrame(this, frame.get(), &offered);
+        // A different frame offered carries a reference, whether it is
+        // played or not; frame itself handed back carries none.
+        auto replacement = ZTRef<ZTAudioFrame>::adopt(offered != frame.get() ? offered : nullptr);
+        if (answer == 0 && replacement)
+            frame = std::move(replacement);
     }
     // The reference passes to the audio output.
     *out = frame.take();
@@ -844,15 +846,21 @@ void ZTVideoPlayerControl::releaseOutputLater(ZTRef<ZTAudioPlayer> output)
         std::lock_guard<std::mutex> guard(m_releaseMutex);
         ++m_pendingReleases;
     }
-    ZTThread::startDetached(&ZTVideoPlayerControl::releaseOutputDetached, new OutputRelease{this, std::move(output)});
+    auto job = std::make_unique<OutputRelease>(OutputRelease{this, std::move(output)});
+    if (ZTThread::startDetached(&ZTVideoPlayerControl::releaseOutputDetached, job.get())) {
+        job.release(); // the thread's now
+        return;
+    }
+    // No thread to spare: released here, or the control's end would wait
+    // for it forever. The device was closed already.
+    releaseOutputDetached(job.release());
 }
 
 void ZTVideoPlayerControl::releaseOutputDetached(void *job)
 {
-    auto *release = static_cast<OutputRelease *>(job);
+    std::unique_ptr<OutputRelease> release(static_cast<OutputRelease *>(job));
     release->output.reset();
     release->control->outputReleased();
-    delete release;
 }
 
 void ZTVideoPlayerControl::outputReleased()

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -204,8 +205,8 @@ private:
     ZTEvent m_pauseDone;
     // Atomic, any thread.
     std::atomic<bool> m_seeking;
-    // Worker only (owned).
-    ZTReferenceTimeManager *m_clock;
+    // Worker only.
+    std::unique_ptr<ZTReferenceTimeManager> m_clock;
 
     // Serialises the audio path's use of the data source with replacing the
     // source and the audio output, so no pull runs on a source the caller

@@ -20,5 +20,6 @@ public:
     std::shared_ptr<const std::atomic<bool>> goneFlag() const { return m_gone; }
 
 private:
+    // Set at construction; the flag itself is atomic, any thread.
     std::shared_ptr<std::atomic<bool>> m_gone;
 };

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -311,7 +312,7 @@ TEST(FileIOSource, HardwareFormatNegotiationNeverForcesAFormatTheStreamLacks)
     for (const Case &test : cases) {
         SCOPED_TRACE(test.wanted);
         ZTAVCodecContextPtr context(avcodec_alloc_context3(nullptr));
-        int wanted = test.wanted;
+        std::atomic<int> wanted{test.wanted};
         context->opaque = &wanted;
         std::vector<AVPixelFormat> offered = test.offered;
         offered.push_back(AV_PIX_FMT_NONE);

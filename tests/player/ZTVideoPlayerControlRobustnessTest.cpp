@@ -3,6 +3,7 @@
 #include "ZTAudioFrame.h"
 #include "ZTVideoFrame.h"
 
+#include <algorithm>
 #include <future>
 
 using Kind = RecordingDelegate::Kind;
@@ -56,6 +57,29 @@ struct BlockedPlayer {
         player->requestQueue()->push(request);
         request->release();
     }
+};
+
+// A delegate that offers a block of its own, at a level of its own, for every
+// audio block pulled, and answers as the test sets it.
+class PlayerWithOfferingDelegate : public PlayerFixture {
+protected:
+    static constexpr int16_t OfferedLevel = 3000;
+    struct OfferingDelegate : RecordingDelegate {
+        std::atomic<int> answer{0};
+        std::atomic<int> offers{0};
+        int onAudioFrame(ZTVideoPlayerControl *, ZTAudioFrame *frame, ZTAudioFrame **replacement) override
+        {
+            *replacement = makeAudioFrame(frame->presentationTime(), ScriptedSource::AudioBlockSamples, OfferedLevel);
+            ++offers;
+            return answer.load();
+        }
+    };
+    bool heard(int16_t level) const
+    {
+        const std::vector<int16_t> samples = audio->samples();
+        return std::find(samples.begin(), samples.end(), level) != samples.end();
+    }
+    OfferingDelegate offering;
 };
 
 bool queued(ZTVideoPlayerControl *control, Type type)
@@ -363,4 +387,31 @@ TEST_F(PlayerRobustness, LoadingAndUnloadingRepeatedlyLeavesNothingBehind)
     }
     EXPECT_EQ(control->state(), static_cast<int>(State::None));
     // The fixture checks that every frame was released once the player is gone.
+}
+
+// An offered block is played only when the delegate answers 0, and released
+// either way (the fixture counts the frames still alive at its end).
+TEST_F(PlayerWithOfferingDelegate, AnOfferedAudioBlockIsPlayedOnlyWhenTakenAndAlwaysReleased)
+{
+    struct Case {
+        const char *name;
+        int answer;
+        bool offeredHeard;
+    } cases[] = {{"declined", -1, false}, {"taken", 0, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        offering.answer.store(c.answer);
+        control->setDelegate(&offering);
+        ScriptedSource *source = makeSource({}, 10 * Second, 10 * Second);
+        load(source);
+        const int offersBefore = offering.offers.load();
+        control->play();
+        ASSERT_TRUE(waitUntil([&] { return offering.offers.load() >= offersBefore + 10; }));
+        const int16_t playedLevel = c.offeredHeard ? OfferedLevel : ScriptedSource::AudioLevel;
+        EXPECT_TRUE(waitUntil([&] { return heard(playedLevel); })) << "the blocks played reach the device";
+        EXPECT_EQ(heard(OfferedLevel), c.offeredHeard);
+        // No pull reaches the delegate once the source is gone.
+        control->setDataSource(nullptr);
+        control->setDelegate(&delegate);
+    }
 }

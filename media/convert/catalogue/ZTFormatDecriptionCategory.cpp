@@ -5,35 +5,33 @@
 #include "ZTRef.h"
 #include "ZTStorageFields.h"
 
+#include <utility>
+
 ZTFormatDecriptionCategory::ZTFormatDecriptionCategory(ZTFormatDecriptionCategory *parent)
     : m_faceID(0), m_parent(parent)
 {
 }
 
-ZTFormatDecriptionCategory::~ZTFormatDecriptionCategory()
-{
-    ZTOptionLists::releaseAll(m_formats);
-    ZTOptionLists::releaseAll(m_subcategories);
-}
+ZTFormatDecriptionCategory::~ZTFormatDecriptionCategory() = default;
 
 ZTFormatDecriptionCategory *ZTFormatDecriptionCategory::subcategoryAt(int index) const
 {
     if (index < 0 || index >= subcategoryCount())
         return nullptr;
-    return m_subcategories[index];
+    return m_subcategories[index].get();
 }
 
 ZTFormatDescription *ZTFormatDecriptionCategory::formatAt(int index) const
 {
     if (index < 0 || index >= formatCount())
         return nullptr;
-    return m_formats[index];
+    return m_formats[index].get();
 }
 
 void ZTFormatDecriptionCategory::appendSubcategory(ZTFormatDecriptionCategory *category)
 {
     category->m_parent = this;
-    m_subcategories.push_back(category);
+    m_subcategories.push_back(ZTRef<ZTFormatDecriptionCategory>::adopt(category));
 }
 
 bool ZTFormatDecriptionCategory::readFromStorage(ZTStorage *storage, int index)
@@ -46,7 +44,7 @@ bool ZTFormatDecriptionCategory::readFromStorage(ZTStorage *storage, int index)
         auto category = ZTRef<ZTFormatDecriptionCategory>::adopt(new ZTFormatDecriptionCategory(this));
         if (!category->readFromStorage(storage, position))
             break;
-        m_subcategories.push_back(category.take());
+        m_subcategories.push_back(std::move(category));
     }
     ZTOptionLists::read(storage, m_formats);
     storage->leaveEntry();

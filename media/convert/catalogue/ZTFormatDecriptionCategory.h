@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ZTFormatDescription.h"
 #include "ZTObject.h"
+#include "ZTRef.h"
 #include "ZTStorageFields.h"
 #include "ZTStorageObject.h"
 
 #include <vector>
-
-class ZTFormatDescription;
 
 // A named group of conversion presets, possibly with child groups.
 class ZTFormatDecriptionCategory : public ZTObject, public ZTStorageObject {
@@ -33,7 +33,7 @@ public:
     ZTFormatDescription *formatAt(int index) const;
     // Take over the caller's reference; a subcategory gets this as parent.
     void appendSubcategory(ZTFormatDecriptionCategory *category);
-    void appendFormat(ZTFormatDescription *format) { m_formats.push_back(format); }
+    void appendFormat(ZTFormatDescription *format) { m_formats.push_back(ZTRef<ZTFormatDescription>::adopt(format)); }
 
     bool readFromStorage(ZTStorage *storage, int index) override;
     void writeToStorage(ZTStorage *storage, int index) override;
@@ -42,8 +42,8 @@ private:
     ZTFormatDecriptionCategory(const ZTFormatDecriptionCategory &) = delete;
     ZTFormatDecriptionCategory &operator=(const ZTFormatDecriptionCategory &) = delete;
 
-    std::vector<ZTFormatDescription *> m_formats;
-    std::vector<ZTFormatDecriptionCategory *> m_subcategories;
+    std::vector<ZTRef<ZTFormatDescription>> m_formats;
+    std::vector<ZTRef<ZTFormatDecriptionCategory>> m_subcategories;
     int m_faceID;
     // m_name and m_description.
     ZTStorageFields::NameAndDescription m_texts;

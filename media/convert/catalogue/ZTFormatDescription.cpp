@@ -34,20 +34,16 @@ ZTFormatDescription::ZTFormatDescription() : m_faceID(0), m_formatID(0)
 {
 }
 
-ZTFormatDescription::~ZTFormatDescription()
-{
-    ZTOptionLists::releaseAll(m_audioDescriptions);
-    ZTOptionLists::releaseAll(m_videoDescriptions);
-}
+ZTFormatDescription::~ZTFormatDescription() = default;
 
 ZTVideoDescription *ZTFormatDescription::videoDescription() const
 {
-    return m_videoDescriptions.empty() ? nullptr : m_videoDescriptions.front();
+    return m_videoDescriptions.empty() ? nullptr : m_videoDescriptions.front().get();
 }
 
 ZTAudioDescription *ZTFormatDescription::audioDescription() const
 {
-    return m_audioDescriptions.empty() ? nullptr : m_audioDescriptions.front();
+    return m_audioDescriptions.empty() ? nullptr : m_audioDescriptions.front().get();
 }
 
 const char *ZTFormatDescription::extension() const

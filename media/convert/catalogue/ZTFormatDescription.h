@@ -1,13 +1,13 @@
 #pragma once
 
+#include "ZTAudioDescription.h"
 #include "ZTObject.h"
+#include "ZTRef.h"
 #include "ZTStorageFields.h"
 #include "ZTStorageObject.h"
+#include "ZTVideoDescription.h"
 
 #include <vector>
-
-class ZTAudioDescription;
-class ZTVideoDescription;
 
 // One conversion preset: a container (by its identifier) and the video and
 // audio encodings to produce. A preset converts with its first video and
@@ -39,12 +39,18 @@ public:
     void setFaceID(int id) { m_faceID = id; }
 
     int videoDescriptionCount() const { return static_cast<int>(m_videoDescriptions.size()); }
-    ZTVideoDescription *videoDescriptionAt(int index) const { return m_videoDescriptions[index]; }
+    ZTVideoDescription *videoDescriptionAt(int index) const { return m_videoDescriptions[index].get(); }
     // Take over the caller's reference.
-    void appendVideoDescription(ZTVideoDescription *description) { m_videoDescriptions.push_back(description); }
+    void appendVideoDescription(ZTVideoDescription *description)
+    {
+        m_videoDescriptions.push_back(ZTRef<ZTVideoDescription>::adopt(description));
+    }
     int audioDescriptionCount() const { return static_cast<int>(m_audioDescriptions.size()); }
-    ZTAudioDescription *audioDescriptionAt(int index) const { return m_audioDescriptions[index]; }
-    void appendAudioDescription(ZTAudioDescription *description) { m_audioDescriptions.push_back(description); }
+    ZTAudioDescription *audioDescriptionAt(int index) const { return m_audioDescriptions[index].get(); }
+    void appendAudioDescription(ZTAudioDescription *description)
+    {
+        m_audioDescriptions.push_back(ZTRef<ZTAudioDescription>::adopt(description));
+    }
 
     bool readFromStorage(ZTStorage *storage, int index) override;
     void writeToStorage(ZTStorage *storage, int index) override;
@@ -53,8 +59,8 @@ private:
     ZTFormatDescription(const ZTFormatDescription &) = delete;
     ZTFormatDescription &operator=(const ZTFormatDescription &) = delete;
 
-    std::vector<ZTAudioDescription *> m_audioDescriptions;
-    std::vector<ZTVideoDescription *> m_videoDescriptions;
+    std::vector<ZTRef<ZTAudioDescription>> m_audioDescriptions;
+    std::vector<ZTRef<ZTVideoDescription>> m_videoDescriptions;
     // m_name and m_description.
     ZTStorageFields::NameAndDescription m_texts;
     int m_faceID;

@@ -4,10 +4,7 @@
 #include "ZTOptionLists.h"
 #include "ZTStorageFields.h"
 
-ZTImageResourceItem::~ZTImageResourceItem()
-{
-    ZTOptionLists::releaseAll(m_images);
-}
+ZTImageResourceItem::~ZTImageResourceItem() = default;
 
 bool ZTImageResourceItem::readFromStorage(ZTStorage *storage, int index)
 {

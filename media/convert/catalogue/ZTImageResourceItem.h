@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ZTImageInfo.h"
 #include "ZTObject.h"
+#include "ZTRef.h"
 #include "ZTStorageObject.h"
 
 #include <vector>
-
-class ZTImageInfo;
 
 // One image resource: an identifier, a data format and its pictures (for
 // instance one per size).
@@ -20,9 +20,9 @@ public:
     void setDataFormat(int format) { m_dataFormat = format; }
 
     int imageCount() const { return static_cast<int>(m_images.size()); }
-    ZTImageInfo *imageAt(int index) const { return m_images[index]; }
+    ZTImageInfo *imageAt(int index) const { return m_images[index].get(); }
     // Takes over the caller's reference.
-    void appendImage(ZTImageInfo *image) { m_images.push_back(image); }
+    void appendImage(ZTImageInfo *image) { m_images.push_back(ZTRef<ZTImageInfo>::adopt(image)); }
 
     bool readFromStorage(ZTStorage *storage, int index) override;
     void writeToStorage(ZTStorage *storage, int index) override;
@@ -33,5 +33,5 @@ private:
 
     int m_resID = 0;
     int m_dataFormat = 0;
-    std::vector<ZTImageInfo *> m_images;
+    std::vector<ZTRef<ZTImageInfo>> m_images;
 };

@@ -10,11 +10,7 @@ ZTImageResourceMgr::ZTImageResourceMgr(ZTImageResourceStorage *storage)
 {
 }
 
-ZTImageResourceMgr::~ZTImageResourceMgr()
-{
-    ZTOptionLists::releaseAll(m_items);
-    m_storage.reset();
-}
+ZTImageResourceMgr::~ZTImageResourceMgr() = default;
 
 bool ZTImageResourceMgr::readFromStorage(ZTStorage *storage, int index)
 {

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ZTImageResourceItem.h"
 #include "ZTObject.h"
 #include "ZTRef.h"
 #include "ZTStorageObject.h"
 
 #include <vector>
 
-class ZTImageResourceItem;
 class ZTImageResourceStorage;
 
 // The image resources stored with a format catalogue, and the byte storage
@@ -19,9 +19,9 @@ public:
 
     ZTImageResourceStorage *resourceStorage() const { return m_storage.get(); }
     int itemCount() const { return static_cast<int>(m_items.size()); }
-    ZTImageResourceItem *itemAt(int index) const { return m_items[index]; }
+    ZTImageResourceItem *itemAt(int index) const { return m_items[index].get(); }
     // Takes over the caller's reference.
-    void appendItem(ZTImageResourceItem *item) { m_items.push_back(item); }
+    void appendItem(ZTImageResourceItem *item) { m_items.push_back(ZTRef<ZTImageResourceItem>::adopt(item)); }
 
     bool readFromStorage(ZTStorage *storage, int index) override;
     void writeToStorage(ZTStorage *storage, int index) override;
@@ -31,5 +31,5 @@ private:
     ZTImageResourceMgr &operator=(const ZTImageResourceMgr &) = delete;
 
     ZTRef<ZTImageResourceStorage> m_storage;
-    std::vector<ZTImageResourceItem *> m_items;
+    std::vector<ZTRef<ZTImageResourceItem>> m_items;
 };

@@ -28,6 +28,7 @@ public:
     bool check(const char *path, std::string *reason) const;
 
 private:
+    // Used on one thread at a time: the caller's.
     std::vector<Stream> m_streams;
     int64_t m_duration = -1;
     int64_t m_tolerance = 0;

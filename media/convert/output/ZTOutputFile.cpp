@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 
 #include <dirent.h>
@@ -111,7 +112,7 @@ int moveWithoutReplacing(const std::string &from, const std::string &to)
 }
 
 ZTOutputFile::ZTOutputFile(const std::string &wantedPath)
-    : m_wantedPath(wantedPath), m_descriptor(-1), m_io(nullptr), m_committed(false)
+    : m_wantedPath(wantedPath), m_descriptor(-1), m_committed(false)
 {
 }
 
@@ -147,14 +148,16 @@ bool ZTOutputFile::create()
     }
     // The lock tells a later run that this file still has a writer.
     flock(m_descriptor, LOCK_EX | LOCK_NB);
-    auto *buffer = static_cast<unsigned char *>(av_malloc(IoBufferSize));
-    m_io = buffer ? avio_alloc_context(buffer, IoBufferSize, 1, this, readData, writeData, seekData) : nullptr;
+    std::unique_ptr<unsigned char, ZTAVMemoryDeleter> buffer(static_cast<unsigned char *>(av_malloc(IoBufferSize)));
+    if (buffer)
+        m_io.reset(avio_alloc_context(buffer.get(), IoBufferSize, 1, this, readData, writeData, seekData));
     if (!m_io) {
-        av_free(buffer);
         noteError("Could not create the output file", ENOMEM);
         abandon();
         return false;
     }
+    // The context holds the buffer now and frees it with itself.
+    buffer.release();
     return true;
 }
 
@@ -204,7 +207,7 @@ bool ZTOutputFile::flush()
 {
     if (!m_io)
         return false;
-    avio_flush(m_io);
+    avio_flush(m_io.get());
     if (m_io->error < 0 && !hasError())
         noteError("Could not write the output file", AVUNERROR(m_io->error));
     // Some file systems report a full disk only when the data reaches it.
@@ -247,10 +250,7 @@ bool ZTOutputFile::moveToFreeName()
 
 void ZTOutputFile::closeFile()
 {
-    if (m_io) {
-        av_freep(&m_io->buffer);
-        avio_context_free(&m_io);
-    }
+    m_io.reset();
     if (m_descriptor >= 0)
         close(m_descriptor);
     m_descriptor = -1;

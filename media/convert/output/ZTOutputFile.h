@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ZTAVPointers.h"
+
 #include <cstdint>
 #include <string>
-
-struct AVIOContext;
 
 // The file a conversion writes. It is made under a hidden temporary name in
 // the output folder, locked while this object holds it, and gets its final
@@ -29,7 +29,7 @@ public:
     // not take it.
     bool create();
     // Borrowed; null until created and after commit or abandon.
-    AVIOContext *ioContext() const { return m_io; }
+    AVIOContext *ioContext() const { return m_io.get(); }
     // Writes what the I/O context holds and makes the data durable: write
     // errors that the system reports only at this point surface here.
     bool flush();
@@ -71,6 +71,6 @@ private:
     std::string m_finalPath;
     std::string m_error;
     int m_descriptor;
-    AVIOContext *m_io;
+    ZTAVIOContextPtr m_io;
     bool m_committed;
 };

@@ -408,7 +408,7 @@ const uint32_t *ZTFileIOSource::subtitlePalette()
 
 int ZTFileIOSource::hardwarePixelFormat()
 {
-    return m_hardwarePixelFormat;
+    return m_hardwarePixelFormat.load();
 }
 
 bool ZTFileIOSource::isStreamAtEnd(int streamIndex)
@@ -537,7 +537,8 @@ void ZTFileIOSource::restartQueues()
 
 AVPixelFormat ZTFileIOSource::negotiateHardwareFormat(AVCodecContext *context, const AVPixelFormat *formats)
 {
-    const int wanted = context->opaque ? *static_cast<const int *>(context->opaque) : AV_PIX_FMT_NONE;
+    const int wanted =
+        context->opaque ? static_cast<const std::atomic<int> *>(context->opaque)->load() : AV_PIX_FMT_NONE;
     for (const AVPixelFormat *format = formats; *format != AV_PIX_FMT_NONE; ++format) {
         if (*format == wanted)
             return *format;

@@ -4,6 +4,8 @@
 #include "ZTIOSource.h"
 #include "ZTRef.h"
 
+#include <atomic>
+
 extern "C" {
 #include <libavutil/pixfmt.h>
 #include <libavutil/rational.h>
@@ -84,7 +86,7 @@ public:
     // The device type tried by the last context creation (AVHWDeviceType).
     int hardwareDeviceType() const { return m_hardwareDeviceType; }
     // Format negotiation of hardware decoding: the offered format equal to
-    // the one context->opaque points at. When the hardware cannot take the
+    // the one context->opaque points at (a std::atomic<int>). When the hardware cannot take the
     // stream, the first software format offered, so that decoding goes on in
     // software instead of forcing a format that does not fit the stream.
     static AVPixelFormat negotiateHardwareFormat(AVCodecContext *context, const AVPixelFormat *formats);
@@ -122,9 +124,11 @@ private:
     int m_hardwareDeviceType;
     // Counted once under m_readLock, read-only after.
     int m_streamCounts[ZTMediaKind::Count];
-    // Written where a video context is created; read by the decoding
-    // thread (and its get_format callback) without a lock.
-    int m_hardwarePixelFormat;
+    // Atomic, any thread: written where a video context is created (a stream
+    // switch may run while another thread decodes), read by the decoding
+    // thread and by the get_format callback of the contexts, whose opaque
+    // points here.
+    std::atomic<int> m_hardwarePixelFormat;
     // A cover image stream yields its one picture per open or seek; once it
     // came, reading on for another would only pile up the other kinds.
     // Atomic, any thread.

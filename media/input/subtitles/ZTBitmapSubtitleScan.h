@@ -39,6 +39,7 @@ private:
     void addCues(std::vector<ZTSubtitleCue> &cues, int64_t readUpTo, int canvasWidth, int canvasHeight);
     void finish();
 
+    // Set in the constructor, read-only after.
     const std::string m_path;
     const int m_streamIndex;
     // Atomic, any thread.

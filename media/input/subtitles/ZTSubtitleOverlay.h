@@ -40,6 +40,8 @@ private:
     const AVFrame *canvasFor(const std::shared_ptr<const ZTSubtitleCue> &cue, int width, int height);
     bool prepareGraph(ZTVideoFrame *picture, int canvasWidth, int canvasHeight);
 
+    // Used on one thread at a time: the caller's (the scan locks its own
+    // state against its reading thread).
     const int m_streamIndex;
     ZTRef<ZTBitmapSubtitleScan> m_scan;
     ZTRef<ZTOverlayFilterGraph> m_graph;

@@ -40,6 +40,7 @@ private:
     };
     void dropOldest();
 
+    // Used on one thread at a time: the caller's.
     int64_t m_byteLimit;
     int64_t m_bytes;
     // Most recently used first.

@@ -99,6 +99,8 @@ private:
 
     static int interruptCallback(void *opaque);
 
+    // Every field: used on one thread at a time, the caller's (the
+    // thumbnailer's worker); *m_interrupt is the one read across threads.
     std::string m_path;
     int m_width;
     const std::atomic<bool> *m_interrupt;

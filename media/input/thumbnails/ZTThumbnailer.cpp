@@ -79,13 +79,13 @@ bool ZTThumbnailer::startWorker()
 {
     if (m_running.exchange(true))
         return true;
-    // The worker's own reference, dropped when it ends.
-    retain();
+    // The worker's own reference, which run() takes over.
+    auto workerReference = ZTRef<ZTThumbnailer>::share(this);
     if (!start(nullptr)) {
         m_running = false;
-        release();
         return false;
     }
+    workerReference.take();
     return true;
 }
 
@@ -116,6 +116,9 @@ void ZTThumbnailer::lowerPriority()
 
 void ZTThumbnailer::run(void *)
 {
+    // The reference startWorker took for this thread; it may be the last,
+    // so it goes after m_running is cleared below.
+    const auto self = ZTRef<ZTThumbnailer>::adopt(this);
     if (m_lowPriority)
         lowerPriority();
     {
@@ -153,8 +156,6 @@ void ZTThumbnailer::run(void *)
         }
     }
     m_running = false;
-    // May be the last reference.
-    release();
 }
 
 void ZTThumbnailer::serve(ZTThumbnailExtractor &extractor, int64_t timeUs)

@@ -84,6 +84,7 @@ private:
     void publishState(const ZTThumbnailExtractor &extractor);
     void lowerPriority();
 
+    // Set in the constructor, read-only after.
     const std::string m_path;
     const int m_width;
     const int64_t m_cacheLimit;

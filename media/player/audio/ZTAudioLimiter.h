@@ -31,6 +31,7 @@ public:
     size_t delayFrames() const { return m_delayFrames; }
 
 private:
+    // Used on one thread at a time: the caller's.
     size_t m_channels;
     size_t m_delayFrames;
     // The waiting frames and, per frame, the gain that keeps it below the

@@ -54,6 +54,7 @@ private:
     // Read by the device thread while any thread may change it.
     std::atomic<float> m_gain;
     std::atomic<uint32_t> m_generation;
+    // Set at construction, then read-only.
     const ZTAudioFrameCallback m_callback;
     void *const m_user;
 };

@@ -35,7 +35,6 @@ ZTAudioPlayerQT::ZTAudioPlayerQT(ZTAudioFrameCallback callback, void *user)
       m_closed(true),
       m_bufferLength(0),
       m_readPosition(0),
-      m_pending(nullptr),
       m_pendingSize(0),
       m_pendingOffset(0),
       m_bufferHasMedia(false),
@@ -207,7 +206,7 @@ void ZTAudioPlayerQT::refill()
             ZTAudioFrameToolQT::freeBuffer(converted);
             break;
         }
-        m_pending = converted;
+        m_pending.reset(converted);
         m_pendingSize = static_cast<uint32_t>(size);
         m_pendingOffset = 0;
         m_pendingMedia = media;
@@ -220,7 +219,7 @@ void ZTAudioPlayerQT::refill()
 void ZTAudioPlayerQT::takePending()
 {
     const uint32_t part = std::min(m_pendingSize - m_pendingOffset, BufferSize);
-    memcpy(m_buffer, m_pending + m_pendingOffset, part);
+    memcpy(m_buffer, m_pending.get() + m_pendingOffset, part);
     m_bufferLength = part;
     m_bufferHasMedia = true;
     m_bufferMedia = m_pendingMedia + static_cast<int64_t>(m_pendingOffset) * 1000000 / DeviceBytesPerSecond;
@@ -231,8 +230,7 @@ void ZTAudioPlayerQT::takePending()
 
 void ZTAudioPlayerQT::dropPending()
 {
-    ZTAudioFrameToolQT::freeBuffer(m_pending);
-    m_pending = nullptr;
+    m_pending.reset();
     m_pendingSize = 0;
     m_pendingOffset = 0;
 }

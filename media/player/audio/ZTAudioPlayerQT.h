@@ -1,11 +1,13 @@
 #pragma once
 
 #include "ZTAudioLimiter.h"
+#include "ZTAVPointers.h"
 #include "ZTAudioPlayer.h"
 #include "ZTRef.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -90,7 +92,8 @@ private:
     // Touched only by the mixing routine.
     uint32_t m_bufferLength;
     uint32_t m_readPosition;
-    uint8_t *m_pending;
+    // The converted frame still being moved into m_buffer (see takePending).
+    std::unique_ptr<uint8_t, ZTAVMemoryDeleter> m_pending;
     uint32_t m_pendingSize;
     uint32_t m_pendingOffset;
     // What the buffer holds: media from m_bufferMedia (µs) of the

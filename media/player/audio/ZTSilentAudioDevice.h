@@ -27,11 +27,14 @@ public:
     void run(void *argument) override;
 
 private:
+    // Set before the thread starts, then read-only.
     const MixFunction m_mix;
     void *const m_user;
     const int64_t m_periodUs;
+    // The pacing thread only (sized before it starts).
     std::vector<uint8_t> m_period;
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    // Guarded by m_mutex.
     bool m_stopping;
 };

@@ -1,5 +1,6 @@
 #include "ZTSnapshotWriter.h"
 
+#include "ZTRef.h"
 #include "ZTVideoFrame.h"
 #include "ZTVideoFrameToolQT.h"
 
@@ -8,13 +9,12 @@
 
 int ZTSnapshotWriter::save(ZTVideoFrame *copy, const char *utf8Path)
 {
+    const auto picture = ZTRef<ZTVideoFrame>::adopt(copy);
     QImage image;
     {
         ZTVideoFrameToolQT tool;
-        image = tool.toImage(copy);
+        image = tool.toImage(picture.get());
     }
     const bool written = !image.isNull() && utf8Path && image.save(QString::fromUtf8(utf8Path));
-    if (copy)
-        copy->release();
     return written ? 0 : 1;
 }

@@ -21,6 +21,7 @@ public:
     int targetHeight() const { return m_targetHeight; }
 
 private:
+    // Used on one thread at a time: the caller's.
     int m_targetWidth;
     int m_targetHeight;
 };

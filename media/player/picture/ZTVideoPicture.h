@@ -49,7 +49,9 @@ private:
 
     void noteGeometry();
 
-    // One reference to the latest picture, or null.
+    // Used on one thread at a time: the GUI thread, or the drawing side
+    // while the GUI thread waits for it. One reference to the latest
+    // picture, or null.
     ZTRef<ZTVideoFrame> m_frame;
     uint64_t m_serial;
     int m_frameWidth;

@@ -27,6 +27,7 @@ public:
     QRectF rect() const override;
 
 private:
+    // Render thread only (synchronize runs there too, the GUI thread waiting).
     ZTVideoRender m_render;
     // Render thread only, like everything in a scene-graph node; set while
     // the GUI thread waits in synchronize.

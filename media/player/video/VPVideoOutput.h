@@ -29,6 +29,7 @@ public slots:
     void handleWindowChanged(QQuickWindow *window);
 
 private:
+    // GUI thread only.
     double m_frame;
     ZTVideoWidget *m_videoWidget;
 };

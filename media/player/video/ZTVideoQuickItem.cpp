@@ -1,6 +1,7 @@
 #include "ZTVideoQuickItem.h"
 
 #include "TItemRender.h"
+#include "ZTRef.h"
 #include "ZTVideoFrame.h"
 
 #include <QCoreApplication>
@@ -87,8 +88,8 @@ void ZTVideoQuickItem::drawFrame(const ZTVideoFrame *frame, int tag)
     if (tag != m_outputIndex)
         return;
     if (m_detaching) {
-        if (frame)
-            const_cast<ZTVideoFrame *>(frame)->release();
+        // The emission's reference ends with this scope.
+        const auto dropped = ZTRef<ZTVideoFrame>::adopt(const_cast<ZTVideoFrame *>(frame));
         return;
     }
     m_picture.take(frame);

@@ -68,12 +68,16 @@ private:
     // Asks for a sync whenever an ancestor moves the item in the scene.
     void watchAncestors();
 
+    // GUI thread only, and the render thread while the GUI thread waits in
+    // Qt Quick's synchronisation (see picture()).
     ZTVideoPicture m_picture;
     // Not owned; cleared by Qt should the player go first.
     QPointer<ZTVideoPlayerControl> m_playerControl;
+    // GUI thread only.
     int m_outputIndex;
     // Written by the renderer on the render thread.
     std::shared_ptr<RenderCounts> m_counts;
+    // GUI thread only.
     bool m_detaching;
     QList<QMetaObject::Connection> m_ancestorWatches;
 };

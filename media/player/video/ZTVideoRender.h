@@ -96,6 +96,7 @@ private:
     // first use; null when it does not build.
     QOpenGLShaderProgram *program(int variant, bool logFailures);
 
+    // Used on one thread at a time: the one with the OpenGL context current.
     const Target m_target;
     QOpenGLFunctions *m_functions;
     const char *m_vertexSource;

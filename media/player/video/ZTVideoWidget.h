@@ -37,7 +37,8 @@ protected:
 private:
     void releaseRender();
 
-    // Lives with the widget's current context.
+    // Every field: GUI thread only. The renderer lives with the widget's
+    // current context.
     std::unique_ptr<ZTVideoRender> m_render;
     ZTVideoPicture m_picture;
     int m_outputIndex;

@@ -12,38 +12,32 @@ ZTCodecMeta::ZTCodecMeta(int codec) : m_codec(codec)
 {
 }
 
-ZTCodecMeta::~ZTCodecMeta()
-{
-    ZTOptionLists::releaseAll(m_resolutions);
-    ZTOptionLists::releaseAll(m_frameRates);
-    ZTOptionLists::releaseAll(m_bitRates);
-    ZTOptionLists::releaseAll(m_sampleRates);
-    ZTOptionLists::releaseAll(m_channels);
-}
+ZTCodecMeta::~ZTCodecMeta() = default;
 
 void ZTCodecMeta::addResolution(int64_t width, int64_t height, const char *text)
 {
-    m_resolutions.push_back(new ZTResolutionDescription(width, height, text));
+    m_resolutions.push_back(ZTRef<ZTResolutionDescription>::adopt(new ZTResolutionDescription(width, height, text)));
 }
 
 void ZTCodecMeta::addFrameRate(int64_t timeBaseNum, int64_t timeBaseDen, const char *text)
 {
-    m_frameRates.push_back(new ZTFrameRateDescription(timeBaseNum, timeBaseDen, text));
+    m_frameRates.push_back(
+        ZTRef<ZTFrameRateDescription>::adopt(new ZTFrameRateDescription(timeBaseNum, timeBaseDen, text)));
 }
 
 void ZTCodecMeta::addBitRate(int64_t bitsPerSecond, const char *text)
 {
-    m_bitRates.push_back(new ZTBitRateDescription(bitsPerSecond, text));
+    m_bitRates.push_back(ZTRef<ZTBitRateDescription>::adopt(new ZTBitRateDescription(bitsPerSecond, text)));
 }
 
 void ZTCodecMeta::addSampleRate(int64_t samplesPerSecond, const char *text)
 {
-    m_sampleRates.push_back(new ZTSampleRateDescription(samplesPerSecond, text));
+    m_sampleRates.push_back(ZTRef<ZTSampleRateDescription>::adopt(new ZTSampleRateDescription(samplesPerSecond, text)));
 }
 
 void ZTCodecMeta::addChannel(int64_t layoutMask, const char *text)
 {
-    m_channels.push_back(new ZTChannelDescription(layoutMask, text));
+    m_channels.push_back(ZTRef<ZTChannelDescription>::adopt(new ZTChannelDescription(layoutMask, text)));
 }
 
 void ZTCodecMeta::addResolutions(const ZTOptionRows &rows)

@@ -1,16 +1,17 @@
 #pragma once
 
+#include "ZTBitRateDescription.h"
+#include "ZTChannelDescription.h"
+#include "ZTFrameRateDescription.h"
 #include "ZTObject.h"
+#include "ZTRef.h"
+#include "ZTResolutionDescription.h"
+#include "ZTSampleRateDescription.h"
 
 #include <cstdint>
 #include <vector>
 
-class ZTBitRateDescription;
-class ZTChannelDescription;
-class ZTFrameRateDescription;
 class ZTOptionRows;
-class ZTResolutionDescription;
-class ZTSampleRateDescription;
 
 // The options a codec offers, each list in display order and starting with an
 // "Auto" entry whose numbers are 0. Video codecs fill resolutions, frame rates
@@ -25,15 +26,15 @@ public:
     int codec() const { return m_codec; }
 
     int resolutionCount() const { return static_cast<int>(m_resolutions.size()); }
-    ZTResolutionDescription *resolutionAt(int index) const { return m_resolutions[index]; }
+    ZTResolutionDescription *resolutionAt(int index) const { return m_resolutions[index].get(); }
     int frameRateCount() const { return static_cast<int>(m_frameRates.size()); }
-    ZTFrameRateDescription *frameRateAt(int index) const { return m_frameRates[index]; }
+    ZTFrameRateDescription *frameRateAt(int index) const { return m_frameRates[index].get(); }
     int bitRateCount() const { return static_cast<int>(m_bitRates.size()); }
-    ZTBitRateDescription *bitRateAt(int index) const { return m_bitRates[index]; }
+    ZTBitRateDescription *bitRateAt(int index) const { return m_bitRates[index].get(); }
     int sampleRateCount() const { return static_cast<int>(m_sampleRates.size()); }
-    ZTSampleRateDescription *sampleRateAt(int index) const { return m_sampleRates[index]; }
+    ZTSampleRateDescription *sampleRateAt(int index) const { return m_sampleRates[index].get(); }
     int channelCount() const { return static_cast<int>(m_channels.size()); }
-    ZTChannelDescription *channelAt(int index) const { return m_channels[index]; }
+    ZTChannelDescription *channelAt(int index) const { return m_channels[index].get(); }
 
 protected:
     void addResolution(int64_t width, int64_t height, const char *text);
@@ -53,9 +54,9 @@ private:
     ZTCodecMeta &operator=(const ZTCodecMeta &) = delete;
 
     int m_codec;
-    std::vector<ZTResolutionDescription *> m_resolutions;
-    std::vector<ZTFrameRateDescription *> m_frameRates;
-    std::vector<ZTBitRateDescription *> m_bitRates;
-    std::vector<ZTSampleRateDescription *> m_sampleRates;
-    std::vector<ZTChannelDescription *> m_channels;
+    std::vector<ZTRef<ZTResolutionDescription>> m_resolutions;
+    std::vector<ZTRef<ZTFrameRateDescription>> m_frameRates;
+    std::vector<ZTRef<ZTBitRateDescription>> m_bitRates;
+    std::vector<ZTRef<ZTSampleRateDescription>> m_sampleRates;
+    std::vector<ZTRef<ZTChannelDescription>> m_channels;
 };

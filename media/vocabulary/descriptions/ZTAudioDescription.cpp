@@ -88,11 +88,7 @@ ZTAudioDescription &ZTAudioDescription::operator=(const ZTAudioDescription &othe
     return *this;
 }
 
-ZTAudioDescription::~ZTAudioDescription()
-{
-    ZTOptionLists::releaseAll(m_sampleRates);
-    ZTOptionLists::releaseAll(m_channelOptions);
-}
+ZTAudioDescription::~ZTAudioDescription() = default;
 
 int ZTAudioDescription::sampleRate() const
 {

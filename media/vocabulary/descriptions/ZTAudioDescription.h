@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ZTChannelDescription.h"
 #include "ZTFrameDescription.h"
+#include "ZTRef.h"
+#include "ZTSampleRateDescription.h"
 #include "ZTStorageObject.h"
 
 #include <cstdint>
@@ -9,8 +12,6 @@
 struct AVCodecContext;
 struct AVFrame;
 struct AVRational;
-class ZTChannelDescription;
-class ZTSampleRateDescription;
 
 // Format of an audio stream or block: sample format and rate, channel count
 // and layout (an FFmpeg native mask; 0 means the default layout of the
@@ -52,11 +53,17 @@ public:
     int channelIndex() const { return m_channelIndex; }
     void setChannelIndex(int index) { m_channelIndex = index; }
     int sampleRateOptionCount() const { return static_cast<int>(m_sampleRates.size()); }
-    ZTSampleRateDescription *sampleRateOptionAt(int index) const { return m_sampleRates[index]; }
-    void appendSampleRateOption(ZTSampleRateDescription *option) { m_sampleRates.push_back(option); }
+    ZTSampleRateDescription *sampleRateOptionAt(int index) const { return m_sampleRates[index].get(); }
+    void appendSampleRateOption(ZTSampleRateDescription *option)
+    {
+        m_sampleRates.push_back(ZTRef<ZTSampleRateDescription>::adopt(option));
+    }
     int channelOptionCount() const { return static_cast<int>(m_channelOptions.size()); }
-    ZTChannelDescription *channelOptionAt(int index) const { return m_channelOptions[index]; }
-    void appendChannelOption(ZTChannelDescription *option) { m_channelOptions.push_back(option); }
+    ZTChannelDescription *channelOptionAt(int index) const { return m_channelOptions[index].get(); }
+    void appendChannelOption(ZTChannelDescription *option)
+    {
+        m_channelOptions.push_back(ZTRef<ZTChannelDescription>::adopt(option));
+    }
 
     // Same layout, sample format, sample rate and channel count: no
     // resampling is needed between the two.
@@ -66,8 +73,8 @@ public:
     void writeToStorage(ZTStorage *storage, int index) override;
 
 private:
-    std::vector<ZTSampleRateDescription *> m_sampleRates;
-    std::vector<ZTChannelDescription *> m_channelOptions;
+    std::vector<ZTRef<ZTSampleRateDescription>> m_sampleRates;
+    std::vector<ZTRef<ZTChannelDescription>> m_channelOptions;
     int m_sampleRate;
     int m_samples;
     int m_channels;

@@ -20,10 +20,7 @@ ZTFrameDescription::ZTFrameDescription(const ZTFrameDescription &other)
     ZTOptionLists::appendCopies(m_bitRates, other.m_bitRates);
 }
 
-ZTFrameDescription::~ZTFrameDescription()
-{
-    ZTOptionLists::releaseAll(m_bitRates);
-}
+ZTFrameDescription::~ZTFrameDescription() = default;
 
 void ZTFrameDescription::setTimeBase(int num, int den)
 {

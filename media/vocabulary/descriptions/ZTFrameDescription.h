@@ -1,11 +1,12 @@
 #pragma once
 
+#include "ZTBitRateDescription.h"
 #include "ZTObject.h"
+#include "ZTRef.h"
 
 #include <cstdint>
 #include <vector>
 
-class ZTBitRateDescription;
 class ZTStorage;
 
 // Common part of a stream format: codec number, pixel or sample format, time
@@ -40,9 +41,12 @@ public:
     void setBitRateIndex(int index) { m_bitRateIndex = index; }
 
     int bitRateOptionCount() const { return static_cast<int>(m_bitRates.size()); }
-    ZTBitRateDescription *bitRateOptionAt(int index) const { return m_bitRates[index]; }
+    ZTBitRateDescription *bitRateOptionAt(int index) const { return m_bitRates[index].get(); }
     // Takes over the caller's reference.
-    void appendBitRateOption(ZTBitRateDescription *option) { m_bitRates.push_back(option); }
+    void appendBitRateOption(ZTBitRateDescription *option)
+    {
+        m_bitRates.push_back(ZTRef<ZTBitRateDescription>::adopt(option));
+    }
 
 protected:
     // The bit-rate options as stored children of the current entry.
@@ -55,7 +59,7 @@ protected:
 private:
     ZTFrameDescription &operator=(const ZTFrameDescription &) = delete;
 
-    std::vector<ZTBitRateDescription *> m_bitRates;
+    std::vector<ZTRef<ZTBitRateDescription>> m_bitRates;
     int m_codecID;
     int m_format;
     int m_timeBaseNum;

@@ -83,11 +83,7 @@ ZTVideoDescription &ZTVideoDescription::operator=(const ZTVideoDescription &othe
     return *this;
 }
 
-ZTVideoDescription::~ZTVideoDescription()
-{
-    ZTOptionLists::releaseAll(m_resolutions);
-    ZTOptionLists::releaseAll(m_frameRates);
-}
+ZTVideoDescription::~ZTVideoDescription() = default;
 
 int ZTVideoDescription::width() const
 {

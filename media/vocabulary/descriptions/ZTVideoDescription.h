@@ -1,6 +1,9 @@
 #pragma once
 
 #include "ZTFrameDescription.h"
+#include "ZTFrameRateDescription.h"
+#include "ZTRef.h"
+#include "ZTResolutionDescription.h"
 #include "ZTStorageObject.h"
 
 #include <vector>
@@ -8,8 +11,6 @@
 struct AVCodecContext;
 struct AVFrame;
 struct AVRational;
-class ZTFrameRateDescription;
-class ZTResolutionDescription;
 
 // Format of a video stream or picture: size, pixel format, sample aspect
 // ratio, time base and bit rate, either measured or requested by a preset.
@@ -51,11 +52,17 @@ public:
     void setResolutionIndex(int index) { m_resolutionIndex = index; }
 
     int resolutionOptionCount() const { return static_cast<int>(m_resolutions.size()); }
-    ZTResolutionDescription *resolutionOptionAt(int index) const { return m_resolutions[index]; }
-    void appendResolutionOption(ZTResolutionDescription *option) { m_resolutions.push_back(option); }
+    ZTResolutionDescription *resolutionOptionAt(int index) const { return m_resolutions[index].get(); }
+    void appendResolutionOption(ZTResolutionDescription *option)
+    {
+        m_resolutions.push_back(ZTRef<ZTResolutionDescription>::adopt(option));
+    }
     int frameRateOptionCount() const { return static_cast<int>(m_frameRates.size()); }
-    ZTFrameRateDescription *frameRateOptionAt(int index) const { return m_frameRates[index]; }
-    void appendFrameRateOption(ZTFrameRateDescription *option) { m_frameRates.push_back(option); }
+    ZTFrameRateDescription *frameRateOptionAt(int index) const { return m_frameRates[index].get(); }
+    void appendFrameRateOption(ZTFrameRateDescription *option)
+    {
+        m_frameRates.push_back(ZTRef<ZTFrameRateDescription>::adopt(option));
+    }
 
     // Same size and pixel format and the same aspect value (a ratio with a
     // zero part counts as 1): no scaling is needed between the two.
@@ -67,8 +74,8 @@ public:
 private:
     float aspectValue() const;
 
-    std::vector<ZTResolutionDescription *> m_resolutions;
-    std::vector<ZTFrameRateDescription *> m_frameRates;
+    std::vector<ZTRef<ZTResolutionDescription>> m_resolutions;
+    std::vector<ZTRef<ZTFrameRateDescription>> m_frameRates;
     int m_width;
     int m_height;
     int m_sampleAspectRatioNum;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 ZTStorageEntry::ZTStorageEntry(ZTStorageEntry *parent, const char *name)
     : m_parent(parent), m_dataOffset(0), m_dataSize(0)
@@ -14,16 +15,16 @@ ZTStorageEntry::~ZTStorageEntry()
     // A tree read from a file can be nested as deeply as the file allows:
     // release it level by level instead of recursing. Descendants of a child
     // that someone else still holds stay with that child.
-    std::vector<ZTStorageEntry *> doomed;
+    std::vector<ZTRef<ZTStorageEntry>> doomed;
     doomed.swap(m_children);
     while (!doomed.empty()) {
-        ZTStorageEntry *child = doomed.back();
+        ZTRef<ZTStorageEntry> child = std::move(doomed.back());
         doomed.pop_back();
         if (child->retainCount() == 1) {
-            doomed.insert(doomed.end(), child->m_children.begin(), child->m_children.end());
+            for (ZTRef<ZTStorageEntry> &grandchild : child->m_children)
+                doomed.push_back(std::move(grandchild));
             child->m_children.clear();
         }
-        child->release();
     }
 }
 
@@ -34,16 +35,16 @@ void ZTStorageEntry::setName(const char *name)
 
 void ZTStorageEntry::appendChild(ZTStorageEntry *child)
 {
-    m_children.push_back(child);
+    m_children.push_back(ZTRef<ZTStorageEntry>::adopt(child));
 }
 
 ZTStorageEntry *ZTStorageEntry::findChild(const char *name) const
 {
     if (!name)
         return nullptr;
-    for (ZTStorageEntry *child : m_children) {
+    for (const ZTRef<ZTStorageEntry> &child : m_children) {
         if (strncmp(child->m_name, name, NameCompareLength) == 0)
-            return child;
+            return child.get();
     }
     return nullptr;
 }

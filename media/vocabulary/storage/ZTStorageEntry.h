@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZTObject.h"
+#include "ZTRef.h"
 
 #include <cstdint>
 #include <vector>
@@ -27,7 +28,7 @@ public:
     // Takes over the caller's reference to child.
     void appendChild(ZTStorageEntry *child);
     int childCount() const { return static_cast<int>(m_children.size()); }
-    ZTStorageEntry *childAt(int index) const { return m_children[index]; }
+    ZTStorageEntry *childAt(int index) const { return m_children[index].get(); }
     // First child of that name.
     ZTStorageEntry *findChild(const char *name) const;
 
@@ -39,5 +40,5 @@ private:
     char m_name[NameSize];
     int64_t m_dataOffset;
     int64_t m_dataSize;
-    std::vector<ZTStorageEntry *> m_children;
+    std::vector<ZTRef<ZTStorageEntry>> m_children;
 };
