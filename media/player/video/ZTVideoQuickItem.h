@@ -79,5 +79,6 @@ private:
     std::shared_ptr<RenderCounts> m_counts;
     // GUI thread only.
     bool m_detaching;
+    // GUI thread only.
     QList<QMetaObject::Connection> m_ancestorWatches;
 };
