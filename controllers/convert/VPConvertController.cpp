@@ -56,7 +56,6 @@ const char *outcomeText(int code)
 
 VPConvertController::VPConvertController(QObject *parent)
     : QObject(parent),
-      m_formatsJson(nullptr),
       // Which file is settled now: the working directory may change before
       // the first use.
       m_cataloguePath(QFileInfo(VPFormatCatalogue::path(VPSettings::exePath())).absoluteFilePath()),
@@ -72,7 +71,6 @@ VPConvertController::~VPConvertController()
         m_task->stop();
     releaseConversion();
     joinReleased(true);
-    delete m_formatsJson;
 }
 
 ZTFormatDescription *VPConvertController::preset(int categoryIndex, int formatIndex) const
@@ -280,8 +278,8 @@ ZTFormatDescriptionMgr *VPConvertController::catalogue() const
 QJsonObject *VPConvertController::formats()
 {
     if (!m_formatsJson)
-        m_formatsJson = new QJsonObject(VPFormatsJson::build(catalogue()));
-    return m_formatsJson;
+        m_formatsJson = std::make_unique<QJsonObject>(VPFormatsJson::build(catalogue()));
+    return m_formatsJson.get();
 }
 
 QByteArray VPConvertController::formatsByteArray()

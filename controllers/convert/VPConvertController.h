@@ -128,8 +128,8 @@ private:
     // below. The task's reports come on its worker but touch no field (they
     // emit, or queue finishConversion).
     ZTRef<VPMedia> m_media;
-    // Made at the first formats() call; owned.
-    QJsonObject *m_formatsJson;
+    // Made at the first formats() call.
+    std::unique_ptr<QJsonObject> m_formatsJson;
     // Written on the controller's thread under m_taskLock and read there
     // without it; stop() from another thread reads it under the lock.
     ZTRef<ZTTranscodingTask> m_task;
