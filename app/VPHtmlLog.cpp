@@ -4,6 +4,7 @@
 #include "VPDefine.h"
 #include "VPSettings.h"
 #include "ZTLogConfig.h"
+#include "ZTRef.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,9 +108,8 @@ void VPHtmlLog::startLogging()
     installLogHandler(VPSettings::logPath(), 100);
     const QString textFolder = VPSettings::textLogPath();
     removeOldestFiles(textFolder, kKeptTextLogs - 1);
-    ZTLogConfig *config = new ZTLogConfig;
+    const auto config = ZTRef<ZTLogConfig>::adopt(new ZTLogConfig);
     config->redirectOutput(QFile::encodeName(textFolder + runStamp + QStringLiteral(".log")).constData());
-    config->release();
 }
 
 void VPHtmlLog::installLogHandler(const QString &directory, qint32 maxFiles)

@@ -32,5 +32,6 @@ private slots:
     void readPipe();
 
 private:
+    // Main thread only; owned. The signal handler reaches only the pipe.
     QSocketNotifier *m_notifier;
 };

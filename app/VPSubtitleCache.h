@@ -26,5 +26,6 @@ public:
     int clean(const QStringList &inUse) const;
 
 private:
+    // Set at construction, then read-only.
     QString m_folder;
 };

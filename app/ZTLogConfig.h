@@ -19,7 +19,9 @@ public:
     const char *redirectionPath() const { return m_path; }
 
 private:
+    // Written by redirectOutput(); the object is used by one thread at a time.
     char m_path[2048];
+    // Unused; zero.
     int64_t m_reserved1;
     int64_t m_reserved2;
 };

@@ -41,11 +41,9 @@ build_werror() {
 # other test must pass the first time.
 display_labels='^(program|ui)$'
 
-# Left out of the sanitizer run only: under the sanitizers in a loaded full
-# run, the snapshot tool has shown a picture other than the one asked for
-# (the whole picture differs from its twin, not only the subtitle band): a
-# fault still to find. Both run, unretried, in the regular phase.
-asan_exclusions='-E ^SubtitleSnapshot\.(SubtitleFilesDrawAlikeInEveryEncoding|DrawsTheFilesOwnTrackAtItsTimes)$'
+# Tests left out of the sanitizer run only, as ctest options (-E PATTERN);
+# none are.
+asan_exclusions=''
 
 for phase in $phases; do
     case "$phase" in

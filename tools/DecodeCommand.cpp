@@ -85,7 +85,7 @@ int runDecode(const QStringList &arguments)
     QElapsedTimer timer;
     timer.start();
     MediaCommandOutput output;
-    ZTRef<ZTDemuxerSource> source = ZTRef<ZTDemuxerSource>::adopt(output.openSource(arguments.first()));
+    ZTRef<ZTDemuxerSource> source = output.openSource(arguments.first());
     if (!source)
         return 1;
     QJsonObject &object = output.object();

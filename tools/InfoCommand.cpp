@@ -58,7 +58,7 @@ int runInfo(const QStringList &arguments)
     if (arguments.size() != 1)
         return printCommandUsage(InfoUsage);
     MediaCommandOutput output;
-    ZTRef<ZTDemuxerSource> source = ZTRef<ZTDemuxerSource>::adopt(output.openSource(arguments.first()));
+    ZTRef<ZTDemuxerSource> source = output.openSource(arguments.first());
     if (!source)
         return 1;
     ZTIOSource *input = source->ioSource();

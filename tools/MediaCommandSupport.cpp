@@ -29,16 +29,18 @@ void MediaCommandOutput::restoreStandardOutput()
     m_savedStandardOutput = -1;
 }
 
-ZTDemuxerSource *MediaCommandOutput::openSource(const QString &path)
+ZTRef<ZTDemuxerSource> MediaCommandOutput::openSource(const QString &path)
 {
-    auto *source = new ZTDemuxerSource(path.toUtf8().constData());
+    auto source = ZTRef<ZTDemuxerSource>::adopt(new ZTDemuxerSource(path.toUtf8().constData()));
     const int result = source->open(1);
     m_object.insert(QStringLiteral("open"), result);
     if (result == 0)
         return source;
-    source->release();
+    // Gone before the object is printed: what it says on closing stays off
+    // the real standard output.
+    source.reset();
     finish(1);
-    return nullptr;
+    return {};
 }
 
 void MediaCommandOutput::printLine(const QByteArray &line)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZTRef.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -17,8 +19,8 @@ public:
     ~MediaCommandOutput();
 
     // Opens path with a demuxer source and records the result as "open".
-    // Null (after the object was printed) when the file cannot be used.
-    ZTDemuxerSource *openSource(const QString &path);
+    // Empty (after the object was printed) when the file cannot be used.
+    ZTRef<ZTDemuxerSource> openSource(const QString &path);
 
     QJsonObject &object() { return m_object; }
     // One line on the real standard output, ahead of the object.

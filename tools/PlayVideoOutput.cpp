@@ -1,5 +1,6 @@
 #include "PlayVideoOutput.h"
 
+#include "ZTRef.h"
 #include "ZTVideoFrame.h"
 #include "ZTVideoPlayerControl.h"
 #include "ZTVideoPlayerDataSource.h"
@@ -27,7 +28,9 @@ void PlayVideoOutput::takeFrame(const ZTVideoFrame *frame, int index)
 {
     if (index != m_index || !frame)
         return;
-    const int64_t time = frame->presentationTime();
+    // The emission's reference is this output's.
+    const auto held = ZTRef<ZTVideoFrame>::adopt(const_cast<ZTVideoFrame *>(frame));
+    const int64_t time = held->presentationTime();
     if (m_measuring) {
         const int64_t gap = std::llabs(clockUs(time) - time);
         if (gap > m_largestGapUs)
@@ -35,6 +38,4 @@ void PlayVideoOutput::takeFrame(const ZTVideoFrame *frame, int index)
     }
     m_lastPictureUs = time;
     ++m_pictures;
-    // The emission's reference is this output's.
-    const_cast<ZTVideoFrame *>(frame)->release();
 }

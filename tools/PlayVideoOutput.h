@@ -37,6 +37,7 @@ public slots:
 private:
     int64_t clockUs(int64_t frameTimeUs);
 
+    // Main thread only, as is every field: the pictures arrive queued.
     ZTVideoPlayerControl *m_player;
     ZTVideoPlayerDataSource *m_source;
     int m_index;

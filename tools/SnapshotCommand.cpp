@@ -5,6 +5,7 @@
 #include "VPMediaInfo.h"
 #include "VPSubtitleEncoding.h"
 #include "ZTCountingVideoOutput.h"
+#include "ZTPullResult.h"
 #include "ZTRef.h"
 #include "ZTVideoPlayerControl.h"
 
@@ -16,6 +17,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -26,10 +28,31 @@ const int SubtitleWaitMs = 60000;
 // A source that never delivers a picture would otherwise hold the command.
 const int PresentationWaitMs = 60000;
 
+// Also counts the times the player asked for a picture and heard that none
+// will come: a step past the last picture shows nothing new.
+class SnapshotSource : public CountingPlayerSource {
+public:
+    using CountingPlayerSource::CountingPlayerSource;
+
+    int videoEnds() const { return m_videoEnds.load(); }
+
+    int nextVideoFrame(ZTVideoFrame **frame) override
+    {
+        *frame = nullptr;
+        const int result = CountingPlayerSource::nextVideoFrame(frame);
+        if (!*frame && result != ZTPullResult::NothingNow)
+            m_videoEnds.fetch_add(1);
+        return result;
+    }
+
+private:
+    std::atomic<int> m_videoEnds{0};
+};
+
 // A player over a file with one headless output, moved picture by picture.
 class SnapshotSession {
 public:
-    explicit SnapshotSession(CountingPlayerSource *source)
+    explicit SnapshotSession(SnapshotSource *source)
         : m_source(source), m_player(new ZTVideoPlayerControl), m_screen(m_player)
     {
         m_player->setDataSource(source);
@@ -52,6 +75,11 @@ public:
     // the video ends before target.
     bool showAt(int64_t target)
     {
+        // The player stops at a place at or past the end and goes back to
+        // the start; the last moment before the end has the last picture.
+        const int64_t length = m_source->videoDuration();
+        if (length > 0 && target >= length)
+            target = length - 1;
         int64_t last = 0;
         if (!advanceTo(target, &last))
             return false;
@@ -76,9 +104,14 @@ private:
         while (shownTime(&time) && time < target) {
             *last = time;
             const int count = presentationCount();
+            const int endsBefore = m_source->videoEnds();
             m_player->step();
-            if (!waitForPresentation(count))
+            bool ended = false;
+            if (!waitForPresentation(count, [&] { return ended = m_source->videoEnds() > endsBefore; }))
                 return false;
+            // The video ended before target: its last picture stays on show.
+            if (ended)
+                break;
         }
         if (shownTime(&time))
             *last = time;
@@ -105,7 +138,7 @@ private:
         return true;
     }
 
-    CountingPlayerSource *m_source;
+    SnapshotSource *m_source;
     ZTVideoPlayerControl *m_player;
     ZTCountingVideoOutput m_screen;
     bool m_loaded = false;
@@ -209,7 +242,7 @@ int runSnapshot(const QStringList &arguments)
     auto media = ZTRef<VPMedia>::adopt(new VPMedia(&info));
     media->setSubtitleWaitMs(SubtitleWaitMs);
     // Pictures only: a snapshot needs no sound device.
-    CountingPlayerSource source(media.get(), false);
+    SnapshotSource source(media.get(), false);
     object.insert("open", media->isOpen() ? 0 : -1);
     int result = -1;
     // The renderer reads a subtitle file when the first picture is drawn.

@@ -21,7 +21,7 @@ int runSubs(const QStringList &arguments)
     if (arguments.size() != 1)
         return printCommandUsage(SubsUsage);
     MediaCommandOutput output;
-    ZTRef<ZTDemuxerSource> source = ZTRef<ZTDemuxerSource>::adopt(output.openSource(arguments.first()));
+    ZTRef<ZTDemuxerSource> source = output.openSource(arguments.first());
     if (!source)
         return 1;
     const AVRational *timeBase = source->ioSource()->streamTimeBase(source->subtitleStreamIndex());

@@ -695,6 +695,13 @@ ZTVideoPlayerControl::Fetch ZTVideoPlayerControl::fetchNextPicture(ZTRef<ZTVideo
 
 void ZTVideoPlayerControl::present(ZTVideoFrame *frame, bool keepAsLast)
 {
+    // Kept before any output hears of it: an output that saves a snapshot
+    // as soon as a picture reaches it must get that picture, not the one
+    // before.
+    if (keepAsLast) {
+        ZTAutoLock lock(m_frameLock.get());
+        m_lastFrame = ZTRef<ZTVideoFrame>::share(frame);
+    }
     deliver(frame);
     if (frame && (m_audioEnded.load() || m_state.load() != State::Playing)) {
         const int64_t time = frame->presentationTime();
@@ -702,10 +709,6 @@ void ZTVideoPlayerControl::present(ZTVideoFrame *frame, bool keepAsLast)
         ZTPlayerDelegate *delegate = m_delegate.load();
         if (delegate && !m_seeking.load())
             delegate->onPlayProgress(this, time);
-    }
-    if (keepAsLast) {
-        ZTAutoLock lock(m_frameLock.get());
-        m_lastFrame = ZTRef<ZTVideoFrame>::share(frame);
     }
 }
 

@@ -1,10 +1,17 @@
 #include "PlayerFixture.h"
 
+#include "ZTPullResult.h"
 #include "ZTVideoFrame.h"
+
+#include <QImage>
 
 #include <atomic>
 #include <mutex>
 #include <vector>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
 
 namespace {
 class PlayerOutputs : public PlayerFixture {};
@@ -43,4 +50,56 @@ TEST_F(PlayerOutputs, ARemovedOutputGetsNoMorePicturesAndIndicesStayDistinct)
     EXPECT_EQ(output->pictureCount(), 1) << "nothing reaches the removed output";
     std::lock_guard<std::mutex> guard(mutex);
     EXPECT_EQ(indices, (std::vector<int>{extra, extra, added}));
+}
+
+// The snapshot tool saves the player's picture as soon as its output has
+// counted a new one, from a thread of its own that a busy machine can run
+// right after the delivery. Asked from within the delivery itself, the
+// player's snapshot is already the picture delivered, not the one before.
+TEST_F(PlayerOutputs, ASnapshotTakenAsAPictureArrivesIsThatPicture)
+{
+    // Picture n (from 1) is 16 n pixels wide, so a saved image tells which
+    // picture it is.
+    ScriptedSource *source = makeSource(ScriptedSource::evenTimes(Second, FrameInterval), 0, Second);
+    source->videoOverride = [served = 0](ZTVideoFrame **frame) mutable {
+        ++served;
+        *frame = makeVideoFrame((served - 1) * FrameInterval, 16 * served, 16);
+        return ZTPullResult::Frame;
+    };
+    const int mine = control->addOutput(-1);
+    std::mutex mutex;
+    std::vector<int> deliveredWidths;
+    std::vector<int> saveResults;
+    const auto savedPath = [](size_t n) { return testOutputDir() + QStringLiteral("/on-arrival-%1.png").arg(n); };
+    const QMetaObject::Connection taker = QObject::connect(
+        control, &ZTVideoPlayerControl::gotFrame, control,
+        [&](const ZTVideoFrame *frame, int index) {
+            if (index != mine || !frame)
+                return;
+            std::lock_guard<std::mutex> guard(mutex);
+            deliveredWidths.push_back(frame->avFrame()->width);
+            saveResults.push_back(control->saveSnapshot(savedPath(saveResults.size()).toUtf8().constData()));
+            const_cast<ZTVideoFrame *>(frame)->release();
+        },
+        Qt::DirectConnection);
+    const auto arrived = [&](size_t count) {
+        return waitUntil([&] {
+            std::lock_guard<std::mutex> guard(mutex);
+            return deliveredWidths.size() == count;
+        });
+    };
+    // One step at a time: a step asked for while another waits replaces it.
+    load(source);
+    bool allArrived = arrived(1);
+    for (size_t count = 2; allArrived && count <= 3; ++count) {
+        control->step();
+        allArrived = arrived(count);
+    }
+    QObject::disconnect(taker);
+    ASSERT_TRUE(allArrived);
+    std::lock_guard<std::mutex> guard(mutex);
+    EXPECT_EQ(deliveredWidths, (std::vector<int>{16, 32, 48}));
+    EXPECT_EQ(saveResults, (std::vector<int>{0, 0, 0}));
+    for (size_t n = 0; n < saveResults.size(); ++n)
+        EXPECT_EQ(QImage(savedPath(n)).width(), deliveredWidths[n]) << "picture " << n + 1;
 }

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -197,5 +198,48 @@ TEST(SnapshotCommand, ReportsFailuresByTheRoutinesCode)
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.object.value("result").toInt(-99), c.result);
         EXPECT_FALSE(QFile::exists(c.output));
+    }
+}
+
+// A time after the last picture, before the file's end (its sound runs on)
+// or past it, saves the last picture.
+TEST(SnapshotCommand, ATimeAfterTheLastPictureSavesTheLastPicture)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString clip = fixturePath("av_5s.mp4");
+    const TestProcessResult probe =
+        runTestProcess("ffprobe", {"-v", "error", "-select_streams", "v", "-show_entries",
+                                   "frame=pts_time:format=duration", "-of", "csv=p=0", clip});
+    // One time per picture, then the file's length (lines may end in a
+    // comma; blank ones stand for sections without these entries).
+    std::vector<qint64> times;
+    for (const QByteArray &line : probe.standardOutput.split('\n')) {
+        const QByteArray value = line.trimmed().replace(',', "");
+        if (!value.isEmpty())
+            times.push_back(qRound64(value.toDouble() * 1e6));
+    }
+    ASSERT_GE(times.size(), 3u);
+    const qint64 length = times.back();
+    times.pop_back();
+    const qint64 lastPicture = times.back();
+    ASSERT_LT(lastPicture, length);
+    const QImage reference = referencePicture(clip, static_cast<int>(times.size()) - 1, QSize(320, 240));
+    ASSERT_FALSE(reference.isNull());
+    for (const qint64 at : {(lastPicture + length) / 2, length, length + 3000000}) {
+        SCOPED_TRACE(at);
+        const QString path = folder.filePath(QStringLiteral("%1.png").arg(at));
+        const SnapshotRun run = runSnapshot({clip, path, "--at", QString::number(at)});
+        ASSERT_EQ(run.object.value("result").toInt(-99), 0);
+        EXPECT_EQ(run.object.value("picture_us").toInteger(-1), lastPicture);
+        const QImage saved = QImage(path).convertToFormat(QImage::Format_RGB888);
+        ASSERT_EQ(saved.size(), reference.size());
+        long total = 0;
+        for (int y = 0; y < saved.height(); ++y) {
+            for (int i = 0; i < saved.width() * 3; ++i)
+                total += std::abs(int(saved.constScanLine(y)[i]) - int(reference.constScanLine(y)[i]));
+        }
+        // The same conversion gives the same bytes up to rounding.
+        EXPECT_LT(double(total) / (saved.width() * saved.height() * 3), 2.0);
     }
 }

@@ -74,6 +74,8 @@ private:
     void publish();
     void connectMediaControls(QObject *root);
 
+    // GUI thread only, as is every field. The process's one checker, never
+    // deleted.
     VPUpdateChecker *m_updateChecker;
     std::unique_ptr<VPConvertController> m_convertController;
     std::unique_ptr<VPPlaylistModle> m_playlist;

@@ -70,6 +70,8 @@ private:
     void announce(const QVariantMap &changed);
     void announceStatus();
 
+    // GUI thread only, as is every field: the bus calls come there, and the
+    // play controller's events arrive queued. Borrowed; set at construction.
     VPPlayController *m_playController;
     QString m_serviceName;
     bool m_stopped = true;

@@ -34,6 +34,7 @@ public slots:
     void Quit();
 
 private:
+    // Set at construction (the controls own this adaptor); GUI thread only.
     VPMediaControls *m_controls;
 };
 
@@ -84,5 +85,6 @@ signals:
     void Seeked(qlonglong Position);
 
 private:
+    // Set at construction (the controls own this adaptor); GUI thread only.
     VPMediaControls *m_controls;
 };

@@ -57,6 +57,8 @@ private slots:
     void onWindowGeometryChanged();
 
 private:
+    // GUI thread only, as is every field: the play controller's signals
+    // arrive queued.
     QPointer<VPModle> m_playlist;
     QPointer<VPModle> m_recentFiles;
     QPointer<VPPlayController> m_playController;

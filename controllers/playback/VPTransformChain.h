@@ -30,5 +30,6 @@ public:
     ZTFilterGraph *newGraph(const ZTVideoDescription *description) const;
 
 private:
+    // Its owner's thread only (the play controller's).
     QList<Step> m_steps;
 };

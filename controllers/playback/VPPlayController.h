@@ -201,9 +201,13 @@ private:
     double m_volume;
     // Atomic, any thread.
     std::atomic<double> m_progress;
-    // Set at construction. Its parent deletes it, unless that parent is this
-    // controller: then the destructor releases it.
+    // Set at construction, then read-only. Its parent deletes it, unless
+    // that parent is this controller: then m_ownedPlayer holds it.
     ZTVideoPlayerControl *m_player;
+    // The player's creation reference when it is this controller's child;
+    // the destructor drops it before the media the player reads. Set at
+    // construction.
+    ZTRef<ZTVideoPlayerControl> m_ownedPlayer;
     // Atomic, any thread.
     std::atomic<int64_t> m_position;
     // Guarded by m_lock, as are its position and ended flag.
@@ -215,7 +219,8 @@ private:
     bool m_progressHeldBack;
     int64_t m_heldBackPosition;
     double m_heldBackFraction;
-    // Fires the held-back progress; lives on the controller's thread.
+    // Fires the held-back progress; lives on the controller's thread. Set at
+    // construction, then read-only (the engine's threads queue its start).
     QTimer *m_trailingProgress;
     VPTransformChain m_transforms;
     int m_deinterlaceMode;

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -110,6 +111,9 @@ private:
     QString chooseOutputPath(const VPMediaInfo *mediaInfo, const ZTFormatDescription *format) const;
     // Waits for the worker and lets go of the task, the media and the record.
     void releaseConversion();
+    // Empties m_task under m_taskLock; the caller lets go of the task
+    // outside it.
+    ZTRef<ZTTranscodingTask> takeTask();
     // Lets go of an ended conversion's task and media on a thread of their
     // own: closing an encoder waits for its threads, which would hold up the
     // window (and the report of a cancel) for up to a second.
@@ -120,12 +124,17 @@ private:
     // it may be a stopped task's that came late).
     void finishConversion();
 
-    // Every field: the controller's thread only. The task's reports come on
-    // its worker but touch no field (they emit, or queue finishConversion).
-    // Exception: stop() from another thread reads m_task.
+    // The controller's thread only, as is every field not said otherwise
+    // below. The task's reports come on its worker but touch no field (they
+    // emit, or queue finishConversion).
     ZTRef<VPMedia> m_media;
-    QJsonObject *m_formatsJson;
+    // Made at the first formats() call.
+    std::unique_ptr<QJsonObject> m_formatsJson;
+    // Written on the controller's thread under m_taskLock and read there
+    // without it; stop() from another thread reads it under the lock.
     ZTRef<ZTTranscodingTask> m_task;
+    // Guards m_task against stop() from another thread.
+    std::mutex m_taskLock;
     // The preset catalogue, read from m_cataloguePath at its first use (see
     // catalogue()); a missing file reads as an empty catalogue, never null.
     QString m_cataloguePath;
@@ -141,9 +150,10 @@ private:
     QString m_outputPath;
     QVariantMap m_outputTags;
     QString m_failureReason;
-    // Releases under way; used on the UI thread only.
+    // Releases under way.
     struct Release {
         std::thread thread;
+        // Set by the release's own thread when it is through; atomic.
         std::shared_ptr<std::atomic<bool>> done;
     };
     std::vector<Release> m_releases;

@@ -8,6 +8,7 @@
 // Filled by VPMedia; kept apart so that the formatting can be checked without
 // a file of every size and shape.
 struct VPMediaTexts {
+    // A value: each copy is its own thread's.
     bool hasVideo = false;
     bool hasAudio = false;
     int width = 0;

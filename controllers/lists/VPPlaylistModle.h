@@ -29,5 +29,6 @@ private:
     int nextExistingIndex() const;
     int storedCurrentIndex() const;
 
+    // GUI thread only.
     VPPlayType m_playType = Sequence;
 };

@@ -44,6 +44,8 @@ private:
     VPMediaInfo *recordAt(int row) const;
     void touch();
 
+    // GUI thread only.
+    // Set at construction; the model owns this selection.
     const VPModle *m_model;
     // Borrowed: every one is listed by m_model, which calls forget() before
     // it lets one go.

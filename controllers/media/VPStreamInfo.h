@@ -30,6 +30,7 @@ public:
     void setTrackCount(int count) { m_trackCount = count; }
 
 private:
+    // GUI thread only.
     QStringList m_entries;
     int m_current = 0;
     int m_trackCount = 0;

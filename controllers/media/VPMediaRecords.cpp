@@ -1,6 +1,7 @@
 #include "VPMediaRecords.h"
 
 #include "VPMediaInfo.h"
+#include "ZTRef.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,10 +44,10 @@ QString VPMediaRecords::keyOf(const QUrl &url)
 VPMediaInfo *VPMediaRecords::acquire(const QUrl &url, QObject *parent, bool *created)
 {
     if (VPMediaInfo *living = find(keyOf(url))) {
-        living->retain();
         if (created)
             *created = false;
-        return living;
+        // A reference of its own for the caller.
+        return ZTRef<VPMediaInfo>::share(living).take();
     }
     if (created)
         *created = true;

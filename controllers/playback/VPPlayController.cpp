@@ -81,6 +81,9 @@ VPPlayController::VPPlayController(QObject *parent)
     // Members handed to the UI; its engine must never collect them.
     QJSEngine::setObjectOwnership(&m_audioStreams, QJSEngine::CppOwnership);
     QJSEngine::setObjectOwnership(&m_subtitleStreams, QJSEngine::CppOwnership);
+    // With no parent to delete it, the player is this controller's.
+    if (m_player->parent() == this)
+        m_ownedPlayer = ZTRef<ZTVideoPlayerControl>::adopt(m_player);
     m_player->setDelegate(this);
     applyVolume(storedVolume());
 }
@@ -91,8 +94,7 @@ VPPlayController::~VPPlayController()
     // and none will come; only then may the adapter and the record go.
     m_player->setDelegate(nullptr);
     m_player->setDataSource(nullptr);
-    if (m_player->parent() == this)
-        m_player->release();
+    m_ownedPlayer.reset();
     m_media.reset();
     replaceRecord(nullptr);
 }

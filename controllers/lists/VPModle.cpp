@@ -72,7 +72,7 @@ QVariant VPModle::data(const QModelIndex &index, int role) const
     const int row = index.row();
     if (!index.isValid() || !isValidIndex(row))
         return QVariant();
-    VPMediaInfo *media = m_medias.at(row);
+    VPMediaInfo *media = entryAt(row);
     switch (role) {
     case NameRole:
         return media->fileName();
@@ -109,7 +109,7 @@ VPMediaInfo *VPModle::addMedia(const QUrl &file)
     // Adding a listed file again keeps where it was and what was chosen.
     const int listed = indexOfKey(VPMediaRecords::keyOf(file));
     if (listed >= 0)
-        return m_medias.at(listed);
+        return entryAt(listed);
     if (!isPlayable(file))
         return nullptr;
     auto media = ZTRef<VPMediaInfo>::adopt(VPMediaRecords::acquire(file, this));
@@ -124,14 +124,12 @@ VPMediaInfo *VPModle::addMediaInfo(VPMediaInfo *mediaInfo)
     // by hand, outside the record table) must not overwrite it.
     const int existing = indexOfMedia(mediaInfo);
     if (existing >= 0)
-        return m_medias.at(existing);
-    mediaInfo->retain();
-    if (m_medias.size() < capacity()) {
-        m_medias.append(mediaInfo);
-    } else {
-        VPMediaInfo *replaced = std::exchange(m_medias.last(), mediaInfo);
-        letGo(replaced);
-    }
+        return entryAt(existing);
+    auto entry = ZTRef<VPMediaInfo>::share(mediaInfo);
+    if (mediasCount() < capacity())
+        m_medias.push_back(std::move(entry));
+    else
+        letGo(std::exchange(m_medias.back(), std::move(entry)));
     emit contentChanged();
     return mediaInfo;
 }
@@ -173,7 +171,7 @@ bool VPModle::deleteAtIndex(int index)
         qDebug("error: delete playlist index %d\n", index);
         return false;
     }
-    letGo(m_medias.takeAt(index));
+    letGo(takeAt(index));
     emit contentChanged();
     return true;
 }
@@ -190,24 +188,24 @@ bool VPModle::deleteAtIndexes(const QList<int> &indexes)
     std::sort(rows.begin(), rows.end());
 
     const bool hadCurrent = isValidIndex(m_currentIndex);
-    VPMediaInfo *current = hadCurrent ? m_medias.at(m_currentIndex) : nullptr;
+    VPMediaInfo *current = hadCurrent ? entryAt(m_currentIndex) : nullptr;
     if (current && rows.contains(m_currentIndex)) {
         // The first entry after it that stays, or none.
         current = nullptr;
-        for (int row = m_currentIndex + 1; row < m_medias.size() && !current; ++row) {
+        for (int row = m_currentIndex + 1; row < mediasCount() && !current; ++row) {
             if (!rows.contains(row))
-                current = m_medias.at(row);
+                current = entryAt(row);
         }
     }
     m_removed.clear();
     for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
-        VPMediaInfo *record = m_medias.takeAt(*row);
-        m_selection.forget(record);
+        ZTRef<VPMediaInfo> record = takeAt(*row);
+        m_selection.forget(record.get());
         // The list's reference moves to the undo set.
-        m_removed.insert(m_removed.begin(), {*row, ZTRef<VPMediaInfo>::adopt(record)});
+        m_removed.insert(m_removed.begin(), {*row, std::move(record)});
     }
     if (hadCurrent)
-        m_currentIndex = static_cast<int>(m_medias.indexOf(current));
+        m_currentIndex = rowOf(current);
     emit contentChanged();
     return true;
 }
@@ -215,24 +213,24 @@ bool VPModle::deleteAtIndexes(const QList<int> &indexes)
 bool VPModle::removeAll()
 {
     QList<int> rows;
-    for (int row = 0; row < m_medias.size(); ++row)
+    for (int row = 0; row < mediasCount(); ++row)
         rows.append(row);
     return deleteAtIndexes(rows);
 }
 
 int VPModle::undoRemove()
 {
-    VPMediaInfo *current = isValidIndex(m_currentIndex) ? m_medias.at(m_currentIndex) : nullptr;
+    VPMediaInfo *current = isValidIndex(m_currentIndex) ? entryAt(m_currentIndex) : nullptr;
     int restored = 0;
     for (auto &removed : std::exchange(m_removed, {})) {
         if (indexOfMedia(removed.second.get()) >= 0)
             continue;
-        const int row = std::min(removed.first, static_cast<int>(m_medias.size()));
-        m_medias.insert(row, removed.second.take());
+        const int row = std::min(removed.first, mediasCount());
+        m_medias.insert(m_medias.begin() + row, std::move(removed.second));
         ++restored;
     }
     if (current)
-        m_currentIndex = static_cast<int>(m_medias.indexOf(current));
+        m_currentIndex = rowOf(current);
     if (restored > 0)
         emit contentChanged();
     return restored;
@@ -245,23 +243,41 @@ void VPModle::clear()
     emit contentChanged();
 }
 
-void VPModle::letGo(VPMediaInfo *record)
+ZTRef<VPMediaInfo> VPModle::takeAt(int row)
 {
-    m_selection.forget(record);
-    // Dropping the list's reference frees a record that no other list holds.
-    record->release();
+    const auto place = m_medias.begin() + row;
+    ZTRef<VPMediaInfo> record = std::move(*place);
+    m_medias.erase(place);
+    return record;
+}
+
+int VPModle::rowOf(const VPMediaInfo *record) const
+{
+    const auto found = std::find_if(m_medias.cbegin(), m_medias.cend(),
+                                    [record](const ZTRef<VPMediaInfo> &media) { return media.get() == record; });
+    return found == m_medias.cend() ? -1 : static_cast<int>(found - m_medias.cbegin());
+}
+
+void VPModle::letGo(ZTRef<VPMediaInfo> record)
+{
+    m_selection.forget(record.get());
+    // Dropping the list's reference, here, frees a record that no other list
+    // holds.
 }
 
 void VPModle::releaseRecords()
 {
-    const QList<VPMediaInfo *> medias = std::exchange(m_medias, {});
-    for (VPMediaInfo *media : medias)
-        letGo(media);
+    for (ZTRef<VPMediaInfo> &media : std::exchange(m_medias, {}))
+        letGo(std::move(media));
 }
 
 QList<VPMediaInfo *> VPModle::medias() const
 {
-    return m_medias;
+    QList<VPMediaInfo *> records;
+    records.reserve(mediasCount());
+    for (const ZTRef<VPMediaInfo> &media : m_medias)
+        records.append(media.get());
+    return records;
 }
 
 int VPModle::mediasCount() const
@@ -275,7 +291,7 @@ VPMediaInfo *VPModle::mediaAtIndex(int index) const
         logIndexError();
         return nullptr;
     }
-    return m_medias.at(index);
+    return entryAt(index);
 }
 
 int VPModle::indexOfMedia(VPMediaInfo *mediaInfo) const
@@ -287,8 +303,8 @@ int VPModle::indexOfKey(const QString &key) const
 {
     if (key.isEmpty())
         return -1;
-    for (int i = 0; i < m_medias.size(); ++i) {
-        if (m_medias.at(i)->key() == key)
+    for (int i = 0; i < mediasCount(); ++i) {
+        if (entryAt(i)->key() == key)
             return i;
     }
     return -1;
@@ -296,9 +312,9 @@ int VPModle::indexOfKey(const QString &key) const
 
 void VPModle::mediaToFront(int index)
 {
-    if (index < 1 || index >= m_medias.size())
+    if (index < 1 || index >= mediasCount())
         return;
-    m_medias.move(index, 0);
+    std::rotate(m_medias.begin(), m_medias.begin() + index, m_medias.begin() + index + 1);
     emit contentChanged();
 }
 
@@ -322,7 +338,7 @@ void VPModle::setCurrentMedia(VPMediaInfo *mediaInfo)
 
 VPMediaInfo *VPModle::currentMedia() const
 {
-    if (m_medias.isEmpty() || m_currentIndex == -1)
+    if (m_medias.empty() || m_currentIndex == -1)
         return nullptr;
     return mediaAtIndex(m_currentIndex);
 }
@@ -335,7 +351,7 @@ int VPModle::currentIndex() const
 bool VPModle::serialize()
 {
     QVariantList stored;
-    for (const VPMediaInfo *media : std::as_const(m_medias))
+    for (const ZTRef<VPMediaInfo> &media : m_medias)
         stored.append(media->storedState());
     QSettings &settings = VPSettings::settings();
     settings.setValue(settingsKey(), stored);
@@ -383,6 +399,6 @@ bool VPModle::listStored(const QVariant &element, int format)
     // the user left. Since then both lists store the same state.
     if (created || (format < 2 && state.value(QStringLiteral("VideoPlayerKey-pos")).toDouble() > record->position()))
         record->restoreState(state);
-    m_medias.append(record.take());
+    m_medias.push_back(std::move(record));
     return true;
 }

@@ -20,5 +20,7 @@ signals:
     void imageChanged();
 
 private:
+    // GUI thread; paint() reads it on the render thread while the GUI thread
+    // waits (the scene graph's sync).
     QImage m_image;
 };

@@ -203,7 +203,11 @@ private:
     ZTRef<ZTCriticalSection> m_subtitleLock;
     // Guards m_transformGraph.
     ZTRef<ZTCriticalSection> m_transformLock;
-    // One reference. Set once, under frameLock; read without it.
+    // The first picture read: its format is the player's, and a subtitle
+    // file is tried on it. Set once, under m_frameLock.
+    ZTRef<ZTVideoFrame> m_firstFrameHeld;
+    // m_firstFrameHeld's picture, for reads without m_frameLock. Atomic, any
+    // thread.
     std::atomic<ZTVideoFrame *> m_firstFrame;
     // Serialises video reads (and the first picture they keep).
     ZTRef<ZTCriticalSection> m_frameLock;

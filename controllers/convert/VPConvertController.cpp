@@ -56,7 +56,6 @@ const char *outcomeText(int code)
 
 VPConvertController::VPConvertController(QObject *parent)
     : QObject(parent),
-      m_formatsJson(nullptr),
       // Which file is settled now: the working directory may change before
       // the first use.
       m_cataloguePath(QFileInfo(VPFormatCatalogue::path(VPSettings::exePath())).absoluteFilePath()),
@@ -72,7 +71,6 @@ VPConvertController::~VPConvertController()
         m_task->stop();
     releaseConversion();
     joinReleased(true);
-    delete m_formatsJson;
 }
 
 ZTFormatDescription *VPConvertController::preset(int categoryIndex, int formatIndex) const
@@ -159,7 +157,10 @@ void VPConvertController::startConversion(VPMediaInfo *mediaInfo, int categoryIn
     auto *destination = new ZTTranscodingDestination(m_outputPath.toUtf8().constData(), format, m_media.get());
     for (auto tag = tags.constBegin(); tag != tags.constEnd(); ++tag)
         destination->setTag(tag.key().toUtf8().constData(), tag.value().toString().toUtf8().constData());
-    m_task = ZTRef<ZTTranscodingTask>::adopt(new ZTTranscodingTask(m_media.get(), destination));
+    {
+        std::lock_guard<std::mutex> lock(m_taskLock);
+        m_task = ZTRef<ZTTranscodingTask>::adopt(new ZTTranscodingTask(m_media.get(), destination));
+    }
     m_task->setDelegate(this);
     const int started = m_task->startTranscoding();
     qDebug().nospace().noquote() << "***   startTranscoding return value " << started << "    ***\n";
@@ -178,11 +179,18 @@ void VPConvertController::failConversion(const QString &reason)
     emit convertEnded(ZTTranscodingComplete_failure);
 }
 
+ZTRef<ZTTranscodingTask> VPConvertController::takeTask()
+{
+    std::lock_guard<std::mutex> lock(m_taskLock);
+    return std::move(m_task);
+}
+
 void VPConvertController::releaseConversion()
 {
     if (m_task) {
         m_task->join();
-        m_task.reset();
+        // The task is let go of here, outside the lock.
+        takeTask();
     }
     m_media.reset();
     m_record.reset();
@@ -192,7 +200,7 @@ void VPConvertController::releaseInBackground()
 {
     joinReleased(false);
     auto done = std::make_shared<std::atomic<bool>>(false);
-    m_releases.push_back({std::thread([task = std::move(m_task), media = std::move(m_media), done]() mutable {
+    m_releases.push_back({std::thread([task = takeTask(), media = std::move(m_media), done]() mutable {
                               // A stopped worker may still be inside an encoder call.
                               task->join();
                               task.reset();
@@ -218,8 +226,10 @@ void VPConvertController::joinReleased(bool all)
 void VPConvertController::stop()
 {
     // From another thread (a report's receiver), only the task is asked:
-    // its completion follows as usual.
+    // its completion follows as usual. The lock keeps this thread from
+    // reading m_task while the controller's thread replaces it.
     if (QThread::currentThread() != thread()) {
+        std::lock_guard<std::mutex> lock(m_taskLock);
         if (m_task)
             m_task->stop();
         return;
@@ -268,8 +278,8 @@ ZTFormatDescriptionMgr *VPConvertController::catalogue() const
 QJsonObject *VPConvertController::formats()
 {
     if (!m_formatsJson)
-        m_formatsJson = new QJsonObject(VPFormatsJson::build(catalogue()));
-    return m_formatsJson;
+        m_formatsJson = std::make_unique<QJsonObject>(VPFormatsJson::build(catalogue()));
+    return m_formatsJson.get();
 }
 
 QByteArray VPConvertController::formatsByteArray()

@@ -46,6 +46,8 @@ private:
     // Tells the user why the check they asked for gave no answer.
     void reportFailure(const QString &reason);
 
+    // GUI thread only: the network replies arrive there too (finished() of
+    // m_network, which lives on this object's thread). Owned as a child.
     QNetworkAccessManager *m_network;
     QString m_deviceId;
     bool m_showNoNeeds = false;

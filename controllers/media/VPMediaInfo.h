@@ -98,8 +98,10 @@ public:
 private:
     VPMediaInfo &operator=(const VPMediaInfo &) = delete;
 
+    // GUI thread only, as is every field but the two atomics.
     QUrl m_url;
     QString m_key;
+    // Atomic, any thread: the player's threads report position and end.
     std::atomic<float> m_position{0};
     std::atomic<int> m_ended{0};
     int m_audioIndex = -1;

@@ -118,8 +118,6 @@ VPMedia::~VPMedia()
     // The filters and overlays go before the demuxer they were made for,
     // which, declared first, is released last.
     dropSubtitleDrawing();
-    if (ZTVideoFrame *first = m_firstFrame.exchange(nullptr))
-        first->release();
 }
 
 bool VPMedia::open()
@@ -363,7 +361,7 @@ void VPMedia::keepFirstFrame(ZTVideoFrame *frame)
 {
     if (!frame || m_firstFrame.load())
         return;
-    frame->retain();
+    m_firstFrameHeld = ZTRef<ZTVideoFrame>::share(frame);
     m_firstFrame.store(frame);
 }
 

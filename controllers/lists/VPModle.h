@@ -97,7 +97,7 @@ protected:
     virtual QString settingsKey() const = 0;
     virtual int capacity() const = 0;
 
-    bool isValidIndex(int index) const { return index >= 0 && index < m_medias.size(); }
+    bool isValidIndex(int index) const { return index >= 0 && index < mediasCount(); }
 
     int indexOfKey(const QString &key) const;
 
@@ -108,11 +108,19 @@ private:
     VPMediaInfo *addMediaFile(const QString &path);
     // Lists the record a stored element describes; false when it is not one.
     bool listStored(const QVariant &element, int format);
+    // The record listed at a valid row.
+    VPMediaInfo *entryAt(int row) const { return m_medias[static_cast<size_t>(row)].get(); }
+    // Takes the entry at a valid row out of the list, with the list's reference.
+    ZTRef<VPMediaInfo> takeAt(int row);
+    // The row of exactly this record; -1 when it is not listed.
+    int rowOf(const VPMediaInfo *record) const;
     // Drops the list's reference on an entry that has just left the list.
-    void letGo(VPMediaInfo *record);
+    void letGo(ZTRef<VPMediaInfo> record);
     void releaseRecords();
 
-    QList<VPMediaInfo *> m_medias;
+    // GUI thread only.
+    // One reference on each listed record.
+    std::vector<ZTRef<VPMediaInfo>> m_medias;
     int m_currentIndex = 0;
     VPRowSelection m_selection;
     // The entries the last removal took out, with their rows, ascending.
