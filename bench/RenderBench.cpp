@@ -4,7 +4,7 @@
 //   take      drawFrame on the GUI thread (holding, converting other layouts)
 //   sync      TItemRender::synchronize (taking the new picture)
 //   draw      TItemRender::render (texture upload of a new picture and the
-//             drawing commands; with --finish the OpenGL work itself, since
+//             drawing commands inside the window's pass; with --finish the OpenGL work itself, since
 //             the driver otherwise defers it)
 //   frame     Qt Quick's whole frame on the render thread, swap included
 // With --hover, a pointer sweeps the seek bar meanwhile and the preview
@@ -63,9 +63,8 @@ Timings timings;
 
 class TimedRenderer : public TItemRender {
 public:
-    void synchronize(QQuickFramebufferObject *item) override
+    void synchronize(ZTVideoQuickItem *video) override
     {
-        auto *video = static_cast<ZTVideoQuickItem *>(item);
         const ZTVideoFrame *frame = video->picture().frame();
         const int64_t time = frame ? frame->presentationTime() : -1;
         if (frame && time != m_lastTime)
@@ -73,13 +72,13 @@ public:
 
         m_lastTime = time;
         const int64_t start = nowNs();
-        TItemRender::synchronize(item);
+        TItemRender::synchronize(video);
         timings.sync.add(nowNs() - start);
     }
-    void render() override
+    void render(const RenderState *state) override
     {
         const int64_t start = nowNs();
-        TItemRender::render();
+        TItemRender::render(state);
         if (timings.finish)
             QOpenGLContext::currentContext()->functions()->glFinish();
         timings.draw.add(nowNs() - start);
@@ -91,7 +90,6 @@ private:
 
 class TimedVideoItem : public ZTVideoQuickItem {
 public:
-    Renderer *createRenderer() const override { return new TimedRenderer; }
     bool event(QEvent *event) override
     {
         if (event->type() != QEvent::MetaCall)
@@ -101,6 +99,9 @@ public:
         timings.take.add(nowNs() - start);
         return handled;
     }
+
+protected:
+    TItemRender *createRenderNode() const override { return new TimedRenderer; }
 };
 
 double cpuSeconds()

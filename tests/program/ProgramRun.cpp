@@ -156,7 +156,17 @@ bool ProgramRun::pressKey(const QString &key)
 {
     const QString window = QString::number(windowId());
     runTool("xdotool", {"windowfocus", "--sync", window});
-    return toolSucceeds("xdotool", {"key", "--window", window, key});
+    const bool pressed = toolSucceeds("xdotool", {"key", "--window", window, key});
+    releaseKey(key);
+    return pressed;
+}
+
+void ProgramRun::releaseKey(const QString &key)
+{
+    // A key that makes its window go (Escape on a dialog) leaves xdotool
+    // without a window for the release: the key would stay down in the X
+    // server and repeat into every later program on the display.
+    runTool("xdotool", {"keyup", key});
 }
 
 bool ProgramRun::typeKey(const QString &key)
@@ -276,5 +286,7 @@ bool ProgramRun::pressKeyOn(const QString &title, const QString &key)
     if (window.isEmpty())
         return false;
     runTool("xdotool", {"windowfocus", "--sync", window});
-    return toolSucceeds("xdotool", {"key", "--window", window, key});
+    const bool pressed = toolSucceeds("xdotool", {"key", "--window", window, key});
+    releaseKey(key);
+    return pressed;
 }

@@ -59,6 +59,8 @@ public:
 private:
     // The first visible window of the program named `title`, empty if none.
     QString windowNamed(const QString &title);
+    // Lets go of key in the X server, whatever became of the window it went to.
+    static void releaseKey(const QString &key);
 
     QTemporaryDir m_home;
     QProcessEnvironment m_environment;

@@ -11,6 +11,8 @@
 #include "ZTVideoQuickItem.h"
 
 #include <QPointF>
+#include <QQmlComponent>
+#include <QQmlProperty>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -455,6 +457,71 @@ TEST(ZTVideoQuickItem, ResizingFitsThePictureAgain)
         EXPECT_TRUE(coloursNear(image.pixel(outside), Backdrop, 2)) << colourText(image.pixel(outside)).toStdString();
     }
     item->drawFrame(nullptr, item->outputIndex());
+}
+
+// The picture is drawn in the window's own pass at the item's place: it
+// follows the item when the item, or only an ancestor of it, moves, and the
+// controls above it still cover it.
+TEST(ZTVideoQuickItem, PictureFollowsTheItemAndStaysUnderItemsAboveIt)
+{
+    const QSize size(400, 300);
+    VideoScene scene(size, nullptr);
+    ZTVideoQuickItem *item = scene.item();
+    QQuickItem *root = scene.view().rootObject();
+    // The item in a holder of its own, so that the holder can move it.
+    auto *holder = new QQuickItem(root);
+    holder->setSize(QSizeF(200, 150));
+    QQmlProperty::write(item, QStringLiteral("anchors.fill"), QVariant::fromValue<QQuickItem *>(nullptr));
+    item->setParentItem(holder);
+    QQmlComponent rectangle(scene.view().engine());
+    rectangle.setData("import QtQuick\nRectangle { color: \"#00c800\" }", QUrl());
+    auto *cover = qobject_cast<QQuickItem *>(rectangle.create());
+    ASSERT_TRUE(cover) << rectangle.errorString().toStdString();
+    cover->setParentItem(root);
+    ZTVideoFrame *frame = makePlanarFrame(
+        160, 90, [](int, int) { return 180; },
+        [](int, int) {
+            return Yuv{0, 100, 160};
+        });
+    const QRgb colour =
+        ffmpegPictureOf(frame->avFrame(), "zscale=matrixin=470bg:rangein=limited,format=gbrp").pixel(80, 45);
+    item->drawFrame(frame, item->outputIndex());
+    const QRectF inItem = expectedPictureRect(QSize(200, 150), 160, 90);
+    struct Case {
+        const char *name;
+        QPointF holderAt, itemAt;
+    } cases[] = {
+        {"in place", {0, 0}, {0, 0}},
+        {"the holder moved", {150, 100}, {0, 0}},
+        {"the item moved in its holder", {150, 100}, {-120, 20}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        holder->setPosition(c.holderAt);
+        item->setPosition(c.itemAt);
+        item->setSize(QSizeF(200, 150));
+        const QRectF picture = inItem.translated(c.holderAt + c.itemAt);
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return coloursNear(scene.grab().pixel(picture.center().toPoint()), colour, OracleTolerance); }));
+        const QImage image = scene.grab();
+        EXPECT_TRUE(coloursNear(image.pixel(picture.topLeft().toPoint() + QPoint(2, 2)), colour, OracleTolerance));
+        EXPECT_TRUE(coloursNear(image.pixel(picture.bottomRight().toPoint() - QPoint(2, 2)), colour, OracleTolerance));
+        // The picture is wider than the item's shape: the bands above and
+        // below it stay uncovered.
+        const QPoint above(int(picture.center().x()), int(picture.top()) - 3);
+        EXPECT_TRUE(coloursNear(image.pixel(above), Backdrop, 2)) << colourText(image.pixel(above)).toStdString();
+    }
+    // A rectangle above the item hides the part of the picture it covers.
+    const QRectF picture = inItem.translated(QPointF(150, 100) + QPointF(-120, 20));
+    cover->setPosition(picture.topLeft());
+    cover->setSize(QSizeF(picture.width() / 2, picture.height()));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return coloursNear(scene.grab().pixel((picture.topLeft() + QPointF(4, 4)).toPoint()), qRgb(0, 200, 0), 2);
+    }));
+    EXPECT_TRUE(
+        coloursNear(scene.grab().pixel((picture.bottomRight() - QPointF(4, 4)).toPoint()), colour, OracleTolerance));
+    item->drawFrame(nullptr, item->outputIndex());
+    delete cover;
 }
 
 // Pictures whose every sample differs: any lost row, column or chroma

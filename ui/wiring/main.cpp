@@ -25,7 +25,7 @@ static void setLocaleCodec()
 
 static void selectOpenGL()
 {
-    // The video item draws with OpenGL into a framebuffer object; both
+    // The video item draws with OpenGL inside the window's own pass; both
     // settings must be made before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);

@@ -8,9 +8,12 @@
 #include <QEvent>
 #include <QtQml>
 
+#include <utility>
+
 ZTVideoQuickItem::ZTVideoQuickItem(QQuickItem *parent)
-    : QQuickFramebufferObject(parent), m_outputIndex(-1), m_counts(std::make_shared<RenderCounts>()), m_detaching(false)
+    : QQuickItem(parent), m_outputIndex(-1), m_counts(std::make_shared<RenderCounts>()), m_detaching(false)
 {
+    setFlag(ItemHasContents, true);
 }
 
 ZTVideoQuickItem::~ZTVideoQuickItem()
@@ -25,9 +28,48 @@ void ZTVideoQuickItem::registerType()
     qmlRegisterType<ZTVideoQuickItem>("ZTVideoQuickItem", 1, 0, "ZTVideoQuickItem");
 }
 
-QQuickFramebufferObject::Renderer *ZTVideoQuickItem::createRenderer() const
+TItemRender *ZTVideoQuickItem::createRenderNode() const
 {
     return new TItemRender;
+}
+
+QSGNode *ZTVideoQuickItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *)
+{
+    auto *render = static_cast<TItemRender *>(node);
+    if (!render)
+        render = createRenderNode();
+    render->synchronize(this);
+    render->markDirty(QSGNode::DirtyMaterial);
+    return render;
+}
+
+void ZTVideoQuickItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    // The node draws in scene coordinates it takes at each sync.
+    if (newGeometry != oldGeometry)
+        update();
+}
+
+void ZTVideoQuickItem::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemParentHasChanged || change == ItemSceneChange)
+        watchAncestors();
+}
+
+void ZTVideoQuickItem::watchAncestors()
+{
+    for (const QMetaObject::Connection &watch : std::as_const(m_ancestorWatches))
+        disconnect(watch);
+    m_ancestorWatches.clear();
+    for (QQuickItem *ancestor = parentItem(); ancestor; ancestor = ancestor->parentItem()) {
+        for (auto moved :
+             {&QQuickItem::xChanged, &QQuickItem::yChanged, &QQuickItem::scaleChanged, &QQuickItem::rotationChanged}) {
+            m_ancestorWatches.append(connect(ancestor, moved, this, &QQuickItem::update));
+        }
+        m_ancestorWatches.append(connect(ancestor, &QQuickItem::parentChanged, this, [this] { watchAncestors(); }));
+    }
 }
 
 void ZTVideoQuickItem::setPlayerContol(ZTVideoPlayerControl *control)

@@ -3,20 +3,23 @@
 #include "ZTVideoPicture.h"
 #include "ZTVideoPlayerControl.h"
 
+#include <QList>
 #include <QPointer>
-#include <QQuickFramebufferObject>
+#include <QQuickItem>
 
 #include <atomic>
 #include <memory>
 
+class TItemRender;
 class ZTVideoFrame;
 
 // The video picture of the main window: registers itself as an output of a
-// player and draws the pictures addressed to it through TItemRender on
-// Qt Quick's render thread. Pictures arrive on the GUI thread through a
-// queued connection; the item holds the latest one (one reference) until
-// the next arrives or the item goes.
-class ZTVideoQuickItem : public QQuickFramebufferObject {
+// player and draws the pictures addressed to it through TItemRender, a node
+// of the scene drawn on Qt Quick's render thread. Pictures arrive on the GUI
+// thread through a queued connection; the item holds the latest one (one
+// reference) until the next arrives or the item goes. The scene is asked to
+// draw again only for a new picture or a new size.
+class ZTVideoQuickItem : public QQuickItem {
     Q_OBJECT
     Q_PROPERTY(ZTVideoPlayerControl *playerControl READ playerControl WRITE setPlayerContol NOTIFY playerControlSetted)
 
@@ -33,8 +36,6 @@ public:
     // Makes the type available to Qt Quick documents as
     // "import ZTVideoQuickItem 1.0". Call once before loading them.
     static void registerType();
-
-    Renderer *createRenderer() const override;
 
     ZTVideoPlayerControl *playerControl() const { return m_playerControl.data(); }
     int outputIndex() const { return m_outputIndex; }
@@ -55,8 +56,17 @@ signals:
 public slots:
     void drawFrame(const ZTVideoFrame *frame, int tag);
 
+protected:
+    QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *data) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+    // The node that draws the picture; made on the render thread.
+    virtual TItemRender *createRenderNode() const;
+
 private:
     void detachFromPlayer();
+    // Asks for a sync whenever an ancestor moves the item in the scene.
+    void watchAncestors();
 
     // GUI thread only, and the render thread while the GUI thread waits in
     // Qt Quick's synchronisation (see picture()).
@@ -69,4 +79,6 @@ private:
     std::shared_ptr<RenderCounts> m_counts;
     // GUI thread only.
     bool m_detaching;
+    // GUI thread only.
+    QList<QMetaObject::Connection> m_ancestorWatches;
 };

@@ -5,6 +5,7 @@
 #include "ZTVideoPicture.h"
 
 #include <QGenericMatrix>
+#include <QMatrix4x4>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QtGlobal>
@@ -44,13 +45,14 @@ extern "C" {
 const char ZTVideoRender::VertexShaderSource[] = R"(
 attribute vec4 qt_Vertex;
 attribute vec2 texCoord;
+uniform mat4 u_matrix;
 uniform vec4 u_lumaMap;
 uniform vec4 u_chromaMap;
 varying vec2 v_luma;
 varying vec2 v_chroma;
 void main()
 {
-    gl_Position = qt_Vertex;
+    gl_Position = u_matrix * qt_Vertex;
     v_luma = texCoord * u_lumaMap.xy + u_lumaMap.zw;
     v_chroma = texCoord * u_chromaMap.xy + u_chromaMap.zw;
 }
@@ -238,17 +240,31 @@ void ZTVideoRender::paint()
 {
     if (!m_functions)
         return;
-    QOpenGLFunctions *gl = m_functions;
     if (m_uploadPending)
         upload();
-    gl->glViewport(0, 0, m_viewportWidth, m_viewportHeight);
-    gl->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    gl->glClear(GL_COLOR_BUFFER_BIT);
+    m_functions->glViewport(0, 0, m_viewportWidth, m_viewportHeight);
+    m_functions->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    m_functions->glClear(GL_COLOR_BUFFER_BIT);
+    drawPicture(QMatrix4x4());
+}
+
+void ZTVideoRender::paintInScene(const QMatrix4x4 &viewportToScene)
+{
+    if (!m_functions)
+        return;
+    if (m_uploadPending)
+        upload();
+    drawPicture(viewportToScene);
+}
+
+void ZTVideoRender::drawPicture(const QMatrix4x4 &matrix)
+{
     // Without a linked program there is nothing to draw with.
     QOpenGLShaderProgram *shader = m_pictureReady ? program(m_variant, false) : nullptr;
     if (!shader)
         return;
 
+    QOpenGLFunctions *gl = m_functions;
     gl->glDisable(GL_DEPTH_TEST);
     gl->glDisable(GL_BLEND);
     shader->bind();
@@ -258,6 +274,7 @@ void ZTVideoRender::paint()
     shader->enableAttributeArray(1);
     shader->setAttributeArray(0, GL_FLOAT, m_vertices, 2);
     shader->setAttributeArray(1, GL_FLOAT, m_texCoords, 2);
+    shader->setUniformValue("u_matrix", matrix);
     shader->setUniformValue("u_lumaMap", m_lumaMap[0], m_lumaMap[1], m_lumaMap[2], m_lumaMap[3]);
     shader->setUniformValue("u_chromaMap", m_chromaMap[0], m_chromaMap[1], m_chromaMap[2], m_chromaMap[3]);
     shader->setUniformValue("u_crPick", m_crPick[0], m_crPick[1], m_crPick[2], m_crPick[3]);
@@ -479,7 +496,8 @@ void ZTVideoRender::updateGeometry()
     if (rect.isEmpty())
         return;
     // Display corners clockwise from the top left, in normalised device
-    // coordinates; the framebuffer item shows its -1 row at the top.
+    // coordinates; the framebuffer item shows its -1 row at the top, the
+    // other targets their +1 row.
     const float sign = m_target == Target::QuickFramebuffer ? -1.0f : 1.0f;
     const auto ndcX = [&](double x) { return static_cast<float>(2.0 * x / m_viewportWidth - 1.0); };
     const auto ndcY = [&](double y) { return sign * static_cast<float>(1.0 - 2.0 * y / m_viewportHeight); };

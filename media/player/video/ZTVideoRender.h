@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 
+class QMatrix4x4;
 class QOpenGLFunctions;
 class ZTVideoFrame;
 class ZTVideoPicture;
@@ -30,8 +31,10 @@ class ZTVideoRender {
 public:
     // Where the drawing ends up. Qt Quick's framebuffer item shows its
     // framebuffer's first row at the top, a QOpenGLWidget at the bottom; the
-    // picture is drawn so that it comes out upright in either.
-    enum class Target { QuickFramebuffer, Widget };
+    // picture is drawn so that it comes out upright in either. In a Qt Quick
+    // scene the picture is drawn straight into the window's pass, through
+    // the matrix given to paintInScene.
+    enum class Target { QuickFramebuffer, Widget, Scene };
 
     static const char VertexShaderSource[];
     static const char FragmentShaderSource[];
@@ -46,8 +49,14 @@ public:
     // Takes the output's current picture when it is a new one (a reference
     // is kept until it is uploaded). Cheap: the GUI thread may be waiting.
     void synchronize(ZTVideoPicture &picture);
-    // Uploads a picture taken since the last paint, then draws.
+    // Uploads a picture taken since the last paint, then clears the
+    // viewport and draws.
     void paint();
+    // Uploads a picture taken since the last paint, then draws only the
+    // picture into what is bound, without touching the viewport: the
+    // viewport's normalised coordinates (y up) are taken to the target by
+    // viewportToScene. For drawing inside a scene that owns the pass.
+    void paintInScene(const QMatrix4x4 &viewportToScene);
 
     // Where a picture of displayWidth x displayHeight lands in a viewport:
     // as large as fits with its aspect kept, centred, on whole pixels (in
@@ -75,6 +84,7 @@ private:
     };
 
     void upload();
+    void drawPicture(const QMatrix4x4 &matrix);
     bool uploadPicture(const AVFrame *picture, const ZTPictureLayout &layout);
     void allocateTextures(const ZTPictureLayout &layout, int width, int height);
     void uploadPlane(int texture, const AVFrame *picture, const ZTPictureLayout &layout);
