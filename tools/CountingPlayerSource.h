@@ -47,8 +47,10 @@ public:
     float frameRate() override { return m_source->frameRate(); }
 
 private:
+    // Set in the constructor, never changed.
     ZTVideoPlayerDataSource *m_source;
     const bool m_withAudio;
+    // Atomic, any thread: the player's worker counts, the caller reads.
     std::atomic<int> m_pictures{0};
     std::atomic<int> m_refusedSeeks{0};
 };

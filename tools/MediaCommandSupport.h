@@ -34,6 +34,7 @@ private:
 
     void restoreStandardOutput();
 
+    // Used on one thread at a time: the command's.
     QJsonObject m_object;
     int m_savedStandardOutput;
 };

@@ -34,7 +34,9 @@ signals:
     void ended();
 
 private:
+    // Set in the constructor, never changed.
     CountingPlayerSource *m_source;
+    // Atomic, any thread.
     std::atomic<int> m_endReports{0};
     // Worker thread only while playing; read once the player is unloaded.
     std::atomic<int> m_shown{0};

@@ -67,6 +67,7 @@ private:
     bool readResolutions(const QJsonValue &value, const QString &place, ZTVideoDescription *video);
     bool readResolution(const QJsonValue &value, const QString &place, ZTVideoDescription *video);
 
+    // Used on one thread at a time: the caller's.
     std::map<QString, ZTRef<ZTVideoDescription>> m_videoEncodings;
     std::map<QString, ZTRef<ZTAudioDescription>> m_audioEncodings;
     QString m_error;

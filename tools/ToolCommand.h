@@ -19,6 +19,8 @@ public:
     int run(const QStringList &arguments) const { return m_runner(arguments); }
 
 private:
+    // Set in the constructor, during static initialisation; read-only once
+    // main() runs.
     const char *m_name;
     const char *m_usage;
     Runner m_runner;

@@ -25,6 +25,7 @@ public:
     ZTFilterGraph *newGraph(const ZTVideoDescription *input) const;
 
 private:
+    // Set in the constructor, never changed.
     int m_rotation;
     bool m_flipH;
     bool m_flipV;

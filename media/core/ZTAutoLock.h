@@ -20,5 +20,7 @@ public:
     ZTAutoLock &operator=(const ZTAutoLock &) = delete;
 
 private:
+    // Set in the constructor, never changed; a lock holder lives on the
+    // stack of one thread.
     ZTCriticalSection *m_section;
 };

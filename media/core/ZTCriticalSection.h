@@ -18,5 +18,6 @@ private:
     ZTCriticalSection(const ZTCriticalSection &) = delete;
     ZTCriticalSection &operator=(const ZTCriticalSection &) = delete;
 
+    // The lock itself; safe from any thread.
     std::recursive_mutex m_mutex;
 };

@@ -21,6 +21,7 @@ public:
     int32_t retainCount() const;
 
 private:
+    // Guarded by m_countMutex; any thread retains and releases.
     int32_t m_refCount;
     mutable std::recursive_mutex m_countMutex;
 };

@@ -54,5 +54,7 @@ public:
     explicit operator bool() const { return m_object != nullptr; }
 
 private:
+    // Not locked: a holder is used on one thread at a time, or under the lock
+    // of the object that contains it.
     T *m_object = nullptr;
 };

@@ -28,6 +28,7 @@ private:
     ZTDVDPacket(const ZTDVDPacket &) = delete;
     ZTDVDPacket &operator=(const ZTDVDPacket &) = delete;
 
+    // Used on one thread at a time: that of the subtitle decoder owning it.
     int32_t m_size;
     int32_t m_capacity;
     std::unique_ptr<uint8_t, ZTAVMemoryDeleter> m_data;

@@ -21,6 +21,7 @@ public:
     static ZTDisplayOrientation ofStream(const AVStream *stream);
 
 private:
+    // A value: set in the constructor, never changed; threads hold copies.
     int m_rotation;
     bool m_horizontalFlip;
 };

@@ -47,6 +47,8 @@ private:
     ZTFrame(const ZTFrame &) = delete;
     ZTFrame &operator=(const ZTFrame &) = delete;
 
+    // Written only by the holder of the only reference, before the frame is
+    // handed out; then shared between threads by reference and only read.
     ZTAVFramePtr m_frame;
     AVRational m_timeBase;
     bool m_hasTimeBase;

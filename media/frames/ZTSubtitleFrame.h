@@ -32,6 +32,8 @@ private:
     ZTSubtitleFrame(const ZTSubtitleFrame &) = delete;
     ZTSubtitleFrame &operator=(const ZTSubtitleFrame &) = delete;
 
+    // Written only by the decoder that builds the frame, before it is handed
+    // out; then shared between threads by reference and only read.
     ZTAVFramePtr m_picture;
     int64_t m_endTime;
     int m_x = 0;

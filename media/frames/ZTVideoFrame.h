@@ -33,5 +33,7 @@ public:
     static AVFrame *convertedCopy(const AVFrame *source, int pixelFormat);
 
 private:
+    // Written only by the holder of the only reference, before the picture
+    // is handed out; then shared between threads by reference and only read.
     ZTDisplayOrientation m_orientation;
 };

@@ -18,6 +18,8 @@ private:
     ZTPlayerRequest(const ZTPlayerRequest &) = delete;
     ZTPlayerRequest &operator=(const ZTPlayerRequest &) = delete;
 
+    // Set in the constructor, never changed: the caller and the worker share
+    // the request by reference.
     const ZTPlayerRequestType m_type;
     const int64_t m_argument;
 };

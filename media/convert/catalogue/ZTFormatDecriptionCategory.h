@@ -42,6 +42,7 @@ private:
     ZTFormatDecriptionCategory(const ZTFormatDecriptionCategory &) = delete;
     ZTFormatDecriptionCategory &operator=(const ZTFormatDecriptionCategory &) = delete;
 
+    // Used on one thread at a time: the one that loaded the catalogue.
     std::vector<ZTRef<ZTFormatDescription>> m_formats;
     std::vector<ZTRef<ZTFormatDecriptionCategory>> m_subcategories;
     int m_faceID;

@@ -59,6 +59,8 @@ private:
     ZTFormatDescription(const ZTFormatDescription &) = delete;
     ZTFormatDescription &operator=(const ZTFormatDescription &) = delete;
 
+    // Used on one thread at a time: the one that loaded the catalogue (a
+    // conversion reads its preset there, before its worker starts).
     std::vector<ZTRef<ZTAudioDescription>> m_audioDescriptions;
     std::vector<ZTRef<ZTVideoDescription>> m_videoDescriptions;
     // m_name and m_description.

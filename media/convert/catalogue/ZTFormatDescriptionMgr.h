@@ -40,6 +40,7 @@ private:
     ZTFormatDescriptionMgr(const ZTFormatDescriptionMgr &) = delete;
     ZTFormatDescriptionMgr &operator=(const ZTFormatDescriptionMgr &) = delete;
 
+    // Used on one thread at a time: the one that loaded the catalogue.
     ZTRef<ZTImageResourceMgr> m_imageResources;
     ZTRef<ZTFormatDecriptionCategory> m_rootCategory;
 };

@@ -27,6 +27,7 @@ private:
     ZTImageInfo(const ZTImageInfo &) = delete;
     ZTImageInfo &operator=(const ZTImageInfo &) = delete;
 
+    // Used on one thread at a time: the one that loaded the catalogue.
     int m_state = 0;
     int m_width = 0;
     int m_height = 0;

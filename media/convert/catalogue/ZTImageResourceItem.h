@@ -31,6 +31,7 @@ private:
     ZTImageResourceItem(const ZTImageResourceItem &) = delete;
     ZTImageResourceItem &operator=(const ZTImageResourceItem &) = delete;
 
+    // Used on one thread at a time: the one that loaded the catalogue.
     int m_resID = 0;
     int m_dataFormat = 0;
     std::vector<ZTRef<ZTImageInfo>> m_images;

@@ -30,6 +30,7 @@ private:
     ZTImageResourceMgr(const ZTImageResourceMgr &) = delete;
     ZTImageResourceMgr &operator=(const ZTImageResourceMgr &) = delete;
 
+    // Used on one thread at a time: the one that loaded the catalogue.
     ZTRef<ZTImageResourceStorage> m_storage;
     std::vector<ZTRef<ZTImageResourceItem>> m_items;
 };

@@ -17,5 +17,6 @@ private:
     ZTImageResourceStorage(const ZTImageResourceStorage &) = delete;
     ZTImageResourceStorage &operator=(const ZTImageResourceStorage &) = delete;
 
+    // Used on one thread at a time: the one that loaded the catalogue.
     std::vector<unsigned char> m_bytes;
 };

@@ -66,6 +66,7 @@ private:
     static int readData(void *opaque, unsigned char *data, int size);
     static int64_t seekData(void *opaque, int64_t offset, int whence);
 
+    // Used on one thread at a time: that of the destination owning it.
     std::string m_wantedPath;
     std::string m_temporaryPath;
     std::string m_finalPath;

@@ -19,6 +19,7 @@ public:
     uint64_t channelLayout() const { return m_channelLayout; }
 
 private:
+    // Set in the constructor, never changed.
     int m_sampleFormat;
     int m_sampleRate;
     uint64_t m_channelLayout;

@@ -37,6 +37,8 @@ private:
     ZTBufferSrcParameter(const ZTBufferSrcParameter &) = delete;
     ZTBufferSrcParameter &operator=(const ZTBufferSrcParameter &) = delete;
 
+    // Filled by its creator before it joins a graph; then used on one thread
+    // at a time, the graph's (arguments() rewrites m_arguments).
     ZTRef<ZTVideoDescription> m_video;
     ZTRef<ZTAudioDescription> m_audio;
     ZTAVBufferRefPtr m_hardwareDevice;

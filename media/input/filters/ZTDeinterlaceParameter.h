@@ -13,6 +13,7 @@ public:
     const char *description() override;
 
 private:
+    // Set in the constructor, never changed.
     bool m_perField;
     bool m_allPictures;
     Parity m_parity;

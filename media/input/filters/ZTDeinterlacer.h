@@ -56,6 +56,7 @@ private:
     void closeGraph();
     void drain();
 
+    // Set in the constructor, never changed.
     const bool m_perField;
     // Atomic, any thread.
     std::atomic<int> m_mode;

@@ -63,6 +63,7 @@ private:
     bool fitsSource(const AVFrame *frame) const;
     void reset();
 
+    // Used on one thread at a time: the owner's.
     std::vector<ZTRef<ZTFilterParameter>> m_parameters;
     ZTAVFilterGraphPtr m_graph;
     AVFilterContext *m_sink;

@@ -44,6 +44,9 @@ private:
     ZTFilterParameter(const ZTFilterParameter &) = delete;
     ZTFilterParameter &operator=(const ZTFilterParameter &) = delete;
 
+    // Name and kind: set in the constructor, never changed. The description
+    // is rewritten by description(): used on one thread at a time, that of
+    // the graphs holding the parameter.
     char m_name[NameSize];
     char m_description[DescriptionSize];
     int32_t m_kind;

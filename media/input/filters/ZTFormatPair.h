@@ -30,6 +30,7 @@ private:
         return ZTRef<Description>::adopt(description ? new Description(*description) : nullptr);
     }
 
+    // Set in the constructor, never changed; the copies are its own.
     ZTRef<Description> m_target;
     ZTRef<Description> m_source;
 };

@@ -33,6 +33,7 @@ private:
 
     bool configure(const ZTVideoDescription *pictures);
 
+    // Used on one thread at a time: the owner's.
     ZTAVFilterGraphPtr m_graph;
     AVFilterContext *m_pictures;
     AVFilterContext *m_canvases;

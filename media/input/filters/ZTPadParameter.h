@@ -15,6 +15,7 @@ public:
     int y() const { return m_y; }
 
 private:
+    // Set in the constructor, never changed.
     int m_width;
     int m_height;
     int m_x;

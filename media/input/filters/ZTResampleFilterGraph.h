@@ -30,6 +30,7 @@ private:
     ZTResampleFilterGraph(const ZTResampleFilterGraph &) = delete;
     ZTResampleFilterGraph &operator=(const ZTResampleFilterGraph &) = delete;
 
+    // Used on one thread at a time: the owner's.
     ZTFormatPair<ZTAudioDescription> m_formats;
     ZTRef<ZTFilterGraph> m_graph;
 };

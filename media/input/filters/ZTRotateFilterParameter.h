@@ -18,6 +18,7 @@ public:
     uint64_t outputHeight() const { return m_outputHeight; }
 
 private:
+    // Set in the constructor, never changed.
     uint64_t m_angle;
     uint64_t m_outputWidth;
     uint64_t m_outputHeight;

@@ -51,6 +51,7 @@ private:
     ZTScaleFilterGraph(const ZTScaleFilterGraph &) = delete;
     ZTScaleFilterGraph &operator=(const ZTScaleFilterGraph &) = delete;
 
+    // Used on one thread at a time: the owner's.
     ZTFormatPair<ZTVideoDescription> m_formats;
     uint8_t m_flag;
     ZTRef<ZTFilterGraph> m_graph;

@@ -15,6 +15,7 @@ public:
     int pixelFormat() const { return m_pixelFormat; }
 
 private:
+    // Set in the constructor, never changed.
     int m_width;
     int m_height;
     int m_pixelFormat;

@@ -23,6 +23,7 @@ public:
     const char *fontsFolder() const { return m_fontsFolder; }
 
 private:
+    // Set by its creator before the parameter joins a graph, then read-only.
     char m_path[PathSize];
     int m_streamIndex;
     bool m_pathFits;

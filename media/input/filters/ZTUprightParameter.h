@@ -13,5 +13,6 @@ public:
     const char *description() override;
 
 private:
+    // Set in the constructor, never changed.
     ZTDisplayOrientation m_orientation;
 };

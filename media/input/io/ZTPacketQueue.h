@@ -60,6 +60,7 @@ private:
     };
     using QueuedPacket = std::unique_ptr<AVPacket, QueuedPacketDeleter>;
 
+    // Created in the constructor, never replaced; safe from any thread.
     ZTRef<ZTCriticalSection> m_lock;
     // All guarded by m_lock.
     std::deque<QueuedPacket> m_packets;

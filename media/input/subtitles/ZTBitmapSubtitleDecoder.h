@@ -44,6 +44,7 @@ private:
     void openDvd(const AVCodecParameters *parameters);
     void openFFmpeg(const AVCodecParameters *parameters);
 
+    // Used on one thread at a time: the one that reads the stream's packets.
     bool m_open;
     AVRational m_timeBase;
     int m_streamWidth;

@@ -13,6 +13,8 @@
 struct ZTSubtitleCue {
     static constexpr int64_t NoEnd = INT64_MAX;
 
+    // Filled by the scan that finds it; then shared between threads as const
+    // and only read.
     int64_t startUs = 0;
     int64_t endUs = NoEnd;
     std::vector<ZTRef<ZTSubtitleFrame>> pictures;

@@ -47,6 +47,7 @@ private:
     bool visibleBox(Box &box) const;
     AVFrame *croppedYUVA(const Box &box, int64_t pts) const;
 
+    // Used on one thread at a time: that of the decoder making it.
     int m_width = 0;
     int m_height = 0;
     std::unique_ptr<uint8_t[]> m_planes[PlaneCount];

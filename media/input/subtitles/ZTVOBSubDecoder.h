@@ -51,6 +51,8 @@ private:
     int64_t sequenceTime(int date) const;
     ZTSubtitleFrame *decodeBitmap();
 
+    // Every field: the thread that reads subtitles only.
+    //
     // Held until completedFrame() hands it over.
     ZTRef<ZTSubtitleFrame> m_completedFrame;
     ZTRef<ZTDVDPacket> m_unit;

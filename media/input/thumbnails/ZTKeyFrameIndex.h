@@ -48,6 +48,7 @@ public:
     const Entry &at(int position) const { return m_entries[static_cast<size_t>(position)]; }
 
 private:
+    // Used on one thread at a time: that of the extractor owning it.
     std::vector<Entry> m_entries;
     int64_t m_coveredUntil;
     bool m_complete;

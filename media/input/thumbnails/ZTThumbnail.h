@@ -35,6 +35,7 @@ private:
     ZTThumbnail(const ZTThumbnail &) = delete;
     ZTThumbnail &operator=(const ZTThumbnail &) = delete;
 
+    // Set in the constructor, never changed.
     int m_width;
     int m_height;
     std::vector<uint8_t> m_pixels;

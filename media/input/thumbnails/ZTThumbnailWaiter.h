@@ -30,6 +30,7 @@ private:
     ZTThumbnailWaiter(const ZTThumbnailWaiter &) = delete;
     ZTThumbnailWaiter &operator=(const ZTThumbnailWaiter &) = delete;
 
+    // Safe from any thread: the thumbnailer's reports and the waiting caller.
     std::mutex m_mutex;
     std::condition_variable m_changed;
     // All below guarded by m_mutex.

@@ -43,6 +43,8 @@ private:
     uint8_t *copyFrame(ZTAudioFrame *frame, int bytesPerFrame, int *sizeOut);
     uint8_t *resample(ZTAudioFrame *frame, ZTAudioDescription *target, int bytesPerFrame, int *sizeOut);
 
+    // Used on one thread at a time: the owner's (the audio output's mixing
+    // routine).
     ZTRef<ZTAudioDescription> m_target;
     ZTRef<ZTResampleFilterGraph> m_resampler;
 };

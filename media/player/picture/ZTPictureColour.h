@@ -41,6 +41,7 @@ public:
 private:
     ZTPictureColour();
 
+    // A value: filled by of(), never changed after; threads hold copies.
     float m_matrix[9];
     float m_offset[3];
     Transfer m_transfer;

@@ -20,5 +20,6 @@ private:
     ZTPictureConverter(const ZTPictureConverter &) = delete;
     ZTPictureConverter &operator=(const ZTPictureConverter &) = delete;
 
+    // Used on one thread at a time: the owner's.
     ZTSwsContextPtr m_scaler;
 };

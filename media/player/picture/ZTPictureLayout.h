@@ -42,6 +42,7 @@ public:
     bool operator!=(const ZTPictureLayout &other) const { return !(*this == other); }
 
 private:
+    // A value: filled by of(), never changed after; threads hold copies.
     Kind m_kind;
     int m_bytesPerSample;
     int m_bits;

@@ -53,6 +53,7 @@ private:
     ZTCodecMeta(const ZTCodecMeta &) = delete;
     ZTCodecMeta &operator=(const ZTCodecMeta &) = delete;
 
+    // Filled by the constructors, never changed after.
     int m_codec;
     std::vector<ZTRef<ZTResolutionDescription>> m_resolutions;
     std::vector<ZTRef<ZTFrameRateDescription>> m_frameRates;

@@ -73,11 +73,16 @@ public:
     void writeToStorage(ZTStorage *storage, int index) override;
 
 private:
+    // Changed only by its holder while no other thread can see it: a
+    // frame's description is then shared by reference and only read, a
+    // preset's stays on the thread that loaded the catalogue.
     std::vector<ZTRef<ZTSampleRateDescription>> m_sampleRates;
     std::vector<ZTRef<ZTChannelDescription>> m_channelOptions;
     int m_sampleRate;
     int m_samples;
     int m_channels;
+    // Written by the const channelLayout() and layoutName(): not safe from
+    // two threads at once on the same description.
     mutable uint64_t m_channelLayout;
     mutable char m_layoutText[LayoutNameSize];
     int m_sampleRateIndex;

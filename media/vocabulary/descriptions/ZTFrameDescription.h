@@ -59,6 +59,9 @@ protected:
 private:
     ZTFrameDescription &operator=(const ZTFrameDescription &) = delete;
 
+    // Changed only by its holder while no other thread can see it: a
+    // frame's description is then shared by reference and only read, a
+    // preset's stays on the thread that loaded the catalogue.
     std::vector<ZTRef<ZTBitRateDescription>> m_bitRates;
     int m_codecID;
     int m_format;

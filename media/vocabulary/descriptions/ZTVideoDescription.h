@@ -74,6 +74,9 @@ public:
 private:
     float aspectValue() const;
 
+    // Changed only by its holder while no other thread can see it: a
+    // frame's description is then shared by reference and only read, a
+    // preset's stays on the thread that loaded the catalogue.
     std::vector<ZTRef<ZTResolutionDescription>> m_resolutions;
     std::vector<ZTRef<ZTFrameRateDescription>> m_frameRates;
     int m_width;

@@ -41,6 +41,8 @@ public:
 private:
     ZTNumberList &operator=(const ZTNumberList &) = delete;
 
+    // Used on one thread at a time: that of the description or codec meta
+    // holding it.
     std::vector<int64_t> m_valueList;
     char m_strDescription[DescriptionSize];
 };

@@ -40,5 +40,6 @@ public:
 private:
     const ZTOptionRow *findText(const char *text) const;
 
+    // Set in the constructor, never changed.
     std::vector<ZTOptionRow> m_rows;
 };

@@ -55,6 +55,7 @@ private:
     ZTStorage(const ZTStorage &) = delete;
     ZTStorage &operator=(const ZTStorage &) = delete;
 
+    // Used on one thread at a time: the one reading or writing the file.
     ZTRef<ZTStorageIO> m_io;
     ZTRef<ZTStorageEntry> m_root;
     // Borrowed: m_root or one of its descendants.

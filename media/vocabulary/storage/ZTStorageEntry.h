@@ -36,6 +36,7 @@ private:
     ZTStorageEntry(const ZTStorageEntry &) = delete;
     ZTStorageEntry &operator=(const ZTStorageEntry &) = delete;
 
+    // Used on one thread at a time: the one reading or writing the file.
     ZTStorageEntry *m_parent;
     char m_name[NameSize];
     int64_t m_dataOffset;

@@ -21,6 +21,7 @@ public:
     int64_t size() override;
 
 private:
+    // Used on one thread at a time: the one reading or writing the file.
     bool m_writing;
     // Bytes of the file when reading, measured at open; -1 otherwise.
     int64_t m_size;

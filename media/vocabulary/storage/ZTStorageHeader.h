@@ -21,6 +21,7 @@ public:
     const char *magic() const { return m_magic; }
 
 private:
+    // Used on one thread at a time: the one reading or writing the file.
     int64_t m_version;
     int64_t m_treeOffset;
     char m_magic[4];

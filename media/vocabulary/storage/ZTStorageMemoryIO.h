@@ -26,6 +26,7 @@ public:
     const std::vector<unsigned char> &bytes() const { return m_bytes; }
 
 private:
+    // Used on one thread at a time: the one reading or writing the file.
     bool m_writing;
     std::vector<unsigned char> m_bytes;
     int64_t m_position;
