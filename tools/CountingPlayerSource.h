@@ -1,12 +1,14 @@
 #pragma once
 
+#include "ZTPullResult.h"
 #include "ZTVideoPlayerDataSource.h"
 
 #include <atomic>
 
 // Passes another player source through unchanged and counts the pictures it
 // hands to the player, so that a headless run can tell how many pictures the
-// player fetched but never showed, and the seeks the source refused.
+// player fetched but never showed, the seeks the source refused and the
+// times the player heard that no picture will come.
 class CountingPlayerSource : public ZTVideoPlayerDataSource {
 public:
     // source is borrowed and must outlive this object. Without audio only
@@ -19,6 +21,9 @@ public:
     int picturesHandedOut() const { return m_pictures.load(); }
     // Seeks the source refused (a stream without usable time stamps).
     int refusedSeeks() const { return m_refusedSeeks.load(); }
+    // Answers without a picture that were not "nothing now": the video ended
+    // (or failed) there.
+    int videoEnds() const { return m_videoEnds.load(); }
 
     ZTAudioDescription *audioDescription() override { return m_source->audioDescription(); }
     int64_t audioDuration() override { return m_source->audioDuration(); }
@@ -38,6 +43,8 @@ public:
         const int result = m_source->nextVideoFrame(&next);
         if (next)
             m_pictures.fetch_add(1);
+        else if (result != ZTPullResult::NothingNow)
+            m_videoEnds.fetch_add(1);
         *frame = next;
         return result;
     }
@@ -53,4 +60,5 @@ private:
     // Atomic, any thread: the player's worker counts, the caller reads.
     std::atomic<int> m_pictures{0};
     std::atomic<int> m_refusedSeeks{0};
+    std::atomic<int> m_videoEnds{0};
 };

@@ -5,7 +5,6 @@
 #include "VPMediaInfo.h"
 #include "VPSubtitleEncoding.h"
 #include "ZTCountingVideoOutput.h"
-#include "ZTPullResult.h"
 #include "ZTRef.h"
 #include "ZTVideoPlayerControl.h"
 
@@ -17,7 +16,6 @@
 #include <QThread>
 #include <QUrl>
 
-#include <atomic>
 #include <functional>
 
 namespace {
@@ -28,31 +26,10 @@ const int SubtitleWaitMs = 60000;
 // A source that never delivers a picture would otherwise hold the command.
 const int PresentationWaitMs = 60000;
 
-// Also counts the times the player asked for a picture and heard that none
-// will come: a step past the last picture shows nothing new.
-class SnapshotSource : public CountingPlayerSource {
-public:
-    using CountingPlayerSource::CountingPlayerSource;
-
-    int videoEnds() const { return m_videoEnds.load(); }
-
-    int nextVideoFrame(ZTVideoFrame **frame) override
-    {
-        *frame = nullptr;
-        const int result = CountingPlayerSource::nextVideoFrame(frame);
-        if (!*frame && result != ZTPullResult::NothingNow)
-            m_videoEnds.fetch_add(1);
-        return result;
-    }
-
-private:
-    std::atomic<int> m_videoEnds{0};
-};
-
 // A player over a file with one headless output, moved picture by picture.
 class SnapshotSession {
 public:
-    explicit SnapshotSession(SnapshotSource *source)
+    explicit SnapshotSession(CountingPlayerSource *source)
         : m_source(source), m_player(new ZTVideoPlayerControl), m_screen(m_player)
     {
         m_player->setDataSource(source);
@@ -138,7 +115,7 @@ private:
         return true;
     }
 
-    SnapshotSource *m_source;
+    CountingPlayerSource *m_source;
     ZTVideoPlayerControl *m_player;
     ZTCountingVideoOutput m_screen;
     bool m_loaded = false;
@@ -242,7 +219,7 @@ int runSnapshot(const QStringList &arguments)
     auto media = ZTRef<VPMedia>::adopt(new VPMedia(&info));
     media->setSubtitleWaitMs(SubtitleWaitMs);
     // Pictures only: a snapshot needs no sound device.
-    SnapshotSource source(media.get(), false);
+    CountingPlayerSource source(media.get(), false);
     object.insert("open", media->isOpen() ? 0 : -1);
     int result = -1;
     // The renderer reads a subtitle file when the first picture is drawn.

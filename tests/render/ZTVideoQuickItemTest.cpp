@@ -62,6 +62,18 @@ void expectBlocksLikeFfmpeg(const QImage &window, const QRectF &picture, const Q
     }
 }
 
+// A 160x90 picture of one colour; *colour is that colour as ffmpeg shows it.
+ZTVideoFrame *flatPicture(QRgb *colour)
+{
+    ZTVideoFrame *frame = makePlanarFrame(
+        160, 90, [](int, int) { return 180; },
+        [](int, int) {
+            return Yuv{0, 100, 160};
+        });
+    *colour = ffmpegPictureOf(frame->avFrame(), "zscale=matrixin=470bg:rangein=limited,format=gbrp").pixel(80, 45);
+    return frame;
+}
+
 } // namespace
 
 // Bars of known RGB colours, encoded with a known matrix and range: the
@@ -437,13 +449,8 @@ TEST(ZTVideoQuickItem, ResizingFitsThePictureAgain)
 {
     VideoScene scene(QSize(400, 300), nullptr);
     ZTVideoQuickItem *item = scene.item();
-    ZTVideoFrame *frame = makePlanarFrame(
-        160, 90, [](int, int) { return 180; },
-        [](int, int) {
-            return Yuv{0, 100, 160};
-        });
-    const QRgb colour =
-        ffmpegPictureOf(frame->avFrame(), "zscale=matrixin=470bg:rangein=limited,format=gbrp").pixel(80, 45);
+    QRgb colour = 0;
+    ZTVideoFrame *frame = flatPicture(&colour);
     item->drawFrame(frame, item->outputIndex());
     for (QSize size : {QSize(400, 300), QSize(600, 200), QSize(300, 300)}) {
         SCOPED_TRACE(size.width());
@@ -478,13 +485,8 @@ TEST(ZTVideoQuickItem, PictureFollowsTheItemAndStaysUnderItemsAboveIt)
     auto *cover = qobject_cast<QQuickItem *>(rectangle.create());
     ASSERT_TRUE(cover) << rectangle.errorString().toStdString();
     cover->setParentItem(root);
-    ZTVideoFrame *frame = makePlanarFrame(
-        160, 90, [](int, int) { return 180; },
-        [](int, int) {
-            return Yuv{0, 100, 160};
-        });
-    const QRgb colour =
-        ffmpegPictureOf(frame->avFrame(), "zscale=matrixin=470bg:rangein=limited,format=gbrp").pixel(80, 45);
+    QRgb colour = 0;
+    ZTVideoFrame *frame = flatPicture(&colour);
     item->drawFrame(frame, item->outputIndex());
     const QRectF inItem = expectedPictureRect(QSize(200, 150), 160, 90);
     struct Case {
