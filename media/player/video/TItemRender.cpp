@@ -18,6 +18,7 @@ TItemRender::~TItemRender() = default;
 void TItemRender::synchronize(ZTVideoQuickItem *item)
 {
     m_counts = item->renderCounts();
+    m_render.setCpuScalingAllowed(item->cpuScalingAllowed());
     // Qt 6.4 hands render nodes no usable matrix() on the RHI path; the
     // item's own place in the scene serves, as long as it moves only with
     // its geometry (the item asks for a sync on every geometry change).
@@ -68,6 +69,7 @@ void TItemRender::render(const RenderState *state)
     if (m_counts) {
         m_counts->textureAllocations.store(m_render.textureAllocations());
         m_counts->uploads.store(m_render.uploads());
+        m_counts->scaledPicture.store(m_render.showsScaledPicture());
     }
 }
 

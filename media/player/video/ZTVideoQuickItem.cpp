@@ -11,7 +11,11 @@
 #include <utility>
 
 ZTVideoQuickItem::ZTVideoQuickItem(QQuickItem *parent)
-    : QQuickItem(parent), m_outputIndex(-1), m_counts(std::make_shared<RenderCounts>()), m_detaching(false)
+    : QQuickItem(parent),
+      m_outputIndex(-1),
+      m_counts(std::make_shared<RenderCounts>()),
+      m_detaching(false),
+      m_cpuScalingAllowed(true)
 {
     setFlag(ItemHasContents, true);
 }

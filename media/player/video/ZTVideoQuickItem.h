@@ -28,6 +28,8 @@ public:
     struct RenderCounts {
         std::atomic<int> textureAllocations{0};
         std::atomic<int> uploads{0};
+        // Whether the picture shown went through the CPU scaler.
+        std::atomic<bool> scaledPicture{false};
     };
 
     explicit ZTVideoQuickItem(QQuickItem *parent = nullptr);
@@ -46,6 +48,11 @@ public:
     // and uploaded a picture.
     int textureAllocations() const { return m_counts->textureAllocations.load(); }
     int uploads() const { return m_counts->uploads.load(); }
+    bool showsScaledPicture() const { return m_counts->scaledPicture.load(); }
+    // Lets pictures be scaled on the CPU where the rasteriser is software
+    // (the default); off, every picture takes the shader. For tests of both.
+    void setCpuScalingAllowed(bool allowed) { m_cpuScalingAllowed = allowed; }
+    bool cpuScalingAllowed() const { return m_cpuScalingAllowed; }
     std::shared_ptr<RenderCounts> renderCounts() const { return m_counts; }
 
     Q_INVOKABLE void setPlayerContol(ZTVideoPlayerControl *control);
@@ -79,6 +86,8 @@ private:
     std::shared_ptr<RenderCounts> m_counts;
     // GUI thread only.
     bool m_detaching;
+    // GUI thread, and the render thread while the GUI thread waits.
+    bool m_cpuScalingAllowed;
     // GUI thread only.
     QList<QMetaObject::Connection> m_ancestorWatches;
 };

@@ -38,6 +38,12 @@ extern "C" {
 #ifndef GL_RG16
 #define GL_RG16 0x822C
 #endif
+#ifndef GL_BGRA
+#define GL_BGRA 0x80E1
+#endif
+#ifndef GL_RENDERER
+#define GL_RENDERER 0x1F01
+#endif
 #ifndef GL_UNPACK_ROW_LENGTH
 #define GL_UNPACK_ROW_LENGTH 0x0CF2
 #endif
@@ -124,6 +130,9 @@ vec3 knee(vec3 c)
 
 void main()
 {
+#ifdef RGB_TEXTURE
+    gl_FragColor = vec4(texture2D(tex_y, v_luma).rgb, 1.0);
+#else
     vec3 s;
     s.x = texture2D(tex_y, v_luma).r;
     vec4 chroma = texture2D(tex_u, v_chroma);
@@ -139,10 +148,15 @@ void main()
     rgb = pow(clamp(knee(max(l, 0.0)), 0.0, 1.0), vec3(1.0 / 2.4));
 #endif
     gl_FragColor = vec4(clamp(rgb, 0.0, 1.0), 1.0);
+#endif
 }
 )";
 
 namespace {
+// Programs 0..7 are a transfer (times two) with or without a two-channel
+// chroma texture; the last takes one RGB texture.
+const int RgbVariant = 8;
+const int VariantCount = 9;
 const char *const SamplerNames[3] = {"tex_y", "tex_u", "tex_v"};
 // The defines of each transfer (ZTPictureColour::Transfer order).
 const char *const TransferDefines[4] = {"", "#define TRANSFER_BT2020\n", "#define TRANSFER_PQ\n",
@@ -163,10 +177,14 @@ ZTVideoRender::ZTVideoRender(Target target)
       m_sixteenBit(false),
       m_sixteenBitAllowed(true),
       m_rowLength(false),
+      m_softwareRasteriser(false),
+      m_cpuScalingAllowed(true),
       m_uploadPending(false),
       m_takenSerial(0),
       m_hasTaken(false),
       m_textures{0, 0, 0},
+      m_scaledShown(false),
+      m_allocatedTextures(0),
       m_pictureReady(false),
       m_colourMatrix{1, 0, 0, 0, 1, 0, 0, 0, 1},
       m_colourOffset{0, 0, 0},
@@ -208,6 +226,10 @@ void ZTVideoRender::init(const char *vertexSource, const char *fragmentSource)
     m_redTextures = three || (!es && context->hasExtension("GL_ARB_texture_rg"));
     m_sixteenBit = es ? three && context->hasExtension("GL_EXT_texture_norm16") : m_redTextures;
     m_rowLength = !es || three || context->hasExtension("GL_EXT_unpack_subimage");
+    const char *renderer = reinterpret_cast<const char *>(m_functions->glGetString(GL_RENDERER));
+    const QByteArray rendererName = QByteArray(renderer ? renderer : "").toLower();
+    m_softwareRasteriser = rendererName.contains("llvmpipe") || rendererName.contains("softpipe")
+                           || rendererName.contains("swrast") || rendererName.contains("swiftshader");
 
     m_vertexSource = vertexSource;
     m_fragmentSource = fragmentSource;
@@ -223,6 +245,15 @@ void ZTVideoRender::resize(int width, int height)
     m_viewportWidth = width;
     m_viewportHeight = height;
     updateGeometry();
+}
+
+QSize ZTVideoRender::scaledSize() const
+{
+    const QRectF rect = pictureRect(m_displayWidth, m_displayHeight, m_viewportWidth, m_viewportHeight);
+    if (rect.isEmpty())
+        return QSize();
+    const QSize shown(static_cast<int>(std::lround(rect.width())), static_cast<int>(std::lround(rect.height())));
+    return m_orientation.rotation() % 180 ? shown.transposed() : shown;
 }
 
 void ZTVideoRender::synchronize(ZTVideoPicture &picture)
@@ -242,6 +273,8 @@ void ZTVideoRender::paint()
         return;
     if (m_uploadPending)
         upload();
+    else if (m_scaledShown && scaledSize() != m_textureSize)
+        rescale();
     m_functions->glViewport(0, 0, m_viewportWidth, m_viewportHeight);
     m_functions->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     m_functions->glClear(GL_COLOR_BUFFER_BIT);
@@ -254,6 +287,8 @@ void ZTVideoRender::paintInScene(const QMatrix4x4 &viewportToScene)
         return;
     if (m_uploadPending)
         upload();
+    else if (m_scaledShown && scaledSize() != m_textureSize)
+        rescale();
     drawPicture(viewportToScene);
 }
 
@@ -293,14 +328,39 @@ void ZTVideoRender::drawPicture(const QMatrix4x4 &matrix)
     shader->release();
 }
 
-void ZTVideoRender::upload()
+void ZTVideoRender::upload(bool newPicture)
 {
     m_uploadPending = false;
     const ZTRef<ZTVideoFrame> frame = std::move(m_pending);
     const AVFrame *picture = frame ? frame->avFrame() : nullptr;
     m_pictureReady = false;
+    m_scaledShown = false;
+    m_scaledFrame.reset();
     if (!picture)
         return;
+    m_orientation = frame->orientation();
+    const ZTVideoPicture::Size shown = ZTVideoPicture::displaySizeOf(frame.get());
+    m_displayWidth = shown.width;
+    m_displayHeight = shown.height;
+    updateGeometry();
+    // Only pictures shown at or below their own size: magnified, the CPU
+    // would make more pixels than it saves, and the textures' bilinear
+    // filter is the exact answer.
+    const QSize target = scaledSize();
+    if (m_softwareRasteriser && m_cpuScalingAllowed && !target.isEmpty() && target.width() <= picture->width
+        && target.height() <= picture->height && ZTPictureScaler::handles(picture)) {
+        m_scaledFrame = ZTRef<ZTVideoFrame>::share(frame.get());
+        m_scaledShown = true;
+        if (uploadScaled()) {
+            m_pictureReady = true;
+            if (newPicture)
+                ++m_uploads;
+            return;
+        }
+        // The shader can still show what the scaler could not.
+        m_scaledShown = false;
+        m_scaledFrame.reset();
+    }
     ZTPictureLayout layout = ZTPictureLayout::of(picture);
     ZTAVFramePtr converted;
     if (!layout.drawable() || (layout.bytesPerSample() == 2 && !sixteenBitTextures())) {
@@ -310,12 +370,59 @@ void ZTVideoRender::upload()
             return;
         picture = converted.get();
     }
-    m_orientation = frame->orientation();
-    const ZTVideoPicture::Size shown = ZTVideoPicture::displaySizeOf(frame.get());
-    m_displayWidth = shown.width;
-    m_displayHeight = shown.height;
     m_pictureReady = uploadPicture(picture, layout);
-    updateGeometry();
+    if (m_pictureReady && newPicture)
+        ++m_uploads;
+}
+
+void ZTVideoRender::rescale()
+{
+    // The same picture again, by whichever path now suits its size.
+    m_pending = std::move(m_scaledFrame);
+    upload(false);
+}
+
+bool ZTVideoRender::uploadScaled()
+{
+    const QSize size = scaledSize();
+    if (size.isEmpty() || !m_scaledFrame)
+        return false;
+    const ZTPictureScaler::Order order =
+        QOpenGLContext::currentContext()->isOpenGLES() ? ZTPictureScaler::Order::Rgba : ZTPictureScaler::Order::Bgra;
+    const ZTAVFramePtr scaled(m_scaler.scale(m_scaledFrame->avFrame(), size.width(), size.height(), order));
+    if (!scaled)
+        return false;
+    QOpenGLFunctions *gl = m_functions;
+    const GLenum format = order == ZTPictureScaler::Order::Bgra ? GL_BGRA : GL_RGBA;
+    if (m_textureLayout.drawable() || m_allocatedTextures != 1 || m_textureSize != size) {
+        destroyTextures();
+        gl->glGenTextures(1, m_textures);
+        m_allocatedTextures = 1;
+        gl->glBindTexture(GL_TEXTURE_2D, m_textures[0]);
+        // Drawn one texel per pixel: the nearest texel is the whole answer.
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.width(), size.height(), 0, format, GL_UNSIGNED_BYTE, nullptr);
+        m_textureSize = size;
+        ++m_textureAllocations;
+    }
+    gl->glBindTexture(GL_TEXTURE_2D, m_textures[0]);
+    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const int rowLength = scaled->linesize[0] / 4;
+    if (rowLength != size.width())
+        gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+    gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size.width(), size.height(), format, GL_UNSIGNED_BYTE, scaled->data[0]);
+    if (rowLength != size.width())
+        gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    m_textureCount = 1;
+    m_variant = RgbVariant;
+    const float whole[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+    std::copy(whole, whole + 4, m_lumaMap);
+    std::copy(whole, whole + 4, m_chromaMap);
+    return true;
 }
 
 bool ZTVideoRender::uploadPicture(const AVFrame *picture, const ZTPictureLayout &layout)
@@ -329,7 +436,6 @@ bool ZTVideoRender::uploadPicture(const AVFrame *picture, const ZTPictureLayout 
     for (int i = 0; i < layout.textureCount(); ++i)
         uploadPlane(i, picture, layout);
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    ++m_uploads;
     setColour(picture, layout);
     return true;
 }
@@ -349,6 +455,7 @@ void ZTVideoRender::allocateTextures(const ZTPictureLayout &layout, int width, i
     destroyTextures();
     QOpenGLFunctions *gl = m_functions;
     gl->glGenTextures(layout.textureCount(), m_textures);
+    m_allocatedTextures = layout.textureCount();
     for (int i = 0; i < layout.textureCount(); ++i) {
         const TextureFormat format = textureFormat(layout, i);
         gl->glBindTexture(GL_TEXTURE_2D, m_textures[i]);
@@ -448,10 +555,12 @@ QOpenGLShaderProgram *ZTVideoRender::program(int variant, bool logFailures)
     auto found = m_programs.find(variant);
     if (found != m_programs.end())
         return found->second && found->second->isLinked() ? found->second.get() : nullptr;
-    if (m_programsBroken || variant < 0 || variant >= 8)
+    if (m_programsBroken || variant < 0 || variant >= VariantCount)
         return nullptr;
     auto shader = std::make_unique<QOpenGLShaderProgram>();
-    const QByteArray defines = QByteArray(TransferDefines[variant / 2]) + (variant % 2 ? "#define TWO_TEXTURES\n" : "");
+    const QByteArray defines = variant == RgbVariant ? QByteArray("#define RGB_TEXTURE\n")
+                                                     : QByteArray(TransferDefines[variant / 2])
+                                                           + (variant % 2 ? "#define TWO_TEXTURES\n" : "");
     bool linked = false;
     if (!shader->addShaderFromSourceCode(QOpenGLShader::Vertex, m_vertexSource)) {
         if (logFailures)
@@ -471,8 +580,9 @@ QOpenGLShaderProgram *ZTVideoRender::program(int variant, bool logFailures)
 
 void ZTVideoRender::destroyTextures()
 {
-    if (m_textures[0] && m_functions && QOpenGLContext::currentContext())
-        m_functions->glDeleteTextures(m_textureLayout.textureCount(), m_textures);
+    if (m_allocatedTextures > 0 && m_functions && QOpenGLContext::currentContext())
+        m_functions->glDeleteTextures(m_allocatedTextures, m_textures);
+    m_allocatedTextures = 0;
     m_textures[0] = m_textures[1] = m_textures[2] = 0;
     m_textureLayout = ZTPictureLayout();
     m_textureSize = QSize();

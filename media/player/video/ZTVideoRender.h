@@ -3,6 +3,7 @@
 #include "ZTDisplayOrientation.h"
 #include "ZTPictureConverter.h"
 #include "ZTPictureLayout.h"
+#include "ZTPictureScaler.h"
 #include "ZTRef.h"
 
 #include <QOpenGLShaderProgram>
@@ -26,7 +27,11 @@ class ZTVideoPicture;
 // OpenGL context current.
 //
 // A picture is uploaded once, at the first paint after it arrived; resizes
-// and repaints reuse the textures.
+// and repaints reuse the textures. On a software rasteriser a
+// standard-dynamic-range picture is instead scaled and converted to RGB on
+// the CPU at the size it is shown at, and drawn one texel per pixel: the
+// shader's samples of full-size planes at every screen pixel cost several
+// times more there. A resize then converts the shown picture again.
 class ZTVideoRender {
 public:
     // Where the drawing ends up. Qt Quick's framebuffer item shows its
@@ -66,12 +71,19 @@ public:
     // Pretends the context has no 16-bit textures, so deep pictures take the
     // 8-bit conversion; for tests of that path.
     void setSixteenBitTexturesAllowed(bool allowed) { m_sixteenBitAllowed = allowed; }
+    // Whether pictures may be scaled on the CPU where the rasteriser is
+    // software; off, every picture takes the shader. For tests of both.
+    void setCpuScalingAllowed(bool allowed) { m_cpuScalingAllowed = allowed; }
 
     // For diagnostics and tests.
     int textureAllocations() const { return m_textureAllocations; }
     int uploads() const { return m_uploads; }
     bool programLinked() const { return !m_programsBroken; }
     bool sixteenBitTextures() const { return m_sixteenBit && m_sixteenBitAllowed; }
+    // Whether the context rasterises in software (llvmpipe and kin).
+    bool softwareRasteriser() const { return m_softwareRasteriser; }
+    // Whether the shown picture went through the CPU scaler.
+    bool showsScaledPicture() const { return m_scaledShown; }
 
 private:
     ZTVideoRender(const ZTVideoRender &) = delete;
@@ -83,11 +95,19 @@ private:
         int type;
     };
 
-    void upload();
+    // Uploads the pending picture; a new one counts in uploads().
+    void upload(bool newPicture = true);
+    // After a resize, the scaled picture at its new size.
+    void rescale();
     void drawPicture(const QMatrix4x4 &matrix);
     bool uploadPicture(const AVFrame *picture, const ZTPictureLayout &layout);
     void allocateTextures(const ZTPictureLayout &layout, int width, int height);
     void uploadPlane(int texture, const AVFrame *picture, const ZTPictureLayout &layout);
+    // The shown picture through the CPU scaler at the size it is shown at;
+    // false when it cannot be.
+    bool uploadScaled();
+    // That size in the picture's stored orientation; empty before a resize.
+    QSize scaledSize() const;
     void destroyTextures();
     TextureFormat textureFormat(const ZTPictureLayout &layout, int texture) const;
     void setColour(const AVFrame *picture, const ZTPictureLayout &layout);
@@ -110,6 +130,8 @@ private:
     bool m_sixteenBit;
     bool m_sixteenBitAllowed;
     bool m_rowLength;
+    bool m_softwareRasteriser;
+    bool m_cpuScalingAllowed;
 
     // The picture waiting for its upload, and the serial of the last one taken.
     ZTRef<ZTVideoFrame> m_pending;
@@ -121,6 +143,13 @@ private:
     ZTPictureLayout m_textureLayout;
     QSize m_textureSize;
     ZTPictureConverter m_converter;
+    ZTPictureScaler m_scaler;
+    // The picture the scaled texture shows, kept to scale it again on a
+    // resize; null when the shader path shows the picture.
+    ZTRef<ZTVideoFrame> m_scaledFrame;
+    bool m_scaledShown;
+    // Names in m_textures that are allocated.
+    int m_allocatedTextures;
     bool m_pictureReady;
 
     // Drawing state of the uploaded picture.

@@ -1,0 +1,92 @@
+#include "ZTPictureScaler.h"
+
+#include "ZTPictureColour.h"
+#include "ZTPictureLayout.h"
+
+#include <cmath>
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+
+bool ZTPictureScaler::Key::operator==(const Key &other) const
+{
+    return width == other.width && height == other.height && format == other.format && targetWidth == other.targetWidth
+           && targetHeight == other.targetHeight && targetFormat == other.targetFormat && matrix == other.matrix
+           && chromaX == other.chromaX && chromaY == other.chromaY && full == other.full;
+}
+
+bool ZTPictureScaler::handles(const AVFrame *picture)
+{
+    if (!picture || picture->width <= 0 || picture->height <= 0
+        || !av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture->format)))
+        return false;
+    if (picture->hw_frames_ctx)
+        return false;
+    const ZTPictureColour colour = ZTPictureColour::of(picture, ZTPictureLayout::of(picture));
+    return colour.transfer() == ZTPictureColour::Transfer::Standard;
+}
+
+SwsContext *ZTPictureScaler::scalerFor(const Key &key)
+{
+    if (m_scaler && key == m_key)
+        return m_scaler.get();
+    m_scaler.reset();
+    ZTSwsContextPtr scaler(sws_alloc_context());
+    if (!scaler)
+        return nullptr;
+    // Bilinear both ways, as the textures were sampled; accurate rounding
+    // keeps flat colours within a step of the exact conversion.
+    const bool set = av_opt_set_int(scaler.get(), "srcw", key.width, 0) >= 0
+                     && av_opt_set_int(scaler.get(), "srch", key.height, 0) >= 0
+                     && av_opt_set_int(scaler.get(), "src_format", key.format, 0) >= 0
+                     && av_opt_set_int(scaler.get(), "dstw", key.targetWidth, 0) >= 0
+                     && av_opt_set_int(scaler.get(), "dsth", key.targetHeight, 0) >= 0
+                     && av_opt_set_int(scaler.get(), "dst_format", key.targetFormat, 0) >= 0
+                     && av_opt_set_int(scaler.get(), "sws_flags", SWS_BILINEAR | SWS_ACCURATE_RND, 0) >= 0
+                     && av_opt_set_int(scaler.get(), "src_h_chr_pos", key.chromaX, 0) >= 0
+                     && av_opt_set_int(scaler.get(), "src_v_chr_pos", key.chromaY, 0) >= 0;
+    if (!set || sws_init_context(scaler.get(), nullptr, nullptr) < 0)
+        return nullptr;
+    const int *coefficients = sws_getCoefficients(key.matrix);
+    sws_setColorspaceDetails(scaler.get(), coefficients, key.full ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
+    m_scaler = std::move(scaler);
+    m_key = key;
+    return m_scaler.get();
+}
+
+AVFrame *ZTPictureScaler::scale(const AVFrame *picture, int width, int height, Order order)
+{
+    if (width <= 0 || height <= 0 || !handles(picture))
+        return nullptr;
+    const ZTPictureLayout layout = ZTPictureLayout::of(picture);
+    const ZTPictureColour colour = ZTPictureColour::of(picture, layout);
+    Key key;
+    key.width = picture->width;
+    key.height = picture->height;
+    key.format = picture->format;
+    key.targetWidth = width;
+    key.targetHeight = height;
+    key.targetFormat = order == Order::Bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGBA;
+    key.matrix = ZTPictureColour::effectiveMatrix(picture);
+    key.full = ZTPictureColour::isFullRange(picture);
+    // The scaler takes chroma positions in 1/256 of a luma sample.
+    key.chromaX = static_cast<int>(std::lround(colour.chromaOffsetX() * 256.0f));
+    key.chromaY = static_cast<int>(std::lround(colour.chromaOffsetY() * 256.0f));
+    SwsContext *scaler = scalerFor(key);
+    if (!scaler)
+        return nullptr;
+
+    ZTAVFramePtr scaled(av_frame_alloc());
+    if (!scaled)
+        return nullptr;
+    scaled->format = key.targetFormat;
+    scaled->width = width;
+    scaled->height = height;
+    if (av_frame_get_buffer(scaled.get(), 0) < 0)
+        return nullptr;
+    if (sws_scale(scaler, picture->data, picture->linesize, 0, picture->height, scaled->data, scaled->linesize) <= 0)
+        return nullptr;
+    return scaled.release();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ZTAVPointers.h"
+
+// Turns a standard-dynamic-range picture into 8-bit RGB at the size it is
+// shown at, with the picture's own matrix, range and chroma siting. A
+// software rasteriser pays for every sample a shader takes from a large
+// texture at every screen pixel; scaling and converting once on the CPU
+// leaves it a plain one-to-one copy to draw. Its scaler is kept between
+// pictures of one kind and size.
+class ZTPictureScaler {
+public:
+    // Byte order of the pixels made: B, G, R, A (desktop OpenGL's BGRA) or
+    // R, G, B, A.
+    enum class Order { Bgra, Rgba };
+
+    ZTPictureScaler() = default;
+
+    // Whether scale() renders picture as the shader would: false for
+    // wide-gamut and HDR pictures, which the shader maps to the display.
+    static bool handles(const AVFrame *picture);
+    // picture at width x height (in its stored orientation), opaque, or null
+    // when it cannot be scaled. The caller frees the result.
+    AVFrame *scale(const AVFrame *picture, int width, int height, Order order);
+
+private:
+    ZTPictureScaler(const ZTPictureScaler &) = delete;
+    ZTPictureScaler &operator=(const ZTPictureScaler &) = delete;
+
+    struct Key {
+        int width = 0, height = 0, format = -1;
+        int targetWidth = 0, targetHeight = 0, targetFormat = -1;
+        int matrix = -1, chromaX = 0, chromaY = 0;
+        bool full = false;
+        bool operator==(const Key &other) const;
+    };
+    SwsContext *scalerFor(const Key &key);
+
+    // Used on one thread at a time: the owner's (the render thread).
+    ZTSwsContextPtr m_scaler;
+    Key m_key;
+};
