@@ -13,6 +13,8 @@
 #include <QPointF>
 #include <QQmlComponent>
 #include <QQmlProperty>
+#include <QQuickWindow>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -524,6 +526,43 @@ TEST(ZTVideoQuickItem, PictureFollowsTheItemAndStaysUnderItemsAboveIt)
         coloursNear(scene.grab().pixel((picture.bottomRight() - QPointF(4, 4)).toPoint()), colour, OracleTolerance));
     item->drawFrame(nullptr, item->outputIndex());
     delete cover;
+}
+
+// With nothing else in the window the picture is the pass's first draw,
+// so nothing of Qt's sets the viewport before it: what the screen shows
+// after resizes must still be the whole picture at the window's size.
+TEST(ZTVideoQuickItem, APictureAloneInAWindowFillsItAfterResizes)
+{
+    QQuickWindow window;
+    window.setColor(QColor(Backdrop));
+    window.resize(100, 100);
+    auto *item = new ZTVideoQuickItem;
+    item->setParentItem(window.contentItem());
+    QRgb colour = 0;
+    ZTVideoFrame *frame = flatPicture(&colour);
+    item->drawFrame(frame, item->outputIndex());
+    window.show();
+    ASSERT_TRUE(processEventsUntil([&] { return window.isExposed(); }));
+    for (QSize size : {QSize(320, 180), QSize(480, 270)}) {
+        SCOPED_TRACE(size.width());
+        window.resize(size);
+        item->setSize(size);
+        // What the X server shows, not a render of the scene made for the
+        // test.
+        const auto shown = [&] { return window.screen()->grabWindow(window.winId()).toImage(); };
+        const auto filled = [&] {
+            const QImage image = shown();
+            return image.size() == size
+                   && coloursNear(image.pixel(size.width() - 4, size.height() - 4), colour, OracleTolerance);
+        };
+        ASSERT_TRUE(processEventsUntil(filled))
+            << colourText(shown().pixel(size.width() - 4, size.height() - 4)).toStdString();
+        const QImage image = shown();
+        for (QPoint at : {QPoint(3, 3), QPoint(size.width() / 2, size.height() / 2), QPoint(3, size.height() - 4)})
+            EXPECT_TRUE(coloursNear(image.pixel(at), colour, OracleTolerance))
+                << at.x() << "," << at.y() << ": " << colourText(image.pixel(at)).toStdString();
+    }
+    item->drawFrame(nullptr, item->outputIndex());
 }
 
 // Pictures whose every sample differs: any lost row, column or chroma

@@ -23,6 +23,11 @@ void TItemRender::synchronize(ZTVideoQuickItem *item)
     // item's own place in the scene serves, as long as it moves only with
     // its geometry (the item asks for a sync on every geometry change).
     m_itemToScene = QMatrix4x4(item->itemTransform(nullptr, nullptr));
+    if (QQuickWindow *window = item->window()) {
+        const qreal ratio = window->effectiveDevicePixelRatio();
+        m_windowPixels = QSize(static_cast<int>(std::lround(window->width() * ratio)),
+                               static_cast<int>(std::lround(window->height() * ratio)));
+    }
     const QSizeF size = item->size();
     if (size != m_itemSize) {
         m_itemSize = size;
@@ -40,7 +45,16 @@ void TItemRender::render(const RenderState *state)
         m_initialised = true;
         m_render.init();
     }
-    QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    QOpenGLFunctions *gl = context->functions();
+    // Qt sets the pass's viewport only when it draws something of its own
+    // first; a scene whose first item is the picture finds whatever an
+    // earlier frame, or the window at its first size, left. Into the
+    // window, the picture's matrix is meant for the whole of it.
+    GLint framebuffer = 0;
+    gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    if (static_cast<GLuint>(framebuffer) == context->defaultFramebufferObject() && !m_windowPixels.isEmpty())
+        gl->glViewport(0, 0, m_windowPixels.width(), m_windowPixels.height());
     // The item's clip, if any, as the scene set it up for its own items.
     if (state->scissorEnabled()) {
         gl->glEnable(GL_SCISSOR_TEST);
@@ -75,7 +89,7 @@ void TItemRender::render(const RenderState *state)
 
 QSGRenderNode::StateFlags TItemRender::changedStates() const
 {
-    return BlendState | ScissorState | StencilState | DepthState | ColorState | CullState;
+    return BlendState | ScissorState | StencilState | DepthState | ColorState | CullState | ViewportState;
 }
 
 QSGRenderNode::RenderingFlags TItemRender::flags() const
