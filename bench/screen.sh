@@ -5,8 +5,12 @@
 # at the player's window size. Reports CPU time (user + system, start-up
 # included) and peak memory of each, and their ratios (player / mpv).
 #   bench/screen.sh [BUILD_DIR] [SECONDS] [ROUNDS]
-# The player gets a fresh home (no stored state, nothing resumed) and the
-# dummy SDL audio driver; mpv gets --ao=null.
+# The player gets a fresh home (nothing resumed) and the dummy SDL audio
+# driver; mpv gets --ao=null.
+#   WINDOW=WxH   the player's window size (stored in its fresh home; default
+#                1000x600, whose picture area is 1000x562), mpv's the same
+#                picture area; WINDOW=1280x800 is the screen's size
+#   HEIGHT=720   a 1280x720 clip instead of the 1920x1080 one
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -17,7 +21,25 @@ player=${PLAYER:-$build/bin/tavrel-video-player}
 [ -x "$player" ] || { echo "build tavrel-video-player first ($player)" >&2; exit 2; }
 command -v mpv >/dev/null || { echo "mpv is not installed" >&2; exit 2; }
 . "$root/bench/common.sh"
-clip=$(bench_clip)
+window=${WINDOW:-1000x600}
+organization=$(sed -n 's/^TAVREL_ORGANIZATION_ID:STRING=//p' "$build/CMakeCache.txt" 2>/dev/null)
+organization=${organization:-invalid.tavrel}
+window_width=${window%x*}
+window_height=${window#*x}
+# The player's menu bar takes 38 pixels of its window.
+mpv_geometry=${window_width}x$((window_height - 38))
+if [ "${HEIGHT:-1080}" = 720 ]; then
+    clip=$build/bench/decode_720p30_30s.mp4
+    if [ ! -e "$clip" ]; then
+        mkdir -p "$build/bench"
+        echo "generating $clip" >&2
+        ffmpeg -nostdin -y -loglevel error -i "$(bench_clip)" -vf scale=1280:720 -c:v libx264 -preset veryfast \
+            -pix_fmt yuv420p -c:a copy "$clip.tmp.mp4"
+        mv "$clip.tmp.mp4" "$clip"
+    fi
+else
+    clip=$(bench_clip)
+fi
 
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
@@ -35,8 +57,11 @@ inner() {
     export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy TAVREL_UPDATE_BASE_URL=http://127.0.0.1:9
     for round in $(seq "$rounds"); do
         rm -rf "$home/.config" "$home/.local" "$home/.cache"
+        mkdir -p "$home/.config/$organization"
+        printf '[General]\nVideoPlayerKey-window-geometry=@Rect(0 0 %d %d)\n' "$window_width" "$window_height" \
+            >"$home/.config/$organization/videoplayer.conf"
         read -r p_cpu p_kib < <(run_for "$player" "$clip")
-        read -r m_cpu m_kib < <(run_for mpv --no-config --vo=x11 --ao=null --geometry=1000x562+0+0 "$clip")
+        read -r m_cpu m_kib < <(run_for mpv --no-config --vo=x11 --ao=null --geometry="$mpv_geometry+0+0" "$clip")
         printf 'round %d: player cpu %.2f s, %d KiB; mpv cpu %.2f s, %d KiB; cpu ratio %.2f, memory ratio %.2f\n' \
             "$round" "$p_cpu" "$p_kib" "$m_cpu" "$m_kib" "$(ratio "$p_cpu" "$m_cpu")" "$(ratio "$p_kib" "$m_kib")"
     done
@@ -45,5 +70,5 @@ if [ -n "${TAVREL_SCREEN_INNER:-}" ]; then
     inner
     exit 0
 fi
-echo "clip $clip, $seconds s each, $rounds rounds, screen 1280x800"
+echo "clip $clip, $seconds s each, $rounds rounds, screen 1280x800, player window $window, mpv $mpv_geometry"
 TAVREL_SCREEN_INNER=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$build" "$seconds" "$rounds"

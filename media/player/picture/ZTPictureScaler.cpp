@@ -56,7 +56,7 @@ SwsContext *ZTPictureScaler::scalerFor(const Key &key)
     return m_scaler.get();
 }
 
-AVFrame *ZTPictureScaler::scale(const AVFrame *picture, int width, int height, Order order)
+const AVFrame *ZTPictureScaler::scale(const AVFrame *picture, int width, int height, Order order)
 {
     if (width <= 0 || height <= 0 || !handles(picture))
         return nullptr;
@@ -78,15 +78,19 @@ AVFrame *ZTPictureScaler::scale(const AVFrame *picture, int width, int height, O
     if (!scaler)
         return nullptr;
 
-    ZTAVFramePtr scaled(av_frame_alloc());
-    if (!scaled)
+    if (!m_scaled || m_scaled->width != width || m_scaled->height != height || m_scaled->format != key.targetFormat) {
+        ZTAVFramePtr scaled(av_frame_alloc());
+        if (!scaled)
+            return nullptr;
+        scaled->format = key.targetFormat;
+        scaled->width = width;
+        scaled->height = height;
+        if (av_frame_get_buffer(scaled.get(), 0) < 0)
+            return nullptr;
+        m_scaled = std::move(scaled);
+    }
+    if (sws_scale(scaler, picture->data, picture->linesize, 0, picture->height, m_scaled->data, m_scaled->linesize)
+        <= 0)
         return nullptr;
-    scaled->format = key.targetFormat;
-    scaled->width = width;
-    scaled->height = height;
-    if (av_frame_get_buffer(scaled.get(), 0) < 0)
-        return nullptr;
-    if (sws_scale(scaler, picture->data, picture->linesize, 0, picture->height, scaled->data, scaled->linesize) <= 0)
-        return nullptr;
-    return scaled.release();
+    return m_scaled.get();
 }

@@ -20,8 +20,10 @@ public:
     // wide-gamut and HDR pictures, which the shader maps to the display.
     static bool handles(const AVFrame *picture);
     // picture at width x height (in its stored orientation), opaque, or null
-    // when it cannot be scaled. The caller frees the result.
-    AVFrame *scale(const AVFrame *picture, int width, int height, Order order);
+    // when it cannot be scaled. The scaler owns the result and writes the
+    // next picture of the same size over it: a fresh buffer each time would
+    // fault in megabytes of new pages per picture.
+    const AVFrame *scale(const AVFrame *picture, int width, int height, Order order);
 
 private:
     ZTPictureScaler(const ZTPictureScaler &) = delete;
@@ -39,4 +41,5 @@ private:
     // Used on one thread at a time: the owner's (the render thread).
     ZTSwsContextPtr m_scaler;
     Key m_key;
+    ZTAVFramePtr m_scaled;
 };

@@ -389,7 +389,7 @@ bool ZTVideoRender::uploadScaled()
         return false;
     const ZTPictureScaler::Order order =
         QOpenGLContext::currentContext()->isOpenGLES() ? ZTPictureScaler::Order::Rgba : ZTPictureScaler::Order::Bgra;
-    const ZTAVFramePtr scaled(m_scaler.scale(m_scaledFrame->avFrame(), size.width(), size.height(), order));
+    const AVFrame *scaled(m_scaler.scale(m_scaledFrame->avFrame(), size.width(), size.height(), order));
     if (!scaled)
         return false;
     QOpenGLFunctions *gl = m_functions;
