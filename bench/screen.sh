@@ -11,6 +11,8 @@
 #                1000x600, whose picture area is 1000x562), mpv's the same
 #                picture area; WINDOW=1280x800 is the screen's size
 #   HEIGHT=720   a 1280x720 clip instead of the 1920x1080 one
+#   WARM=1       keep the player's caches from an unmeasured first run (by
+#                default every run starts as the very first would)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -55,8 +57,14 @@ run_for() {
 inner() {
     export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache
     export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy TAVREL_UPDATE_BASE_URL=http://127.0.0.1:9
+    if [ -n "${WARM:-}" ]; then
+        # A run first whose caches (compiled QML, the GL driver's shaders)
+        # the measured runs keep: a start as on every day but the first.
+        timeout -s TERM -k 5 8 "$player" "$clip" >/dev/null 2>&1 || true
+    fi
     for round in $(seq "$rounds"); do
-        rm -rf "$home/.config" "$home/.local" "$home/.cache"
+        rm -rf "$home/.config" "$home/.local"
+        [ -n "${WARM:-}" ] || rm -rf "$home/.cache"
         mkdir -p "$home/.config/$organization"
         printf '[General]\nVideoPlayerKey-window-geometry=@Rect(0 0 %d %d)\n' "$window_width" "$window_height" \
             >"$home/.config/$organization/videoplayer.conf"

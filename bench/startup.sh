@@ -6,8 +6,9 @@
 # everything it does before showing a picture.
 #   bench/startup.sh [BUILD_DIR] [ROUNDS]
 # The player gets a fresh home (no stored state, nothing resumed) and the
-# dummy SDL audio driver; mpv gets --ao=null. PLAYER=PATH measures another
-# build of the player.
+# dummy SDL audio driver; mpv gets --ao=null. WARM=1 keeps the player's
+# caches (compiled QML, GL shaders) from an unmeasured first run.
+# PLAYER=PATH measures another build of the player.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -59,8 +60,14 @@ inner() {
     export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache
     export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy TAVREL_UPDATE_BASE_URL=http://127.0.0.1:9
     local players=() mpvs=()
+    if [ -n "${WARM:-}" ]; then
+        # A run first whose caches (compiled QML, the GL driver's shaders)
+        # the measured runs keep: a start as on every day but the first.
+        timeout -s TERM -k 5 8 "$player" "$clip" >/dev/null 2>&1 || true
+    fi
     for round in $(seq "$rounds"); do
-        rm -rf "$home/.config" "$home/.local" "$home/.cache"
+        rm -rf "$home/.config" "$home/.local"
+        [ -n "${WARM:-}" ] || rm -rf "$home/.cache"
         p=$(first_picture "$player" "$clip")
         sleep 1
         m=$(first_picture mpv --no-config --vo=x11 --ao=null --geometry=1000x562+0+0 "$clip")
