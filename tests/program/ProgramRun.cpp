@@ -122,12 +122,18 @@ unsigned ProgramRun::windowId()
 {
     // Looked up on every use: while starting, the program's window can be
     // made again under a new id, and a request to the old one goes nowhere.
+    // "--all": by default xdotool lists the windows that match the process
+    // or the name, and another player's window has the same name.
     const QString pid = QString::number(m_process.processId());
     waitWithEvents([&] {
-        if (m_process.state() == QProcess::NotRunning)
+        // An ended program's window id may already name another client's.
+        if (m_process.state() == QProcess::NotRunning) {
+            m_window = 0;
             return true;
+        }
         const QList<QByteArray> ids =
-            runTool("xdotool", {"search", "--onlyvisible", "--pid", pid, "--name", "Tavrel Video Player$"}).split('\n');
+            runTool("xdotool", {"search", "--all", "--onlyvisible", "--pid", pid, "--name", "Tavrel Video Player$"})
+                .split('\n');
         unsigned found = 0;
         for (const QByteArray &id : ids) {
             const unsigned window = id.trimmed().toUInt();
@@ -269,9 +275,9 @@ QString ProgramRun::windowNamed(const QString &title)
 {
     const QString pid = QString::number(m_process.processId());
     const QList<QByteArray> ids =
-        runTool("xdotool", {"search", "--onlyvisible", "--pid", pid, "--name", "^" + title + "$"}).split('\n');
-    // While a dialog is up the search also lists the main window, whatever
-    // its title: the dialog is another window.
+        runTool("xdotool", {"search", "--all", "--onlyvisible", "--pid", pid, "--name", "^" + title + "$"}).split('\n');
+    // The main window can bear a dialog's title (the program's name alone):
+    // the dialog is another window.
     for (const QByteArray &id : ids) {
         const QString window = QString::fromLatin1(id).trimmed();
         if (!window.isEmpty() && window.toUInt() != m_window)

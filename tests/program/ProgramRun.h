@@ -26,7 +26,8 @@ public:
     void setEnvironment(const QString &name, const QString &value) { m_environment.insert(name, value); }
 
     void start(const QStringList &arguments);
-    // The program's main window, 0 when it never appeared.
+    // The program's main window, 0 when it never appeared or the program
+    // ended.
     unsigned windowId();
     // The main window's title.
     QString windowTitle();
