@@ -36,10 +36,9 @@ build_werror() {
 }
 
 # Only the tests that drive the whole program or the UI documents through
-# the X display get further runs: under Xvfb without a window manager,
-# synthetic input and close requests now and then go unanswered (a close
-# request was seen to reach the window only at the sixth sending, with no
-# modal window up). Every other test must pass the first time.
+# the X display get a second run: under Xvfb without a window manager,
+# synthetic input now and then goes unanswered. Every other test must pass
+# the first time.
 display_labels='^(program|ui)$'
 
 # Tests left out of the sanitizer run only, as ctest options (-E PATTERN);
@@ -55,7 +54,7 @@ for phase in $phases; do
         echo "== regular build and tests"
         build_werror "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
         run_ctest "$root/build" -LE "$display_labels"
-        run_ctest "$root/build" -L "$display_labels" --repeat until-pass:3
+        run_ctest "$root/build" -L "$display_labels" --repeat until-pass:2
         ;;
     asan)
         echo "== sanitizer build and tests"

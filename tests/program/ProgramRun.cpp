@@ -13,7 +13,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <iostream>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -122,12 +121,18 @@ unsigned ProgramRun::windowId()
 {
     // Looked up on every use: while starting, the program's window can be
     // made again under a new id, and a request to the old one goes nowhere.
+    // "--all": by default xdotool lists the windows that match the process
+    // or the name, and another player's window has the same name.
     const QString pid = QString::number(m_process.processId());
     waitWithEvents([&] {
-        if (m_process.state() == QProcess::NotRunning)
+        // An ended program's window id may already name another client's.
+        if (m_process.state() == QProcess::NotRunning) {
+            m_window = 0;
             return true;
+        }
         const QList<QByteArray> ids =
-            runTool("xdotool", {"search", "--onlyvisible", "--pid", pid, "--name", "Tavrel Video Player$"}).split('\n');
+            runTool("xdotool", {"search", "--all", "--onlyvisible", "--pid", pid, "--name", "Tavrel Video Player$"})
+                .split('\n');
         unsigned found = 0;
         for (const QByteArray &id : ids) {
             const unsigned window = id.trimmed().toUInt();
@@ -182,10 +187,6 @@ bool ProgramRun::closeWindow()
     const unsigned window = windowId();
     if (!window)
         return false;
-    // The pointer travels to the close button first, as a person's would;
-    // without that motion the program was seen to leave a close request
-    // unhandled until some other input arrived.
-    runTool("xdotool", {"mousemove", "--window", QString::number(window), "20", "60"});
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
@@ -199,24 +200,24 @@ bool ProgramRun::closeWindow()
     event.type = internAtom(connection, "WM_PROTOCOLS");
     event.data.data32[0] = internAtom(connection, "WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
-    xcb_flush(connection);
+    // Waited for, not only flushed: an X server that finds the connection
+    // already closed when it wakes drops the requests still unread on it,
+    // and a busy server (a video playing) often wakes that late.
+    xcb_generic_error_t *error =
+        xcb_request_check(connection, xcb_send_event_checked(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                                             reinterpret_cast<const char *>(&event)));
+    const bool sent = error == nullptr;
+    free(error);
     xcb_disconnect(connection);
-    return true;
+    return sent;
 }
 
 int ProgramRun::waitForExit()
 {
     const auto ended = [&] { return m_process.state() == QProcess::NotRunning; };
-    // Under Xvfb without a window manager, a close request that reaches the
-    // program soon after its window appeared is now and then not acted on;
-    // a person would simply click the close button again.
-    for (int attempt = 0; attempt < 15 && !waitWithEvents(ended, 2000); ++attempt) {
-        if (!closeWindow())
-            break;
-        std::cerr << "note: the close request went unanswered; sent another\n";
-    }
-    waitWithEvents(ended, 10000);
+    // One close request is enough: a program that leaves it unanswered is at
+    // fault, and the guard is only there to show where it hangs.
+    waitWithEvents(ended);
     m_output += m_process.readAll();
     // A program that will not end is a fault to find: where each of its
     // threads waits goes into the failure's output.
@@ -269,9 +270,9 @@ QString ProgramRun::windowNamed(const QString &title)
 {
     const QString pid = QString::number(m_process.processId());
     const QList<QByteArray> ids =
-        runTool("xdotool", {"search", "--onlyvisible", "--pid", pid, "--name", "^" + title + "$"}).split('\n');
-    // While a dialog is up the search also lists the main window, whatever
-    // its title: the dialog is another window.
+        runTool("xdotool", {"search", "--all", "--onlyvisible", "--pid", pid, "--name", "^" + title + "$"}).split('\n');
+    // The main window can bear a dialog's title (the program's name alone):
+    // the dialog is another window.
     for (const QByteArray &id : ids) {
         const QString window = QString::fromLatin1(id).trimmed();
         if (!window.isEmpty() && window.toUInt() != m_window)

@@ -26,7 +26,8 @@ public:
     void setEnvironment(const QString &name, const QString &value) { m_environment.insert(name, value); }
 
     void start(const QStringList &arguments);
-    // The program's main window, 0 when it never appeared.
+    // The program's main window, 0 when it never appeared or the program
+    // ended.
     unsigned windowId();
     // The main window's title.
     QString windowTitle();
@@ -37,7 +38,8 @@ public:
     // A key from the keyboard through the X server, with the pointer over the
     // window but the window not made active.
     bool typeKey(const QString &key);
-    // Asks the main window to close, as a window manager would.
+    // Asks the main window to close, as a window manager would; false when
+    // the X server refused the request (no such window).
     bool closeWindow();
     // The exit code; -2 when it did not end.
     int waitForExit();
