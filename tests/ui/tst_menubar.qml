@@ -83,8 +83,9 @@ UiTestCase {
         tryVerify(function () { return bar.menuAt(4).visible; }, patience, "Alt+H opens Help");
         keyClick(Qt.Key_Down);
         keyClick(Qt.Key_Return);
+        tryVerify(function () { return window.global.aboutWindow && window.global.aboutWindow.visible; }, patience,
+                  "About was chosen");
         var about = window.global.aboutWindow;
-        tryVerify(function () { return about.visible; }, patience, "About was chosen");
         compare(playController.getVolume(), volume);
         about.close();
         window.requestActivate();
