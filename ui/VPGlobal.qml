@@ -1,5 +1,4 @@
 import QtQuick 2.0
-import QtQuick.Dialogs
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qt.labs.platform 1.0 as Native

@@ -1,7 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material 2.3 as Material
-import Qt.labs.platform 1.1 as Native
 import ZTVideoQuickItem 1.0
 import VPConvertController 1.0
 import VPUpdateChecker 1.0
