@@ -139,7 +139,7 @@ ApplicationWindow {
                 text: qsTr("Edit Metadata")
                 onClicked: {
                     // Filled with the file's tags when this window was.
-                    var metadata = global.convertMediaInfoWindow;
+                    var metadata = global.makeConvertMediaInfoWindow();
                     metadata.show();
                     metadata.raise();
                 }

@@ -1,5 +1,4 @@
 import QtQuick 2.0
-import QtQuick.Dialogs
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qt.labs.platform 1.0 as Native
@@ -10,9 +9,10 @@ import VPModule 1.0
 Item {
     id: global
 
-    property alias aboutWindow: aboutWindow
-    property alias mediaInfoWindow: mediaInfoWindow
-    property alias convertMediaInfoWindow: convertMediaInfoWindow
+    // Made on first use by the make functions below, null until then.
+    property alias aboutWindow: aboutLoader.item
+    property alias mediaInfoWindow: mediaInfoLoader.item
+    property alias convertMediaInfoWindow: convertMediaInfoLoader.item
     property alias fileDialog: fileDialog
     property alias subtitleDialog: subtitleDialog
     property alias subtitleErrorDialog: subtitleErrorDialog
@@ -31,6 +31,18 @@ Item {
             subtitleLoaded();
         else
             subtitleErrorDialog.open();
+    }
+
+    function makeAboutWindow() {
+        return aboutLoader.make();
+    }
+
+    function makeMediaInfoWindow() {
+        return mediaInfoLoader.make();
+    }
+
+    function makeConvertMediaInfoWindow() {
+        return convertMediaInfoLoader.make();
     }
 
     // Remembers the folder of a chosen file for the next dialog.
@@ -100,9 +112,21 @@ Item {
         }
     }
 
-    VPAboutWindow { id: aboutWindow }
-    VPMediaInfoWindow { id: mediaInfoWindow }
-    VPConvertMediaInfoWindow { id: convertMediaInfoWindow }
+    VPWindowLoader {
+        id: aboutLoader
+
+        sourceComponent: VPAboutWindow {}
+    }
+    VPWindowLoader {
+        id: mediaInfoLoader
+
+        sourceComponent: VPMediaInfoWindow {}
+    }
+    VPWindowLoader {
+        id: convertMediaInfoLoader
+
+        sourceComponent: VPConvertMediaInfoWindow {}
+    }
 
     // The desktop's own file dialogs (or Qt's, which take a typed path),
     // starting where the last file came from, showing media files first.

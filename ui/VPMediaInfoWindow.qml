@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // Facts about the loaded file and a details form. The facts are read when
-// a file is loaded (not on every resume, so the details typed stay) and
-// cleared when it is unloaded, whether the window is shown or not.
+// the window is made and when a file is loaded (not on every resume, so the
+// details typed stay), and cleared when it is unloaded, whether the window
+// is shown or not.
 ApplicationWindow {
     id: window
 
@@ -41,6 +42,7 @@ ApplicationWindow {
     Component.onCompleted: {
         x = Screen.width / 2 - width / 2;
         y = Screen.height / 2 - height / 2;
+        fill(playController.playingMediaInfo());
     }
 
     Connections {

@@ -226,7 +226,7 @@ Native.MenuBar {
 
         Command {
             text: qsTr("Show Media Info")
-            onTriggered: menuBar.showWindow(global.mediaInfoWindow)
+            onTriggered: menuBar.showWindow(global.makeMediaInfoWindow())
         }
         Command {
             text: qsTr("Enter Full Screen")
@@ -239,7 +239,7 @@ Native.MenuBar {
 
         Command {
             text: qsTr("About Tavrel Video Player")
-            onTriggered: menuBar.showWindow(global.aboutWindow)
+            onTriggered: menuBar.showWindow(global.makeAboutWindow())
         }
 
         Native.MenuSeparator {}

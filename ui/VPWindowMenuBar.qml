@@ -5,7 +5,10 @@ import QtQuick.Layouts
 // The menu bar drawn inside the main window, for desktops without a global
 // menu. It shows the menus of `source` (the main window's VPMenu) item for
 // item, with their texts, keys and enabled states, and choosing an item
-// runs that menu item.
+// runs that menu item. A submenu gets its items when the menu that holds it
+// first opens (the Convert presets alone are some eighty items, a cost at
+// start), so that they are there as the keys or the pointer reach it;
+// unless one of them has a key, which must work before any menu opened.
 MenuBar {
     id: bar
 
@@ -28,9 +31,14 @@ MenuBar {
 
     // A menu as wide as its widest item.
     component FittingMenu: Menu {
+        id: fittingMenu
+
         property var source
         // Follows the source menu's items (see mirror()).
         property var refresher: null
+        // Whether it holds its items; a submenu's are made when the menu
+        // that holds it first opens.
+        property bool filled: false
 
         title: source.title
         enabled: source.enabled
@@ -44,6 +52,7 @@ MenuBar {
             return widest + leftPadding + rightPadding;
         }
 
+        onAboutToShow: bar.fillSubmenus(fittingMenu)
         onOpened: bar.openMenus += 1
         onClosed: bar.openMenus -= 1
     }
@@ -102,10 +111,22 @@ MenuBar {
         }).join("+");
     }
 
-    function mirror(sourceMenu) {
+    // Whether an item of the menu, or of a menu inside it, has a key.
+    function hasShortcut(sourceMenu) {
+        for (var i = 0; i < sourceMenu.items.length; ++i) {
+            var sourceItem = sourceMenu.items[i];
+            if (sourceItem.subMenu ? hasShortcut(sourceItem.subMenu) : String(sourceItem.shortcut || "").length > 0)
+                return true;
+        }
+        return false;
+    }
+
+    // A menu of the bar has its items at once; a submenu, see above.
+    function mirror(sourceMenu, submenu) {
         // Items and menus belong to the bar (the menu they go into is no item).
         var menu = menuComponent.createObject(bar, { source: sourceMenu });
-        fill(menu, sourceMenu);
+        if (!submenu || hasShortcut(sourceMenu))
+            fill(menu, sourceMenu);
         // The recent files come and go.
         menu.refresher = function () { requestRefill(menu); };
         sourceMenu.itemsChanged.connect(menu.refresher);
@@ -139,9 +160,18 @@ MenuBar {
             if (sourceItem.separator)
                 menu.addItem(separatorComponent.createObject(bar));
             else if (sourceItem.subMenu)
-                menu.addMenu(mirror(sourceItem.subMenu));
+                menu.addMenu(mirror(sourceItem.subMenu, true));
             else
                 menu.addItem(itemComponent.createObject(bar, { source: sourceItem }));
+        }
+        menu.filled = true;
+    }
+
+    function fillSubmenus(menu) {
+        for (var i = 0; i < menu.count; ++i) {
+            var item = menu.itemAt(i);
+            if (item && item.subMenu && !item.subMenu.filled)
+                fill(item.subMenu, item.subMenu.source);
         }
     }
 
@@ -151,6 +181,9 @@ MenuBar {
     }
 
     function refill(menu) {
+        // Unfilled, it reads the items when they are needed.
+        if (!menu.filled)
+            return;
         while (menu.count > 0) {
             var item = menu.takeItem(0);
             if (item.subMenu)

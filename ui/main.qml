@@ -1,7 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material 2.3 as Material
-import Qt.labs.platform 1.1 as Native
 import ZTVideoQuickItem 1.0
 import VPConvertController 1.0
 import VPUpdateChecker 1.0
@@ -43,8 +41,10 @@ ApplicationWindow {
     property alias windowMenuBar: windowMenuBarLoader
     property alias videoQuickItem: videoQuickItem
     property alias dragToPlayImage: dragToPlayImage
-    property alias converttingWindow: converttingWindow
-    property alias optionWindow: optionWindow
+    // Made on first use by makeConverttingWindow() and makeOptionWindow(),
+    // null until then.
+    property alias converttingWindow: converttingLoader.item
+    property alias optionWindow: optionLoader.item
     property alias playBar: playBar
     property alias playListButton: playListButton
     property alias playlistView: playlistView
@@ -53,6 +53,14 @@ ApplicationWindow {
     property alias windowKeys: windowKeys
     property alias idleTimer: idleTimer
     property alias hoverArea: hoverArea
+
+    function makeConverttingWindow() {
+        return converttingLoader.make();
+    }
+
+    function makeOptionWindow() {
+        return optionLoader.make();
+    }
 
     function showPlayControls() {
         playBar.visible = true;
@@ -196,13 +204,14 @@ ApplicationWindow {
         playBar.toolBar.isFullScreen = wasWindowed;
         if (nativeMenuBar)
             mainMenu.window = wasWindowed ? null : mainWindow;
-        if (converttingWindow.isShow) {
-            console.log("convertting window visibility:", converttingWindow.visibility);
-            if (converttingWindow.visibility !== Window.Minimized) {
+        var progress = converttingWindow;
+        if (progress && progress.isShow) {
+            console.log("convertting window visibility:", progress.visibility);
+            if (progress.visibility !== Window.Minimized) {
                 if (wasWindowed)
-                    converttingWindow.hide();
+                    progress.hide();
                 else
-                    converttingWindow.show();
+                    progress.show();
             }
         }
     }
@@ -212,14 +221,35 @@ ApplicationWindow {
             return;
         convertController.setCategoryIndex(categoryIndex);
         convertController.setFormatIndex(formatIndex);
-        optionWindow.saveName = Utility.fileNameWithNoExt(playController.fileName());
-        optionWindow.saveFolder = playController.convertSavePath();
-        optionWindow.resolutions = convertController.resolutions();
+        var options = makeOptionWindow();
+        options.saveName = Utility.fileNameWithNoExt(playController.fileName());
+        options.saveFolder = playController.convertSavePath();
+        options.resolutions = convertController.resolutions();
         shouldConvertMediaIndex = playMediaIndex();
-        global.convertMediaInfoWindow.fill(convertController.sourceTags(shouldConvertMediaIndex), optionWindow.saveName);
-        optionWindow.show();
-        optionWindow.raise();
-        optionWindow.requestActivate();
+        global.makeConvertMediaInfoWindow().fill(convertController.sourceTags(shouldConvertMediaIndex), options.saveName);
+        options.show();
+        options.raise();
+        options.requestActivate();
+    }
+
+    // The option window's Convert: the conversion it shows starts, followed
+    // by the progress window.
+    function startConversion() {
+        optionWindow.close();
+        if (converting)
+            return;
+        var progress = makeConverttingWindow();
+        // Nothing of an earlier conversion shows, even when this one fails
+        // at once.
+        progress.begin(convertController.saveFileName());
+        converting = true;
+        convertController.setOutputTags(global.convertMediaInfoWindow.changedTags());
+        convertController.convertMediaFromPlayList(shouldConvertMediaIndex);
+        converting = convertController.isConvertting();
+        progress.fileName = convertController.outputFileName();
+        progress.isShow = true;
+        progress.show();
+        progress.raise();
     }
 
     // Adds the media files among urls to the playlist and plays the first.
@@ -430,28 +460,17 @@ ApplicationWindow {
         }
     }
 
-    VPConvertingWindow {
-        id: converttingWindow
+    VPWindowLoader {
+        id: converttingLoader
+
+        sourceComponent: VPConvertingWindow {}
     }
 
-    VPConvertOptionWindow {
-        id: optionWindow
+    VPWindowLoader {
+        id: optionLoader
 
-        onStartConvert: {
-            optionWindow.close();
-            if (mainWindow.converting)
-                return;
-            // Nothing of an earlier conversion shows, even when this one
-            // fails at once.
-            converttingWindow.begin(convertController.saveFileName());
-            mainWindow.converting = true;
-            convertController.setOutputTags(global.convertMediaInfoWindow.changedTags());
-            convertController.convertMediaFromPlayList(mainWindow.shouldConvertMediaIndex);
-            mainWindow.converting = convertController.isConvertting();
-            converttingWindow.fileName = convertController.outputFileName();
-            converttingWindow.isShow = true;
-            converttingWindow.show();
-            converttingWindow.raise();
+        sourceComponent: VPConvertOptionWindow {
+            onStartConvert: mainWindow.startConversion()
         }
     }
 

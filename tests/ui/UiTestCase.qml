@@ -9,7 +9,7 @@ TestCase {
     id: testCase
 
     property var window: null
-    readonly property string mainDocument: "qrc:/Tavrel Video Player/main.qml"
+    readonly property string mainDocument: "qrc:/TavrelVideoPlayer/main.qml"
     // Long enough for the slowest build (sanitizers, software OpenGL); a
     // wait only ends this early when something is broken.
     readonly property int patience: 60000

@@ -170,7 +170,7 @@ UiTestCase {
 
     function test_progressText(data) {
         createMainWindow();
-        var progress = window.converttingWindow;
+        var progress = window.makeConverttingWindow();
         convertController.convertStarted();
         convertController.convertProgressChanged(data.value);
         compare(progress.progress.value, data.value);
@@ -187,7 +187,7 @@ UiTestCase {
 
     function test_progressWindowStates(data) {
         createMainWindow();
-        var progress = window.converttingWindow;
+        var progress = window.makeConverttingWindow();
         compare(progress.status, "none");
         verify(!progress.showInFinderButton.visible);
 
@@ -334,7 +334,7 @@ UiTestCase {
 
     function test_fullScreenHidesAndRestoresTheProgressWindow() {
         createMainWindow();
-        var progress = window.converttingWindow;
+        var progress = window.makeConverttingWindow();
         progress.isShow = true;
         progress.show();
         tryVerify(function () { return progress.visible; }, patience);

@@ -13,6 +13,33 @@ UiTestCase {
         verify(!window.dragToPlayImage.visible);
     }
 
+    // The secondary windows are made when first needed, once, and belong to
+    // the main window as before.
+    function test_secondaryWindowsAreMadeOnFirstUse() {
+        createMainWindow();
+        var made = {
+            about: window.global.aboutWindow, mediaInfo: window.global.mediaInfoWindow,
+            convertMediaInfo: window.global.convertMediaInfoWindow, progress: window.converttingWindow,
+            options: window.optionWindow
+        };
+        compare(made, { about: null, mediaInfo: null, convertMediaInfo: null, progress: null, options: null },
+                "none at start");
+
+        chooseMenuItem("&Help", "About Tavrel Video Player");
+        var about = window.global.aboutWindow;
+        verify(about, "made by the command");
+        tryVerify(function () { return about.visible; }, patience);
+        compare(about.transientParent, window);
+        compare(window.global.mediaInfoWindow, null, "only the one asked for");
+        about.close();
+        tryVerify(function () { return !about.visible; }, patience);
+
+        chooseMenuItem("&Help", "About Tavrel Video Player");
+        compare(window.global.aboutWindow, about, "the same window again");
+        tryVerify(function () { return about.visible; }, patience);
+        about.close();
+    }
+
     function test_playlistButtonSlidesThePanelIn() {
         createMainWindow();
         var button = window.playListButton;

@@ -15,8 +15,8 @@ UiTestCase {
 
     function test_mediaInfoBeforePlaybackIsEmpty() {
         createMainWindow();
-        var info = window.global.mediaInfoWindow;
         chooseMenuItem("&Window", "Show Media Info");
+        var info = window.global.mediaInfoWindow;
         tryVerify(function () { return info.visible; }, patience);
         compare(texts(info), { fileName: "", location: "", duration: "", resolution: "", fps: "", dataRate: "",
                                dataSize: "", format: "" });
@@ -26,7 +26,9 @@ UiTestCase {
 
     function test_mediaInfoFollowsThePlayingFile() {
         createMainWindow();
-        var info = window.global.mediaInfoWindow;
+        // Made before playback and never shown, it follows all the same.
+        var info = window.global.makeMediaInfoWindow();
+        verify(!info.visible);
         var url = uiTest.copyFixture("ui_clip_2s.mp4", "clip.mp4");
         window.playMediaWithURL(url);
         started.wait(patience);
@@ -68,12 +70,16 @@ UiTestCase {
 
     function test_longLocationIsElidedInTheMiddle() {
         createMainWindow();
-        var info = window.global.mediaInfoWindow;
         var longName = "a-very-long-file-name-that-does-not-fit-into-the-media-information-window-at-all.mp4";
         window.playMediaWithURL(uiTest.copyFixture("ui_clip_2s.mp4", longName));
         started.wait(patience);
+        // First made now, while the file plays: it shows that file.
         chooseMenuItem("&Window", "Show Media Info");
+        var info = window.global.mediaInfoWindow;
         tryVerify(function () { return info.visible; }, patience);
+        compare(info.values.fileName.text, longName);
+        compare(info.values.duration.text, "00:00:02");
+        compare(info.details.firstText, longName);
         var location = info.values.location;
         verify(location.truncated, "elided");
         compare(location.lineCount, 1);
@@ -83,8 +89,8 @@ UiTestCase {
 
     function test_aboutShowsTheVersion() {
         createMainWindow();
-        var about = window.global.aboutWindow;
         chooseMenuItem("&Help", "About Tavrel Video Player");
+        var about = window.global.aboutWindow;
         tryVerify(function () { return about.visible; }, patience);
         compare(about.versionText.text, "Version " + Define.version());
         compare(Define.version(), "2.0.1");

@@ -83,8 +83,9 @@ UiTestCase {
         tryVerify(function () { return bar.menuAt(4).visible; }, patience, "Alt+H opens Help");
         keyClick(Qt.Key_Down);
         keyClick(Qt.Key_Return);
+        tryVerify(function () { return window.global.aboutWindow && window.global.aboutWindow.visible; }, patience,
+                  "About was chosen");
         var about = window.global.aboutWindow;
-        tryVerify(function () { return about.visible; }, patience, "About was chosen");
         compare(playController.getVolume(), volume);
         about.close();
         window.requestActivate();
@@ -98,4 +99,33 @@ UiTestCase {
         compare(window.visibility, Window.FullScreen, "Enter Full Screen was chosen");
         window.fullScreenSlot();
     }
+
+    // A submenu that gets its items as it opens is walked by the keys as
+    // any other: Right opens it on its first item.
+    function test_submenusOpenFromTheKeyboard() {
+        createMainWindow();
+        if (window.nativeMenuBar)
+            skip("the desktop's menu bar takes the keys");
+        playFile("ui_clip_2s.mp4");
+        playController.pause();
+        window.requestActivate();
+        tryVerify(function () { return window.active; }, patience);
+        var bar = window.windowMenuBar.item;
+        selected.target = window.mainMenu.formatMenu;
+        selected.clear();
+        keyClick(Qt.Key_C, Qt.AltModifier);
+        tryVerify(function () { return bar.menuAt(1).visible; }, patience, "Alt+C opens Convert");
+        keyClick(Qt.Key_Down);
+        keyClick(Qt.Key_Right);
+        var general = bar.menuAt(1).itemAt(0).subMenu;
+        tryVerify(function () { return general.visible; }, patience, "Right opens General");
+        compare(general.count, 9);
+        keyClick(Qt.Key_Down);
+        keyClick(Qt.Key_Return);
+        tryCompare(selected, "count", 1, patience);
+        compare([selected.signalArguments[0][0], selected.signalArguments[0][1]], [0, 1], "MP4-HEVC was chosen");
+        window.optionWindow.close();
+    }
+
+    SignalSpy { id: selected; signalName: "selectFormat" }
 }

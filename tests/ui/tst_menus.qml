@@ -46,6 +46,17 @@ UiTestCase {
         fail("no menu " + title + " in the window");
     }
 
+    // Opens and closes an in-window menu, as a look into it does: the
+    // submenus in it get their items as it opens.
+    function openWindowMenu(title) {
+        var menu = windowMenu(title);
+        menu.open();
+        tryVerify(function () { return menu.opened; }, patience);
+        menu.close();
+        tryVerify(function () { return !menu.visible; }, patience);
+        return menu;
+    }
+
     function windowItem(menu, text) {
         for (var i = 0; i < menu.count; ++i) {
             var item = menu.itemAt(i);
@@ -133,7 +144,11 @@ UiTestCase {
                 list.push(menu.itemAt(i));
             return list;
         };
-        compare(choosePresets(windowMenu("&Convert"), windowSubmenus, windowItems, trigger), expectedPresets());
+        var convertMenu = windowMenu("&Convert");
+        compare(windowSubmenus(convertMenu).map(function (menu) { return menu.count; }), [0, 0, 0, 0, 0, 0],
+                "no presets until the Convert menu opens");
+        openWindowMenu("&Convert");
+        compare(choosePresets(convertMenu, windowSubmenus, windowItems, trigger), expectedPresets());
     }
 
     function test_choosingAPresetOpensTheOptionWindow_data() {
@@ -232,7 +247,7 @@ UiTestCase {
         if (window.nativeMenuBar)
             return;
         // The in-window menu shows the same title and sets the same mode.
-        var windowEntry = windowItem(windowMenu("&Playback"), data.title);
+        var windowEntry = windowItem(openWindowMenu("&Playback"), data.title);
         playController.deinterlaceMode = (data.mode + 1) % 3;
         verify(windowEntry.subMenu.title !== data.title);
         // The command runs once the menus have closed.
@@ -271,7 +286,7 @@ UiTestCase {
     function test_recentFiles() {
         createMainWindow();
         var recent = nativeItem(nativeMenu("&File"), "Recent Files");
-        var windowRecent = window.nativeMenuBar ? null : windowItem(windowMenu("&File"), "Recent Files");
+        var windowRecent = window.nativeMenuBar ? null : windowItem(openWindowMenu("&File"), "Recent Files");
         compare(recentEntries(recent.subMenu), ["-", "Clear Recent Files"]);
         verify(!recent.subMenu.enabled, "disabled while empty");
         if (windowRecent) {

@@ -44,7 +44,7 @@ void registerSingleton(const char *name)
 
 QUrl VPApplicationWiring::mainDocument()
 {
-    return QUrl(QStringLiteral("qrc:/Tavrel Video Player/main.qml"));
+    return QUrl(QStringLiteral("qrc:/TavrelVideoPlayer/main.qml"));
 }
 
 void VPApplicationWiring::registerTypes()

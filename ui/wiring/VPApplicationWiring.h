@@ -23,7 +23,7 @@ class VPUpdateChecker;
 // volume as it goes, is gone before any object it stores.
 class VPApplicationWiring {
 public:
-    // "qrc:/Tavrel Video Player/main.qml".
+    // "qrc:/TavrelVideoPlayer/main.qml", compiled at build time.
     static QUrl mainDocument();
     // Makes the application classes known to the UI engine; once per process.
     static void registerTypes();

@@ -1,0 +1,13 @@
+import QtQuick
+
+// A secondary window made the first time it is needed: every window costs
+// start-up time, and most runs open few of them. Until then item is null.
+Loader {
+    // The window, made now when it was not yet.
+    function make() {
+        active = true;
+        return item;
+    }
+
+    active: false
+}
