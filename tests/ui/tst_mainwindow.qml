@@ -142,7 +142,17 @@ UiTestCase {
         keyClick(Qt.Key_Period);
         compare(window.playBar.playbackBar.status, "Pause");
         tryVerify(function () { return !playController.isPlaying(); }, patience);
-        var paused = playController.asPlayerProgress();
+        // The key pauses at once and queues its step: the place to step back
+        // from is where the picture rests once that step has landed, which
+        // shows as ten polls (half a second) without a change.
+        var paused = -1;
+        var still = 0;
+        tryVerify(function () {
+            var now = playController.asPlayerProgress();
+            still = now === paused ? still + 1 : 0;
+            paused = now;
+            return still >= 10;
+        }, patience, "the paused picture settles");
         keyClick(Qt.Key_Comma);
         tryVerify(function () { return playController.asPlayerProgress() < paused; }, patience,
                   "back one picture");
