@@ -3,7 +3,8 @@
 # shows the same 1080p30 clip for SECONDS on one Xvfb screen (1280x800,
 # Mesa's software OpenGL), the player in its own window, mpv with --vo=x11
 # at the player's window size. Reports CPU time (user + system, start-up
-# included) and peak memory of each, and their ratios (player / mpv).
+# included), peak memory and the CPU while playing (from 4 s on) of each,
+# and their ratios (player / mpv).
 #   bench/screen.sh [BUILD_DIR] [SECONDS] [ROUNDS]
 # The player gets a fresh home (nothing resumed) and the dummy SDL audio
 # driver; mpv gets --ao=null.
@@ -47,10 +48,22 @@ home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 
 # CPU seconds and peak KiB of a command that runs for SECONDS and is then
-# asked to quit (SIGTERM): "CPU KIB".
+# asked to quit (SIGTERM), and its CPU seconds per second from 4 s on, when
+# start-up is over: "CPU KIB STEADY". A faster start leaves more of the
+# SECONDS to playing, so the total alone does not compare starts.
 run_for() {
-    /usr/bin/time -f '%U %S %M' -o "$home/time" timeout -s TERM -k 5 "$seconds" "$@" >/dev/null 2>&1 || true
-    tail -n 1 "$home/time" | awk '{ printf "%.3f %d\n", $1 + $2, $3 }'
+    local pid ticks start_ticks hz=$(getconf CLK_TCK)
+    "$@" >/dev/null 2>&1 &
+    pid=$!
+    sleep 4
+    start_ticks=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || echo 0)
+    sleep "$((seconds - 4))"
+    ticks=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || echo 0)
+    peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0)
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    echo "$ticks $start_ticks $peak" | awk -v hz="$hz" -v s="$seconds" \
+        '{ printf "%.3f %d %.3f\n", $1 / hz, $3, ($1 - $2) / hz / (s - 4) }'
 }
 
 # Both players inside one X server, one after the other.
@@ -68,10 +81,12 @@ inner() {
         mkdir -p "$home/.config/$organization"
         printf '[General]\nVideoPlayerKey-window-geometry=@Rect(0 0 %d %d)\n' "$window_width" "$window_height" \
             >"$home/.config/$organization/videoplayer.conf"
-        read -r p_cpu p_kib < <(run_for "$player" "$clip")
-        read -r m_cpu m_kib < <(run_for mpv --no-config --vo=x11 --ao=null --geometry="$mpv_geometry+0+0" "$clip")
+        read -r p_cpu p_kib p_steady < <(run_for "$player" "$clip")
+        read -r m_cpu m_kib m_steady < <(run_for mpv --no-config --vo=x11 --ao=null --geometry="$mpv_geometry+0+0" "$clip")
         printf 'round %d: player cpu %.2f s, %d KiB; mpv cpu %.2f s, %d KiB; cpu ratio %.2f, memory ratio %.2f\n' \
             "$round" "$p_cpu" "$p_kib" "$m_cpu" "$m_kib" "$(ratio "$p_cpu" "$m_cpu")" "$(ratio "$p_kib" "$m_kib")"
+        printf '         playing (4 s on): player %.2f, mpv %.2f cores; ratio %.2f\n' \
+            "$p_steady" "$m_steady" "$(ratio "$p_steady" "$m_steady")"
     done
 }
 if [ -n "${TAVREL_SCREEN_INNER:-}" ]; then
