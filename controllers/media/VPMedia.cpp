@@ -160,14 +160,17 @@ void VPMedia::fillDisplayTexts()
             std::swap(texts.width, texts.height);
         texts.bitRateSum += video->bitRate();
         texts.videoCodec = m_demuxer->videoCodec();
+        texts.videoCodecName = QString::fromUtf8(m_demuxer->uncataloguedCodecName(ZTMediaKind::Video));
     }
     if (audio) {
         texts.bitRateSum += audio->bitRate();
         texts.audioCodec = m_demuxer->audioCodec();
+        texts.audioCodecName = QString::fromUtf8(m_demuxer->uncataloguedCodecName(ZTMediaKind::Audio));
         texts.sampleRate = audio->sampleRate();
         texts.layoutName = QString::fromUtf8(audio->layoutName());
     }
-    texts.frameRate = m_demuxer->frameRate();
+    // A cover is a single picture: the rate its container makes up is none.
+    texts.frameRate = m_demuxer->videoIsStillCover() ? 0.0f : m_demuxer->frameRate();
     texts.fileBytes = QFileInfo(m_mediaInfo->path()).size();
     texts.durationUs = m_demuxer->duration();
     m_mediaInfo->setDisplayTexts(texts.resolution(), texts.fps(), texts.dataRate(), texts.dataSize(), texts.format());

@@ -52,12 +52,15 @@ QString VPMediaTexts::dataSize() const
 
 QString VPMediaTexts::format() const
 {
+    const auto nameOf = [](int codec, const QString &uncatalogued) {
+        return uncatalogued.isEmpty() ? QString::fromUtf8(codecName(codec)) : uncatalogued;
+    };
     QString text;
     if (hasVideo)
-        text += QString::fromUtf8(codecName(videoCodec)) + QLatin1Char('\n');
+        text += nameOf(videoCodec, videoCodecName) + QLatin1Char('\n');
     if (hasAudio)
         text += QStringLiteral("%1 %2kHz %3")
-                    .arg(QString::fromUtf8(codecName(audioCodec)))
+                    .arg(nameOf(audioCodec, audioCodecName))
                     .arg(QString::number(sampleRate / 1000.0, 'f', 1))
                     .arg(layoutName);
     return text;

@@ -22,6 +22,10 @@ struct VPMediaTexts {
     int64_t durationUs = 0;
     int videoCodec = 0;
     int audioCodec = 0;
+    // FFmpeg's names of codecs the catalog has no number for ("png"), shown
+    // instead of the stand-in number's name; empty for catalogued codecs.
+    QString videoCodecName;
+    QString audioCodecName;
     int sampleRate = 0;
     // FFmpeg's name of the audio channel layout ("stereo").
     QString layoutName;

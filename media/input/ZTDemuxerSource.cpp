@@ -321,7 +321,12 @@ ZTVideoFrame *ZTDemuxerSource::decodeStampedPicture()
     const int stream = m_fileSource->videoStream();
     const AVRational *timeBase = m_fileSource->streamTimeBase(stream);
     int64_t time = 0;
-    if (picture->pts != AV_NOPTS_VALUE) {
+    if (m_fileSource->isStillCover(stream)) {
+        // The container stamps a cover with whatever its clock read when the
+        // picture was queued again (before the file's start after a rewind):
+        // it is on show from where decoding starts.
+        time = timeBase ? ZTTime::toTicks(m_seekTarget.load(), timeBase->num, timeBase->den) : 0;
+    } else if (picture->pts != AV_NOPTS_VALUE) {
         time = picture->pts - m_fileSource->originTicks(stream);
         m_videoTimesValid = true;
     } else if (picture->pkt_dts != AV_NOPTS_VALUE) {
@@ -576,6 +581,22 @@ int ZTDemuxerSource::videoCodec()
 {
     AVCodecContext *video = context(ZTMediaKind::Video);
     return video ? codecForAVCodecId(video->codec_id) : NoVideoCodec;
+}
+
+bool ZTDemuxerSource::videoIsStillCover()
+{
+    return m_fileSource->isStillCover(m_fileSource->videoStream());
+}
+
+const char *ZTDemuxerSource::uncataloguedCodecName(int kind)
+{
+    if (kind != ZTMediaKind::Video && kind != ZTMediaKind::Audio)
+        return nullptr;
+    const AVCodecContext *decoder = context(kind);
+    if (!decoder)
+        return nullptr;
+    const int number = codecForAVCodecId(decoder->codec_id);
+    return avCodecIdForCodec(number) == decoder->codec_id ? nullptr : avcodec_get_name(decoder->codec_id);
 }
 
 bool ZTDemuxerSource::hasSubtitleStream()

@@ -82,6 +82,14 @@ public:
     virtual int audioStreamIndex();
     virtual int subtitleStreamIndex();
 
+    // Whether the selected video stream is a cover image: one picture,
+    // stamped with the place decoding starts from, and no frame rate.
+    bool videoIsStillCover();
+    // FFmpeg's name of the video or audio decoder's codec ("png") when the
+    // codec catalog has no number of its own for it, so that videoCodec() or
+    // audioCodec() answers a stand-in; null otherwise.
+    const char *uncataloguedCodecName(int kind);
+
     // The video path without the cache; the decoder cache's thread runs it.
     ZTVideoFrame *decodeVideoFrame();
     // Borrowed; null unless cache mode is on.

@@ -158,6 +158,9 @@ void ZTVideoPlayerControl::setDataSource(ZTVideoPlayerDataSource *source)
             auto *output = new ZTAudioPlayerQT(&ZTVideoPlayerControl::audioFrameCallback, this);
             output->setVolume(m_volume.load());
             ZTAutoLock lock(m_audioLock.get());
+            // Pulled blocks carry the count of placings, which earlier media's
+            // seeks advanced: an output counting from 0 would drop them all.
+            output->flush(m_audioGeneration);
             m_audioOutput.store(output);
         } else {
             m_audioEnded.store(true);

@@ -64,6 +64,12 @@ TEST(VPMedia, OpeningFillsTheDisplayTexts)
         // Stored 160x90 and shown turned a quarter: the size it is shown at.
         {"rotate_grid_90.mp4", "90 x 160", "25.00", rateText(probedBitRateSum(fixturePath("rotate_grid_90.mp4"))),
          "h264\n"},
+        // A cover is named by its own codec, which has no number in the
+        // catalog, and has no frame rate.
+        {"media_cover_png.mp3", "160 x 120", "0.00", "", "png\nmp3 44.1kHz mono"},
+        {"media_cover_jpeg.m4a", "160 x 120", "0.00", "", "mjpeg\naac 44.1kHz mono"},
+        // Neither has sound in a codec without a number.
+        {"media_u8_1s.wav", "0 x 0", "0.00", "", "pcm_u8 44.1kHz mono"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fixture);

@@ -57,6 +57,24 @@ TEST_F(PlayControllerTest, PlayAfterTheEndStartsAgainFromTheBeginning)
     EXPECT_GT(m_screen->presentations().size() - before, 5u);
 }
 
+// Sound blocks carry the engine's count of placings, which a seek in an
+// earlier file advanced: the next file's sound must not be taken for an old
+// place's and dropped. Without pictures, only heard sound moves the position.
+TEST_F(PlayControllerTest, AFileLoadedAfterSeekingInAnotherIsHeard)
+{
+    ZTVideoPlayerControl *player = m_controller->asPlayer();
+    auto first = recordOf(clip("audio_only_3s.m4a", "first.m4a"));
+    ASSERT_TRUE(m_controller->loadMedia(first.get()));
+    m_controller->setProgress(0.5);
+    ASSERT_TRUE(waitWithEvents([&] { return player->position() >= 1000000; })) << "the seek landed";
+
+    auto second = recordOf(clip("audio_only_3s.m4a", "second.m4a"));
+    ASSERT_TRUE(m_controller->loadMedia(second.get()));
+    EXPECT_EQ(player->position(), 0);
+    m_controller->play();
+    EXPECT_TRUE(waitWithEvents([&] { return player->position() >= 500000; }));
+}
+
 TEST_F(PlayControllerTest, SeeksStayWithinTheMedia)
 {
     auto record = recordOf(clip("wiring_2s.mp4", "clip.mp4"));

@@ -132,6 +132,38 @@ TEST(DemuxerSource, DecodesAgainAfterSeekingBackFromTheEnd)
     EXPECT_EQ(tail.front(), onShow) << "the picture on show at 3 s";
 }
 
+// A cover picture belongs to no moment of the file: it comes once from
+// wherever decoding starts, stamped with that place, and is ffmpeg's picture.
+// (The container stamps it with its clock after a rewind, which put it before
+// the file's start.)
+TEST(DemuxerSource, ACoverComesOnceFromWhereDecodingStarts)
+{
+    for (const char *fixture : {"media_cover_png.mp3", "media_cover_jpeg.m4a", "media_cover_png.flac"}) {
+        const std::vector<std::string> cover = referenceMd5s(fixturePath(fixture));
+        ASSERT_EQ(cover.size(), 1u) << fixture;
+        for (bool cache : {false, true}) {
+            SCOPED_TRACE(testing::Message() << fixture << (cache ? " cached" : " direct"));
+            ZTRef<ZTDemuxerSource> source = openDemuxer(fixture);
+            source->setUseDecoderCache(cache);
+            EXPECT_TRUE(source->videoIsStillCover());
+            const int64_t unsought = -1;
+            for (int64_t target : {unsought, int64_t{1500000}, int64_t{0}, int64_t{2900000}}) {
+                SCOPED_TRACE(target);
+                if (target != unsought) {
+                    ASSERT_TRUE(source->seekTo(target));
+                }
+                auto picture = ZTRef<ZTVideoFrame>::adopt(source->nextVideoFrame());
+                ASSERT_TRUE(picture);
+                EXPECT_EQ(picture->presentationTime(), std::max<int64_t>(target, 0));
+                EXPECT_EQ(pictureMd5(picture->avFrame()), cover.front());
+                EXPECT_EQ(source->nextVideoFrame(), nullptr);
+                EXPECT_TRUE(source->isEndOfStream(ZTMediaKind::Video));
+            }
+        }
+    }
+    EXPECT_FALSE(openDemuxer("av_5s.mp4")->videoIsStillCover());
+}
+
 TEST(DemuxerSource, EstimatesTimeStampsTheStreamDoesNotCarry)
 {
     struct VideoCase {

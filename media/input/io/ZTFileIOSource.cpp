@@ -442,14 +442,17 @@ ZTMetadata *ZTFileIOSource::metadata()
 
 // ---- reading and seeking --------------------------------------------------
 
+bool ZTFileIOSource::isStillCover(int streamIndex) const
+{
+    return isAttachedPicture(streamIndex)
+           && !(m_formatContext->streams[streamIndex]->disposition & AV_DISPOSITION_TIMED_THUMBNAILS);
+}
+
 bool ZTFileIOSource::videoHasNoMorePackets(int streamIndex) const
 {
-    if (streamIndex != selectedStream(ZTMediaKind::Video) || !isAttachedPicture(streamIndex))
+    if (streamIndex != selectedStream(ZTMediaKind::Video) || !isStillCover(streamIndex))
         return false;
-    const AVStream *stream = m_formatContext->streams[streamIndex];
-    if (stream->disposition & AV_DISPOSITION_TIMED_THUMBNAILS)
-        return false;
-    return m_coverDelivered || stream->attached_pic.size <= 0;
+    return m_coverDelivered || m_formatContext->streams[streamIndex]->attached_pic.size <= 0;
 }
 
 void ZTFileIOSource::noteRead(const AVPacket *packet)

@@ -69,6 +69,9 @@ public:
     bool hasSubtitlePalette() override;
     const uint32_t *subtitlePalette() override;
     virtual void setAllowHardware(bool allow);
+    // A cover image: one picture that belongs to no moment of the file (a
+    // stream of timed thumbnails is not one).
+    bool isStillCover(int streamIndex) const;
 
     // Fixes the time origin: the earliest known start of the selected video
     // (a cover image aside) and audio streams, or of the container when
