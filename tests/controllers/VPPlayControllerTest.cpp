@@ -4,6 +4,8 @@
 #include "VPTransformChain.h"
 #include "ZTFilterGraph.h"
 
+#include <cstdio>
+
 using playtest::recordOf;
 
 using playtest::fakeClock;
@@ -185,6 +187,11 @@ TEST_F(PlayControllerTest, ProgressSignalsAreSpacedHalfASecondApart)
 TEST_F(PlayControllerTest, CommandsWithoutMediaDoNothing)
 {
     const QStringList snapshotsBefore = QDir(VPSettings::snapshotPath()).entryList(QDir::Files);
+    // The player's worker announces itself when it starts, on its own
+    // thread: a reset waits for the worker, so its words are out before the
+    // capture starts.
+    m_controller->asPlayer()->setDataSource(nullptr);
+    fflush(stdout);
     testing::internal::CaptureStdout();
     m_controller->play();
     m_controller->setProgress(0.5);

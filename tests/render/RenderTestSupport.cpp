@@ -94,6 +94,21 @@ QPoint pointIn(const QRectF &picture, double fx, double fy)
                   static_cast<int>(picture.y() + fy * picture.height()));
 }
 
+int differingPixels(const QImage &shown, const QImage &expected, const QRect &area, QString *first)
+{
+    int differing = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!coloursNear(shown.pixel(x, y), expected.pixel(x, y), OracleTolerance) && differing++ == 0)
+                *first = QStringLiteral("at %1,%2: %3 expected %4")
+                             .arg(x)
+                             .arg(y)
+                             .arg(colourText(shown.pixel(x, y)), colourText(expected.pixel(x, y)));
+        }
+    }
+    return differing;
+}
+
 ZTVideoFrame *makePlanarFrame(int width, int height, const std::function<int(int, int)> &luma,
                               const std::function<Yuv(int, int)> &chroma, int64_t timeUs, int sarNum, int sarDen)
 {

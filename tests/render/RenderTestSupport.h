@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 #include <QQuickView>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 
@@ -32,6 +33,9 @@ ZTVideoFrame *firstPicture(const QString &clip);
 QRectF expectedPictureRect(QSize item, int displayWidth, int height);
 // A point of the picture at fractions of its size.
 QPoint pointIn(const QRectF &picture, double fx, double fy);
+// How many pixels of area differ between shown and expected by more than
+// OracleTolerance; *first describes the first of them.
+int differingPixels(const QImage &shown, const QImage &expected, const QRect &area, QString *first);
 
 // Frames made in memory count themselves, so a test sees each one go.
 extern std::atomic<int> liveRenderFrames;

@@ -89,18 +89,8 @@ TEST(ZTVideoQuickItemScaling, ScaledPicturesMatchFfmpegPixelForPixel)
     scene.item()->drawFrame(frame, scene.item()->outputIndex());
     const QImage image = scene.grab();
     ASSERT_TRUE(scene.item()->showsScaledPicture());
-    int differing = 0;
     QString first;
-    for (int y = 0; y < itemSize.height(); ++y) {
-        for (int x = 0; x < itemSize.width(); ++x) {
-            if (!coloursNear(image.pixel(x, y), expected.pixel(x, y), OracleTolerance) && differing++ == 0)
-                first = QStringLiteral("at %1,%2: %3 expected %4")
-                            .arg(x)
-                            .arg(y)
-                            .arg(colourText(image.pixel(x, y)), colourText(expected.pixel(x, y)));
-        }
-    }
-    EXPECT_EQ(differing, 0) << first.toStdString();
+    EXPECT_EQ(differingPixels(image, expected, QRect(QPoint(0, 0), itemSize), &first), 0) << first.toStdString();
     // The renderer lets the picture go when it draws the cleared item.
     scene.item()->drawFrame(nullptr, scene.item()->outputIndex());
     scene.grab();

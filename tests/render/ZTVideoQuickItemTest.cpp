@@ -155,18 +155,9 @@ TEST(ZTVideoQuickItem, MagnifiedPicturesAreScaledBilinearly)
     const QImage image = scene.grab();
     // The outer half sample is left out: there ffmpeg mirrors the edge and
     // OpenGL repeats it.
-    int differing = 0;
     QString first;
-    for (int y = scale / 2; y < itemSize.height() - scale / 2; ++y) {
-        for (int x = scale / 2; x < itemSize.width() - scale / 2; ++x) {
-            if (!coloursNear(image.pixel(x, y), expected.pixel(x, y), OracleTolerance) && differing++ == 0)
-                first = QStringLiteral("at %1,%2: %3 expected %4")
-                            .arg(x)
-                            .arg(y)
-                            .arg(colourText(image.pixel(x, y)), colourText(expected.pixel(x, y)));
-        }
-    }
-    EXPECT_EQ(differing, 0) << first.toStdString();
+    const QRect inner(scale / 2, scale / 2, itemSize.width() - scale, itemSize.height() - scale);
+    EXPECT_EQ(differingPixels(image, expected, inner, &first), 0) << first.toStdString();
     scene.item()->drawFrame(nullptr, scene.item()->outputIndex());
     EXPECT_EQ(liveRenderFrames.load(), 0);
 }
