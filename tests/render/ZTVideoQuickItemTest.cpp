@@ -527,8 +527,8 @@ TEST(ZTVideoQuickItem, APictureAloneInAWindowFillsItAfterResizes)
     QQuickWindow window;
     window.setColor(QColor(Backdrop));
     window.resize(100, 100);
-    auto *item = new ZTVideoQuickItem;
-    item->setParentItem(window.contentItem());
+    // The content item owns it and ends it with the window.
+    auto *item = new ZTVideoQuickItem(window.contentItem());
     QRgb colour = 0;
     ZTVideoFrame *frame = flatPicture(&colour);
     item->drawFrame(frame, item->outputIndex());

@@ -129,47 +129,56 @@ ZTPictureColour ZTPictureColour::of(const AVFrame *picture, const ZTPictureLayou
         colour.m_offset[r] = static_cast<float>(offset);
     }
 
-    switch (picture->color_trc) {
-    case AVCOL_TRC_SMPTE2084:
-        colour.m_transfer = Transfer::Pq;
-        break;
-    case AVCOL_TRC_ARIB_STD_B67:
-        colour.m_transfer = Transfer::Hlg;
-        break;
-    default:
-        colour.m_transfer = picture->color_primaries == AVCOL_PRI_BT2020 ? Transfer::Bt2020 : Transfer::Standard;
-        break;
-    }
+    colour.m_transfer = transferOf(picture);
     if (colour.m_transfer == Transfer::Pq || colour.m_transfer == Transfer::Hlg)
         colour.m_peakNits = peakOf(picture);
+    chromaSitingOf(picture, layout.chromaShiftX(), layout.chromaShiftY(), &colour.m_chromaOffsetX,
+                   &colour.m_chromaOffsetY);
+    return colour;
+}
 
-    // Chroma siting. Unspecified is what MPEG-2, H.264 and HEVC default to
-    // (left), except for JPEG-style pictures, whose chroma is centred.
+ZTPictureColour::Transfer ZTPictureColour::transferOf(const AVFrame *picture)
+{
+    switch (picture->color_trc) {
+    case AVCOL_TRC_SMPTE2084:
+        return Transfer::Pq;
+    case AVCOL_TRC_ARIB_STD_B67:
+        return Transfer::Hlg;
+    default:
+        return picture->color_primaries == AVCOL_PRI_BT2020 ? Transfer::Bt2020 : Transfer::Standard;
+    }
+}
+
+void ZTPictureColour::chromaSitingOf(const AVFrame *picture, int shiftX, int shiftY, float *offsetX, float *offsetY)
+{
+    // Unspecified is what MPEG-2, H.264 and HEVC default to (left), except
+    // for JPEG-style pictures, whose chroma is centred.
     int siting = picture->chroma_location;
     if (siting == AVCHROMA_LOC_UNSPECIFIED)
         siting = isJpegFormat(picture->format) ? AVCHROMA_LOC_CENTER : AVCHROMA_LOC_LEFT;
-    const float spanX = static_cast<float>((1 << layout.chromaShiftX()) - 1);
-    const float spanY = static_cast<float>((1 << layout.chromaShiftY()) - 1);
+    const float spanX = static_cast<float>((1 << shiftX) - 1);
+    const float spanY = static_cast<float>((1 << shiftY) - 1);
+    *offsetX = 0.0f;
+    *offsetY = 0.0f;
     switch (siting) {
     case AVCHROMA_LOC_CENTER:
-        colour.m_chromaOffsetX = spanX / 2.0f;
-        colour.m_chromaOffsetY = spanY / 2.0f;
+        *offsetX = spanX / 2.0f;
+        *offsetY = spanY / 2.0f;
         break;
     case AVCHROMA_LOC_TOPLEFT:
         break;
     case AVCHROMA_LOC_TOP:
-        colour.m_chromaOffsetX = spanX / 2.0f;
+        *offsetX = spanX / 2.0f;
         break;
     case AVCHROMA_LOC_BOTTOMLEFT:
-        colour.m_chromaOffsetY = spanY;
+        *offsetY = spanY;
         break;
     case AVCHROMA_LOC_BOTTOM:
-        colour.m_chromaOffsetX = spanX / 2.0f;
-        colour.m_chromaOffsetY = spanY;
+        *offsetX = spanX / 2.0f;
+        *offsetY = spanY;
         break;
     default: // left
-        colour.m_chromaOffsetY = spanY / 2.0f;
+        *offsetY = spanY / 2.0f;
         break;
     }
-    return colour;
 }

@@ -23,6 +23,11 @@ public:
     static int effectiveMatrix(const AVFrame *picture);
     // Full range: tagged so, or a JPEG-style (yuvj) format.
     static bool isFullRange(const AVFrame *picture);
+    // The transfer a picture's tags call for; needs no layout.
+    static Transfer transferOf(const AVFrame *picture);
+    // Where the first chroma sample of a picture subsampled by 2^shiftX
+    // across and 2^shiftY down lies (see chromaOffsetX), from its tags.
+    static void chromaSitingOf(const AVFrame *picture, int shiftX, int shiftY, float *offsetX, float *offsetY);
 
     static ZTPictureColour of(const AVFrame *picture, const ZTPictureLayout &layout);
 

@@ -1,7 +1,6 @@
 #include "ZTPictureScaler.h"
 
 #include "ZTPictureColour.h"
-#include "ZTPictureLayout.h"
 
 #include <cmath>
 
@@ -24,8 +23,7 @@ bool ZTPictureScaler::handles(const AVFrame *picture)
         return false;
     if (picture->hw_frames_ctx)
         return false;
-    const ZTPictureColour colour = ZTPictureColour::of(picture, ZTPictureLayout::of(picture));
-    return colour.transfer() == ZTPictureColour::Transfer::Standard;
+    return ZTPictureColour::transferOf(picture) == ZTPictureColour::Transfer::Standard;
 }
 
 SwsContext *ZTPictureScaler::scalerFor(const Key &key)
@@ -60,8 +58,11 @@ const AVFrame *ZTPictureScaler::scale(const AVFrame *picture, int width, int hei
 {
     if (width <= 0 || height <= 0 || !handles(picture))
         return nullptr;
-    const ZTPictureLayout layout = ZTPictureLayout::of(picture);
-    const ZTPictureColour colour = ZTPictureColour::of(picture, layout);
+    // Any layout the scaler reads will do: only the subsampling is taken
+    // from the format.
+    const AVPixFmtDescriptor *format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture->format));
+    float chromaX = 0.0f, chromaY = 0.0f;
+    ZTPictureColour::chromaSitingOf(picture, format->log2_chroma_w, format->log2_chroma_h, &chromaX, &chromaY);
     Key key;
     key.width = picture->width;
     key.height = picture->height;
@@ -72,8 +73,8 @@ const AVFrame *ZTPictureScaler::scale(const AVFrame *picture, int width, int hei
     key.matrix = ZTPictureColour::effectiveMatrix(picture);
     key.full = ZTPictureColour::isFullRange(picture);
     // The scaler takes chroma positions in 1/256 of a luma sample.
-    key.chromaX = static_cast<int>(std::lround(colour.chromaOffsetX() * 256.0f));
-    key.chromaY = static_cast<int>(std::lround(colour.chromaOffsetY() * 256.0f));
+    key.chromaX = static_cast<int>(std::lround(chromaX * 256.0f));
+    key.chromaY = static_cast<int>(std::lround(chromaY * 256.0f));
     SwsContext *scaler = scalerFor(key);
     if (!scaler)
         return nullptr;
