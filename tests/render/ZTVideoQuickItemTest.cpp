@@ -541,17 +541,25 @@ TEST(ZTVideoQuickItem, APictureAloneInAWindowFillsItAfterResizes)
         // What the X server shows, not a render of the scene made for the
         // test.
         const auto shown = [&] { return window.screen()->grabWindow(window.winId()).toImage(); };
+        const QPoint points[] = {{3, 3},
+                                 {size.width() - 4, 3},
+                                 {size.width() / 2, size.height() / 2},
+                                 {3, size.height() - 4},
+                                 {size.width() - 4, size.height() - 4}};
+        QString seen;
         const auto filled = [&] {
             const QImage image = shown();
-            return image.size() == size
-                   && coloursNear(image.pixel(size.width() - 4, size.height() - 4), colour, OracleTolerance);
+            if (image.size() != size)
+                return false;
+            seen.clear();
+            bool all = true;
+            for (QPoint at : points) {
+                all = all && coloursNear(image.pixel(at), colour, OracleTolerance);
+                seen += QStringLiteral("%1,%2: %3; ").arg(at.x()).arg(at.y()).arg(colourText(image.pixel(at)));
+            }
+            return all;
         };
-        ASSERT_TRUE(processEventsUntil(filled))
-            << colourText(shown().pixel(size.width() - 4, size.height() - 4)).toStdString();
-        const QImage image = shown();
-        for (QPoint at : {QPoint(3, 3), QPoint(size.width() / 2, size.height() / 2), QPoint(3, size.height() - 4)})
-            EXPECT_TRUE(coloursNear(image.pixel(at), colour, OracleTolerance))
-                << at.x() << "," << at.y() << ": " << colourText(image.pixel(at)).toStdString();
+        EXPECT_TRUE(processEventsUntil(filled)) << seen.toStdString();
     }
     item->drawFrame(nullptr, item->outputIndex());
 }

@@ -23,11 +23,8 @@ void TItemRender::synchronize(ZTVideoQuickItem *item)
     // item's own place in the scene serves, as long as it moves only with
     // its geometry (the item asks for a sync on every geometry change).
     m_itemToScene = QMatrix4x4(item->itemTransform(nullptr, nullptr));
-    if (QQuickWindow *window = item->window()) {
-        const qreal ratio = window->effectiveDevicePixelRatio();
-        m_windowPixels = QSize(static_cast<int>(std::lround(window->width() * ratio)),
-                               static_cast<int>(std::lround(window->height() * ratio)));
-    }
+    if (QQuickWindow *window = item->window())
+        m_devicePixelRatio = window->effectiveDevicePixelRatio();
     const QSizeF size = item->size();
     if (size != m_itemSize) {
         m_itemSize = size;
@@ -50,11 +47,16 @@ void TItemRender::render(const RenderState *state)
     // Qt sets the pass's viewport only when it draws something of its own
     // first; a scene whose first item is the picture finds whatever an
     // earlier frame, or the window at its first size, left. Into the
-    // window, the picture's matrix is meant for the whole of it.
+    // window, the viewport is the whole of what this frame's projection
+    // (0..width, 0..height in scene units) spans.
     GLint framebuffer = 0;
     gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-    if (static_cast<GLuint>(framebuffer) == context->defaultFramebufferObject() && !m_windowPixels.isEmpty())
-        gl->glViewport(0, 0, m_windowPixels.width(), m_windowPixels.height());
+    const QMatrix4x4 &projection = *state->projectionMatrix();
+    const float spanX = projection(0, 0), spanY = projection(1, 1);
+    if (static_cast<GLuint>(framebuffer) == context->defaultFramebufferObject() && spanX != 0.0f && spanY != 0.0f) {
+        gl->glViewport(0, 0, static_cast<int>(std::lround(2.0 / std::abs(spanX) * m_devicePixelRatio)),
+                       static_cast<int>(std::lround(2.0 / std::abs(spanY) * m_devicePixelRatio)));
+    }
     // The item's clip, if any, as the scene set it up for its own items.
     if (state->scissorEnabled()) {
         gl->glEnable(GL_SCISSOR_TEST);

@@ -33,8 +33,8 @@ private:
     // the GUI thread waits in synchronize.
     bool m_initialised;
     QSizeF m_itemSize;
-    // The window's size in device pixels.
-    QSize m_windowPixels;
+    // The window's device pixels per scene unit.
+    qreal m_devicePixelRatio = 1.0;
     QMatrix4x4 m_itemToScene;
     // Shared with the item, which may go while a frame is being drawn.
     std::shared_ptr<ZTVideoQuickItem::RenderCounts> m_counts;
