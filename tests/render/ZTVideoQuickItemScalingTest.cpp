@@ -1,6 +1,5 @@
 #include "RenderTestSupport.h"
 
-#include "ZTVideoPlayerControl.h"
 #include "ZTVideoQuickItem.h"
 
 #include <QRectF>
@@ -120,7 +119,9 @@ TEST(ZTVideoQuickItemScaling, ResizingScalesTheShownPictureAgain)
     for (const Step &step : steps) {
         SCOPED_TRACE(step.size.width());
         scene.view().resize(step.size);
-        ASSERT_TRUE(processEventsUntil([&] { return scene.grab().size() == step.size; }));
+        // The window takes its size before the item follows it.
+        ASSERT_TRUE(
+            processEventsUntil([&] { return scene.grab().size() == step.size && item->size() == QSizeF(step.size); }));
         const QImage image = scene.grab();
         EXPECT_EQ(item->showsScaledPicture(), step.scaled);
         EXPECT_EQ(item->uploads(), 1);
@@ -141,32 +142,4 @@ TEST(ZTVideoQuickItemScaling, ResizingScalesTheShownPictureAgain)
     item->drawFrame(nullptr, item->outputIndex());
     scene.grab();
     EXPECT_EQ(liveRenderFrames.load(), 0);
-}
-
-// The scaled path keeps the shown picture to scale it again; a cleared item
-// lets it go like the shader path does.
-TEST(ZTVideoQuickItemScaling, ClearingTheItemReleasesTheScaledPicture)
-{
-    auto *control = new ZTVideoPlayerControl;
-    {
-        GeneratedSource source(1, 640, 360);
-        VideoScene scene(QSize(320, 180), control);
-        control->setDataSource(&source);
-        ASSERT_TRUE(processEventsUntil([&] { return scene.item()->picture().frame() != nullptr; }));
-        const QImage before = scene.grab();
-        ASSERT_TRUE(scene.item()->showsScaledPicture());
-        ASSERT_FALSE(coloursNear(before.pixel(160, 90), Backdrop, 30));
-        ZTVideoFrame *shown = scene.item()->picture().frame();
-        shown->retain();
-        const int references = shown->retainCount();
-
-        control->setDataSource(nullptr);
-        ASSERT_TRUE(processEventsUntil([&] { return scene.item()->picture().frame() == nullptr; }));
-        const QImage after = scene.grab();
-        EXPECT_TRUE(coloursNear(after.pixel(160, 90), Backdrop, 2)) << colourText(after.pixel(160, 90)).toStdString();
-        // The item's, the renderer's and the player's references are gone.
-        EXPECT_EQ(shown->retainCount(), references - 3);
-        shown->release();
-    }
-    control->release();
 }

@@ -327,31 +327,44 @@ TEST(ZTVideoQuickItem, InterlacedClipsShowWithoutCombing)
 // The end of the video hands the item a null picture.
 
 // Unloading the media hands the item a null picture (a step past the last
-// picture keeps that one on show).
+// picture keeps that one on show). Under the suite's software OpenGL a
+// picture shown below its size is scaled on the CPU, and the renderer keeps
+// it to scale it again on a resize; cleared, it lets it go too.
 TEST(ZTVideoQuickItem, NullPictureClearsTheItemAndReleasesThePreviousOne)
 {
-    GeneratedSource source(1, 64, 36);
-    auto *control = new ZTVideoPlayerControl;
-    {
-        VideoScene scene(QSize(320, 180), control);
-        control->setDataSource(&source);
-        ASSERT_TRUE(processEventsUntil([&] { return scene.item()->picture().frame() != nullptr; }));
-        const QImage before = scene.grab();
-        ASSERT_FALSE(coloursNear(before.pixel(160, 90), Backdrop, 30));
-        ZTVideoFrame *shown = scene.item()->picture().frame();
-        shown->retain();
-        const int references = shown->retainCount();
+    struct Case {
+        int width, height;
+        bool scaled;
+        int referencesLet;
+    } cases[] = {
+        {64, 36, false, 2},  // the item's and the player's last picture
+        {640, 360, true, 3}, // and the renderer's
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.width);
+        GeneratedSource source(1, c.width, c.height);
+        auto *control = new ZTVideoPlayerControl;
+        {
+            VideoScene scene(QSize(320, 180), control);
+            control->setDataSource(&source);
+            ASSERT_TRUE(processEventsUntil([&] { return scene.item()->picture().frame() != nullptr; }));
+            const QImage before = scene.grab();
+            EXPECT_EQ(scene.item()->showsScaledPicture(), c.scaled);
+            ASSERT_FALSE(coloursNear(before.pixel(160, 90), Backdrop, 30));
+            ZTVideoFrame *shown = scene.item()->picture().frame();
+            shown->retain();
+            const int references = shown->retainCount();
 
-        control->setDataSource(nullptr);
-        ASSERT_TRUE(processEventsUntil([&] { return scene.item()->picture().frame() == nullptr; }));
-        const QImage after = scene.grab();
-        for (QPoint at : {QPoint(5, 5), QPoint(160, 90), QPoint(314, 174)})
-            EXPECT_TRUE(coloursNear(after.pixel(at), Backdrop, 2)) << colourText(after.pixel(at)).toStdString();
-        // The item's reference and the player's last picture are both gone.
-        EXPECT_EQ(shown->retainCount(), references - 2);
-        shown->release();
+            control->setDataSource(nullptr);
+            ASSERT_TRUE(processEventsUntil([&] { return scene.item()->picture().frame() == nullptr; }));
+            const QImage after = scene.grab();
+            for (QPoint at : {QPoint(5, 5), QPoint(160, 90), QPoint(314, 174)})
+                EXPECT_TRUE(coloursNear(after.pixel(at), Backdrop, 2)) << colourText(after.pixel(at)).toStdString();
+            EXPECT_EQ(shown->retainCount(), references - c.referencesLet);
+            shown->release();
+        }
+        control->release();
     }
-    control->release();
     EXPECT_EQ(liveRenderFrames.load(), 0);
 }
 
@@ -448,7 +461,8 @@ TEST(ZTVideoQuickItem, ResizingFitsThePictureAgain)
     for (QSize size : {QSize(400, 300), QSize(600, 200), QSize(300, 300)}) {
         SCOPED_TRACE(size.width());
         scene.view().resize(size);
-        ASSERT_TRUE(processEventsUntil([&] { return scene.grab().size() == size; }));
+        // The window takes its size before the item follows it.
+        ASSERT_TRUE(processEventsUntil([&] { return scene.grab().size() == size && item->size() == QSizeF(size); }));
         const QImage image = scene.grab();
         const QRectF picture = expectedPictureRect(size, 160, 90);
         EXPECT_TRUE(coloursNear(image.pixel(picture.center().toPoint()), colour, OracleTolerance));
