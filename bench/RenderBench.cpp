@@ -9,7 +9,10 @@
 //   frame     Qt Quick's whole frame on the render thread, swap included
 // With --hover, a pointer sweeps the seek bar meanwhile and the preview
 // pictures are made as the player's seek bar makes them.
-// usage: tavrel-render-bench CLIP SECONDS [--finish] [--size WxH] [--hover]
+// With --software, Qt Quick paints with its software renderer, as the
+// program does where there is no GPU; the picture counts come from the
+// item's own count of pictures painted, and the steps are not timed.
+// usage: tavrel-render-bench CLIP SECONDS [--finish] [--size WxH] [--hover] [--software]
 
 #include "HoverSweep.h"
 #include "TItemRender.h"
@@ -30,6 +33,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <sys/resource.h>
 
@@ -115,12 +119,18 @@ double cpuSeconds()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // The renderer is chosen before the application object exists.
+    const bool software = std::any_of(argv + 1, argv + argc, [](const char *a) { return !strcmp(a, "--software"); });
+    if (software) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    } else {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    }
     QGuiApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() < 3) {
-        fprintf(stderr, "usage: tavrel-render-bench CLIP SECONDS [--finish] [--size WxH] [--hover]\n");
+        fprintf(stderr, "usage: tavrel-render-bench CLIP SECONDS [--finish] [--size WxH] [--hover] [--software]\n");
         return 2;
     }
     const double seconds = arguments.at(2).toDouble();
@@ -167,7 +177,7 @@ int main(int argc, char **argv)
         player->setDataSource(&source);
         QTimer::singleShot(500, [&] {
             const int fetchedBefore = source.picturesHandedOut();
-            const int64_t newBefore = timings.newPictures;
+            const int64_t newBefore = software ? item->uploads() : timings.newPictures.load();
             const int64_t swapsBefore = swaps;
             const double cpuBefore = cpuSeconds();
             const int64_t startNs = nowNs();
@@ -187,7 +197,7 @@ int main(int argc, char **argv)
                     hover->stop();
                 const int64_t fetched = source.picturesHandedOut() - fetchedBefore;
                 const int64_t delivered = timings.take.count;
-                const int64_t drawn = timings.newPictures - newBefore;
+                const int64_t drawn = (software ? item->uploads() : timings.newPictures.load()) - newBefore;
                 printf("clip %s, item %dx%d, %.2f s of playing%s\n", qPrintable(arguments.at(1)), size.width(),
                        size.height(), wall, timings.finish ? " (glFinish after each draw)" : "");
                 printf("pictures: fetched %lld, handed to the item %lld, drawn %lld (%.1f per second)\n",

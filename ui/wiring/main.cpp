@@ -4,6 +4,7 @@
 #include "VPCrashReport.h"
 #include "TavrelBuildConfig.h"
 #include "VPDefine.h"
+#include "VPGraphicsBackend.h"
 #include "VPHtmlLog.h"
 #include "VPQuitSignals.h"
 #include "VPSingleInstance.h"
@@ -23,10 +24,19 @@ static void setLocaleCodec()
         QTextCodec::setCodecForLocale(codec);
 }
 
-static void selectOpenGL()
+static void selectGraphics()
 {
-    // The video item draws with OpenGL inside the window's own pass; both
-    // settings must be made before the application object exists.
+    // Both settings must be made before the application object exists.
+    // With a GPU the video item draws with OpenGL inside the window's own
+    // pass; without one, Qt Quick paints and the picture is painted.
+    const VPGraphicsBackend::Kind kind = VPGraphicsBackend::choose(QProcessEnvironment::systemEnvironment());
+    qInfo("windows drawn with %s", qPrintable(VPGraphicsBackend::nameOf(kind)));
+    if (kind == VPGraphicsBackend::Kind::Software) {
+        // Painted on the GUI thread: Qt 6.4's threaded loop for this
+        // renderer can deadlock when a window is destroyed.
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        return;
+    }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
 }
@@ -40,7 +50,7 @@ int main(int argc, char **argv)
     VPHtmlLog::startLogging();
     setLocaleCodec();
     MiniDumper miniDumper;
-    selectOpenGL();
+    selectGraphics();
     // SDL's own handlers would take SIGINT and SIGTERM from the program and
     // post them as events that nobody reads.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

@@ -137,6 +137,11 @@ ZTPictureColour ZTPictureColour::of(const AVFrame *picture, const ZTPictureLayou
     return colour;
 }
 
+float ZTPictureColour::peakNitsOf(const AVFrame *picture)
+{
+    return peakOf(picture);
+}
+
 ZTPictureColour::Transfer ZTPictureColour::transferOf(const AVFrame *picture)
 {
     switch (picture->color_trc) {

@@ -25,6 +25,11 @@ public:
     static bool isFullRange(const AVFrame *picture);
     // The transfer a picture's tags call for; needs no layout.
     static Transfer transferOf(const AVFrame *picture);
+    // Brightest content in nits, from the picture's light-level or
+    // mastering metadata, else what HDR masters are usually graded to.
+    static float peakNitsOf(const AVFrame *picture);
+    // Nits of HDR reference white, shown as the display's white.
+    static constexpr float ReferenceWhiteNits = 203.0f;
     // Where the first chroma sample of a picture subsampled by 2^shiftX
     // across and 2^shiftY down lies (see chromaOffsetX), from its tags.
     static void chromaSitingOf(const AVFrame *picture, int shiftX, int shiftY, float *offsetX, float *offsetY);

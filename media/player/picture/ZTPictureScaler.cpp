@@ -58,6 +58,46 @@ const AVFrame *ZTPictureScaler::scale(const AVFrame *picture, int width, int hei
 {
     if (width <= 0 || height <= 0 || !handles(picture))
         return nullptr;
+    const int target = order == Order::Bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGBA;
+    return convert(picture, width, height, target, &m_scaled) ? m_scaled.get() : nullptr;
+}
+
+const AVFrame *ZTPictureScaler::scaleAny(const AVFrame *picture, int width, int height, Order order)
+{
+    if (handles(picture))
+        return scale(picture, width, height, order);
+    if (width <= 0 || height <= 0 || !picture || picture->width <= 0 || picture->height <= 0 || picture->hw_frames_ctx
+        || !av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture->format)))
+        return nullptr;
+    // Scaled in 16 bits first, still in the picture's own transfer and
+    // primaries; the mapper then makes display pixels of it.
+    const int target = order == Order::Bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGBA;
+    if (!convert(picture, width, height, AV_PIX_FMT_RGB48, &m_deep) || !bufferFor(width, height, target, &m_scaled))
+        return nullptr;
+    const ZTPictureColour::Transfer transfer = ZTPictureColour::transferOf(picture);
+    m_toneMapper.map(m_deep.get(), m_scaled.get(), transfer,
+                     ZTPictureColour::peakNitsOf(picture) / ZTPictureColour::ReferenceWhiteNits, order == Order::Rgba);
+    return m_scaled.get();
+}
+
+bool ZTPictureScaler::bufferFor(int width, int height, int format, ZTAVFramePtr *buffer)
+{
+    if (*buffer && (*buffer)->width == width && (*buffer)->height == height && (*buffer)->format == format)
+        return true;
+    ZTAVFramePtr made(av_frame_alloc());
+    if (!made)
+        return false;
+    made->format = format;
+    made->width = width;
+    made->height = height;
+    if (av_frame_get_buffer(made.get(), 0) < 0)
+        return false;
+    *buffer = std::move(made);
+    return true;
+}
+
+bool ZTPictureScaler::convert(const AVFrame *picture, int width, int height, int targetFormat, ZTAVFramePtr *into)
+{
     // Any layout the scaler reads will do: only the subsampling is taken
     // from the format.
     const AVPixFmtDescriptor *format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture->format));
@@ -69,29 +109,15 @@ const AVFrame *ZTPictureScaler::scale(const AVFrame *picture, int width, int hei
     key.format = picture->format;
     key.targetWidth = width;
     key.targetHeight = height;
-    key.targetFormat = order == Order::Bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGBA;
+    key.targetFormat = targetFormat;
     key.matrix = ZTPictureColour::effectiveMatrix(picture);
     key.full = ZTPictureColour::isFullRange(picture);
     // The scaler takes chroma positions in 1/256 of a luma sample.
     key.chromaX = static_cast<int>(std::lround(chromaX * 256.0f));
     key.chromaY = static_cast<int>(std::lround(chromaY * 256.0f));
     SwsContext *scaler = scalerFor(key);
-    if (!scaler)
-        return nullptr;
-
-    if (!m_scaled || m_scaled->width != width || m_scaled->height != height || m_scaled->format != key.targetFormat) {
-        ZTAVFramePtr scaled(av_frame_alloc());
-        if (!scaled)
-            return nullptr;
-        scaled->format = key.targetFormat;
-        scaled->width = width;
-        scaled->height = height;
-        if (av_frame_get_buffer(scaled.get(), 0) < 0)
-            return nullptr;
-        m_scaled = std::move(scaled);
-    }
-    if (sws_scale(scaler, picture->data, picture->linesize, 0, picture->height, m_scaled->data, m_scaled->linesize)
-        <= 0)
-        return nullptr;
-    return m_scaled.get();
+    if (!scaler || !bufferFor(width, height, targetFormat, into))
+        return false;
+    return sws_scale(scaler, picture->data, picture->linesize, 0, picture->height, (*into)->data, (*into)->linesize)
+           > 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZTAVPointers.h"
+#include "ZTPictureToneMapper.h"
 
 // Turns a standard-dynamic-range picture into 8-bit RGB at the size it is
 // shown at, with the picture's own matrix, range and chroma siting. A
@@ -24,6 +25,9 @@ public:
     // next picture of the same size over it: a fresh buffer each time would
     // fault in megabytes of new pages per picture.
     const AVFrame *scale(const AVFrame *picture, int width, int height, Order order);
+    // As scale(), for any picture in memory: wide-gamut and HDR ones are
+    // mapped to the display as the shader maps them, on the CPU.
+    const AVFrame *scaleAny(const AVFrame *picture, int width, int height, Order order);
 
 private:
     ZTPictureScaler(const ZTPictureScaler &) = delete;
@@ -37,9 +41,16 @@ private:
         bool operator==(const Key &other) const;
     };
     SwsContext *scalerFor(const Key &key);
+    // picture at width x height in targetFormat, into *into (made or
+    // reused).
+    bool convert(const AVFrame *picture, int width, int height, int targetFormat, ZTAVFramePtr *into);
+    static bool bufferFor(int width, int height, int format, ZTAVFramePtr *buffer);
 
     // Used on one thread at a time: the owner's (the render thread).
     ZTSwsContextPtr m_scaler;
     Key m_key;
     ZTAVFramePtr m_scaled;
+    // The 16-bit step of a mapped picture.
+    ZTAVFramePtr m_deep;
+    ZTPictureToneMapper m_toneMapper;
 };

@@ -1,11 +1,14 @@
 #include "ZTVideoQuickItem.h"
 
 #include "TItemRender.h"
+#include "TItemSoftwareRender.h"
 #include "ZTRef.h"
 #include "ZTVideoFrame.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QtQml>
 
 #include <utility>
@@ -39,6 +42,16 @@ TItemRender *ZTVideoQuickItem::createRenderNode() const
 
 QSGNode *ZTVideoQuickItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *)
 {
+    // A window's scene-graph backend is chosen once per process, before
+    // the first window, so a node never has to change kind.
+    if (window() && window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+        auto *painted = static_cast<TItemSoftwareRender *>(node);
+        if (!painted)
+            painted = new TItemSoftwareRender(window());
+        painted->synchronize(this);
+        painted->markDirty(QSGNode::DirtyMaterial);
+        return painted;
+    }
     auto *render = static_cast<TItemRender *>(node);
     if (!render)
         render = createRenderNode();

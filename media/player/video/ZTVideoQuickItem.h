@@ -15,7 +15,8 @@ class ZTVideoFrame;
 
 // The video picture of the main window: registers itself as an output of a
 // player and draws the pictures addressed to it through TItemRender, a node
-// of the scene drawn on Qt Quick's render thread. Pictures arrive on the GUI
+// of the scene drawn on Qt Quick's render thread with OpenGL (or through
+// TItemSoftwareRender where Qt Quick paints with QPainter). Pictures arrive on the GUI
 // thread through a queued connection; the item holds the latest one (one
 // reference) until the next arrives or the item goes. The scene is asked to
 // draw again only for a new picture or a new size.

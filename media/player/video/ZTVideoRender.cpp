@@ -513,7 +513,7 @@ void ZTVideoRender::setColour(const AVFrame *picture, const ZTPictureLayout &lay
     const ZTPictureColour colour = ZTPictureColour::of(picture, layout);
     std::copy(colour.matrix(), colour.matrix() + 9, m_colourMatrix);
     std::copy(colour.offset(), colour.offset() + 3, m_colourOffset);
-    m_peak = colour.peakNits() / 203.0f;
+    m_peak = colour.peakNits() / ZTPictureColour::ReferenceWhiteNits;
     m_textureCount = layout.textureCount();
     m_variant = static_cast<int>(colour.transfer()) * 2 + (m_textureCount == 2 ? 1 : 0);
     // Cr is the second channel of a two-channel texture: green of a red-green

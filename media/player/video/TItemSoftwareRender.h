@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ZTDisplayOrientation.h"
+#include "ZTPictureScaler.h"
+#include "ZTRef.h"
+#include "ZTVideoQuickItem.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QSGRenderNode>
+#include <QSize>
+
+#include <cstdint>
+#include <memory>
+
+class QQuickWindow;
+class ZTVideoFrame;
+
+// Draws a ZTVideoQuickItem's picture where Qt Quick paints its scene with
+// QPainter (its software renderer, chosen where there is no GPU): each
+// picture is scaled and converted to RGB on the CPU once, at the size it is
+// shown at, and painted one pixel per pixel. Only the item's part of the
+// window is painted again for a new picture; the controls and the rest of
+// the window keep what they showed.
+class TItemSoftwareRender : public QSGRenderNode {
+public:
+    explicit TItemSoftwareRender(QQuickWindow *window);
+    ~TItemSoftwareRender() override;
+
+    // Called while the GUI thread waits for Qt Quick's synchronisation, so
+    // the item's picture and size can be read. Cheap: takes a reference.
+    void synchronize(ZTVideoQuickItem *item);
+    // Called with the window's painter set up for this node.
+    void render(const RenderState *state) override;
+    StateFlags changedStates() const override;
+    RenderingFlags flags() const override;
+    QRectF rect() const override;
+
+private:
+    // Where the picture is shown in the item, in device pixels.
+    QRect shownRect() const;
+    // The picture at the size it is shown at; false when there is none or it
+    // cannot be converted.
+    bool prepareImage();
+
+    // Render thread only, like everything in a scene-graph node (with the
+    // basic render loop that is the GUI thread); set while the GUI thread
+    // waits in synchronize.
+    QPointer<QQuickWindow> m_window;
+    QSizeF m_itemSize;
+    qreal m_devicePixelRatio = 1.0;
+    ZTRef<ZTVideoFrame> m_frame;
+    uint64_t m_frameSerial = 0;
+    bool m_hasFrame = false;
+    ZTDisplayOrientation m_orientation;
+    int m_displayWidth = 0;
+    int m_displayHeight = 0;
+    // The converted picture (pixels owned by m_scaler) and what it was made
+    // from: the serial of its picture and its size in device pixels.
+    ZTPictureScaler m_scaler;
+    QImage m_image;
+    uint64_t m_imageSerial = 0;
+    QSize m_imageSize;
+    int m_uploads = 0;
+    // Shared with the item, which may go while a frame is being drawn.
+    std::shared_ptr<ZTVideoQuickItem::RenderCounts> m_counts;
+};
