@@ -12,14 +12,13 @@ class VPGraphicsBackend {
 public:
     enum class Kind { OpenGL, Software };
 
-    // From the environment and the machine's render devices:
+    // From the environment and the machine's devices:
     // - QT_QUICK_BACKEND names a renderer: "software" is taken, any other
     //   keeps OpenGL;
     // - LIBGL_ALWAYS_SOFTWARE set to a true value asks for software;
-    // - otherwise software only when deviceDirectory holds no render or
-    //   card node (no GPU a display server could use).
-    static Kind choose(const QProcessEnvironment &environment,
-                       const QString &deviceDirectory = QStringLiteral("/dev/dri"));
+    // - otherwise OpenGL only with a GPU under devices: a DRM render node
+    //   (dri/renderD*) the user may open, or NVIDIA's nvidia0.
+    static Kind choose(const QProcessEnvironment &environment, const QString &devices = QStringLiteral("/dev"));
     // The name logged for a choice.
     static QString nameOf(Kind kind);
 };

@@ -4,10 +4,12 @@
 # pictures lost on the way, CPU time and where the time goes.
 #   bench/render.sh [BUILD_DIR] [SECONDS] [--perf]
 # Generates (once, under BUILD_DIR/bench/) a 1080p30 H.264 clip. Runs the
-# bench twice: as the program runs, and with glFinish after each draw so the
-# draw step carries the rasterising the driver would otherwise defer to the
-# swap. Then times ffmpeg decoding the same stretch of the clip and prints
-# the CPU ratio (display path / decoding alone). With --perf, a profile by
+# bench three times: on OpenGL as the program runs with a GPU; the same with
+# glFinish after each draw, so the draw step carries the rasterising the
+# driver would otherwise defer to the swap; and painted by Qt Quick's
+# software renderer, as the program runs without one. Then times ffmpeg
+# decoding the same stretch of the clip and prints the CPU ratios (display
+# path / decoding alone). With --perf, a profile by
 # thread and library follows.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,7 +32,7 @@ xvfb() { xvfb-run -a -s "-screen 0 1920x1200x24" "$@"; }
 # as well; keep the report only.
 report() { grep -E '^(clip |pictures:|dropped:|window frames:|cpu:|step |take |sync |draw |frame |uploads:)' || true; }
 
-echo "== as the program runs"
+echo "== on OpenGL (the program with a GPU)"
 out=$(xvfb "$bench" "$clip" "$seconds" 2>/dev/null)
 echo "$out" | report
 echo "late pictures reported by the player: $(echo "$out" | grep -c '^slow(discard)' || true)"
@@ -39,13 +41,19 @@ bench_cpu=$(echo "$out" | awk '/^cpu:/ { print $2 }')
 echo "== with glFinish after each draw"
 xvfb "$bench" "$clip" "$seconds" --finish 2>/dev/null | report
 
+echo "== painted by Qt Quick's software renderer (the program's choice without a GPU)"
+out=$(xvfb "$bench" "$clip" "$seconds" --software 2>/dev/null)
+echo "$out" | report | grep -vE '^(step |take |sync |draw |frame )'
+echo "late pictures reported by the player: $(echo "$out" | grep -c '^slow(discard)' || true)"
+painted_cpu=$(echo "$out" | awk '/^cpu:/ { print $2 }')
+
 echo "== ffmpeg decoding the same ${seconds} s"
 TIMEFORMAT='%R %U %S'
 read -r ff_wall ff_user ff_sys < <({ time ffmpeg -nostdin -loglevel error -threads "$(nproc)" -t "$seconds" \
     -i "$clip" -f null - >/dev/null 2>&1; } 2>&1)
 ff_cpu=$(echo "$ff_user + $ff_sys" | bc -l)
-printf 'ffmpeg: cpu %.2f s (wall %.2f s); display path / decoding alone: cpu ratio %.2f\n' \
-    "$ff_cpu" "$ff_wall" "$(echo "$bench_cpu / $ff_cpu" | bc -l)"
+printf 'ffmpeg: cpu %.2f s (wall %.2f s); display path / decoding alone: cpu ratio %.2f (OpenGL), %.2f (painted)\n' \
+    "$ff_cpu" "$ff_wall" "$(echo "$bench_cpu / $ff_cpu" | bc -l)" "$(echo "$painted_cpu / $ff_cpu" | bc -l)"
 
 if [ "$profile" = "--perf" ]; then
     echo "== profile by thread and library"

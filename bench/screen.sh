@@ -1,8 +1,9 @@
 #!/bin/bash
 # On-screen cost of the player against mpv, side by side in one run: each
-# shows the same 1080p30 clip for SECONDS on one Xvfb screen (1280x800,
-# Mesa's software OpenGL), the player in its own window, mpv with --vo=x11
-# at the player's window size. Reports CPU time (user + system, start-up
+# shows the same 1080p30 clip for SECONDS on one Xvfb screen (1280x800, no
+# GPU: the player paints with Qt Quick's software renderer, or with Mesa's
+# software OpenGL under QT_QUICK_BACKEND=rhi), the player in its own window,
+# mpv with --vo=x11 at the player's window size. Reports CPU time (user + system, start-up
 # included), peak memory and the CPU while playing (from 4 s on) of each,
 # and their ratios (player / mpv).
 #   bench/screen.sh [BUILD_DIR] [SECONDS] [ROUNDS]

@@ -73,28 +73,71 @@ TEST(ZTVideoQuickItemPainted, PqGreysShowAtTheLevelsOfTheirLight)
 }
 
 // Fitted widths of an odd number of pixels: the bars still show as encoded
-// and the picture reaches both sides of the item, with nothing of the
-// backdrop beside it.
-TEST(ZTVideoQuickItemPainted, PicturesFittedToAnOddWidthFillIt)
+// and the picture reaches both of its sides (the edges of a full-width
+// item included), with nothing of the backdrop inside it.
+TEST(ZTVideoQuickItemPainted, PicturesFittedToAnOddSizeFillIt)
 {
-    for (QSize itemSize : {QSize(479, 300), QSize(481, 300), QSize(333, 200)}) {
-        SCOPED_TRACE(itemSize.width());
-        PaintedClip shown(fixturePath("colour_bt709_hd.mkv"), itemSize);
+    struct Case {
+        const char *clip;
+        QSize item;
+        int displayWidth, height;
+    } cases[] = {
+        {"colour_bt709_hd.mkv", {479, 300}, 1284, 720}, // full width, letterboxed
+        {"colour_bt709_hd.mkv", {481, 300}, 1284, 720},
+        {"colour_bt709_hd.mkv", {600, 201}, 1284, 720}, // pillarboxed, 357 wide
+        {"rotate_grid_90.mp4", {400, 301}, 90, 160},    // stored 160x90 turned: 169 wide, 301 high
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.clip);
+        SCOPED_TRACE(c.item.width());
+        PaintedClip shown(fixturePath(c.clip), c.item);
         const QImage image = shown.scene.grab();
-        const QRectF area = expectedPictureRect(itemSize, 1284, 720);
-        for (int bar = 0; bar < 6; ++bar) {
-            const QRgb colour = image.pixel(pointIn(area, (bar + 0.5) / 6.0, 0.5));
-            EXPECT_TRUE(coloursNear(colour, EncodedBars[bar], OracleTolerance))
-                << "bar " << bar << ": " << colourText(colour).toStdString();
+        const QRectF area = expectedPictureRect(c.item, c.displayWidth, c.height);
+        // Its outermost pixels: exact at the item's edges, one in elsewhere
+        // (the expected area is not rounded to whole pixels).
+        const QRect edges = area.toRect();
+        const int left = edges.left() <= 0 ? 0 : edges.left() + 1;
+        const int right = edges.right() >= c.item.width() - 1 ? c.item.width() - 1 : edges.right() - 1;
+        const int top = edges.top() <= 0 ? 0 : edges.top() + 1;
+        const int bottom = edges.bottom() >= c.item.height() - 1 ? c.item.height() - 1 : edges.bottom() - 1;
+        const int x = (left + right) / 2, y = (top + bottom) / 2;
+        for (QPoint at : {QPoint(left, y), QPoint(right, y), QPoint(x, top), QPoint(x, bottom)}) {
+            EXPECT_FALSE(coloursNear(image.pixel(at), Backdrop, 30))
+                << "picture at " << at.x() << "," << at.y() << ": " << colourText(image.pixel(at)).toStdString();
         }
-        const int y = itemSize.height() / 2;
-        EXPECT_TRUE(coloursNear(image.pixel(1, y), EncodedBars[0], OracleTolerance))
-            << colourText(image.pixel(1, y)).toStdString();
-        EXPECT_TRUE(coloursNear(image.pixel(itemSize.width() - 2, y), EncodedBars[5], OracleTolerance))
-            << colourText(image.pixel(itemSize.width() - 2, y)).toStdString();
-        // Above and below the picture, the backdrop.
-        EXPECT_TRUE(coloursNear(image.pixel(itemSize.width() / 2, 2), Backdrop, 2));
+        if (c.displayWidth == 1284) {
+            for (int bar = 0; bar < 6; ++bar) {
+                const QRgb colour = image.pixel(pointIn(area, (bar + 0.5) / 6.0, 0.5));
+                EXPECT_TRUE(coloursNear(colour, EncodedBars[bar], OracleTolerance))
+                    << "bar " << bar << ": " << colourText(colour).toStdString();
+            }
+            // The outermost columns belong to the outer bars.
+            EXPECT_TRUE(coloursNear(image.pixel(left, y), EncodedBars[0], OracleTolerance));
+            EXPECT_TRUE(coloursNear(image.pixel(right, y), EncodedBars[5], OracleTolerance));
+        }
+        // Beside the picture, where there is room, the backdrop.
+        if (left > 0) {
+            EXPECT_TRUE(coloursNear(image.pixel(left - 3, y), Backdrop, 2));
+        }
+        if (top > 0) {
+            EXPECT_TRUE(coloursNear(image.pixel(x, top - 3), Backdrop, 2));
+        }
     }
+}
+
+// Pictures are opaque whatever alpha their file carries, as the OpenGL path
+// shows them: at half the item's opacity, a transparent red picture over
+// the backdrop is an even mix of the two.
+TEST(ZTVideoQuickItemPainted, PicturesAreOpaqueWhateverTheirAlpha)
+{
+    const QSize itemSize(320, 180);
+    PaintedClip shown(fixturePath("transparent_red.nut"), itemSize);
+    const QRgb opaque = shown.scene.grab().pixel(160, 90);
+    EXPECT_TRUE(coloursNear(opaque, qRgb(255, 0, 0), 2)) << colourText(opaque).toStdString();
+    shown.scene.item()->setOpacity(0.5);
+    ASSERT_TRUE(processEventsUntil([&] { return !coloursNear(shown.scene.grab().pixel(160, 90), opaque, 2); }));
+    const QRgb mixed = shown.scene.grab().pixel(160, 90);
+    EXPECT_TRUE(coloursNear(mixed, qRgb(255, 0, 128), 3)) << colourText(mixed).toStdString();
 }
 
 // A picture is converted once: repaints of the window and resizes reuse

@@ -34,6 +34,7 @@ static void selectGraphics()
     if (kind == VPGraphicsBackend::Kind::Software) {
         // Painted on the GUI thread: Qt 6.4's threaded loop for this
         // renderer can deadlock when a window is destroyed.
+        qputenv("QSG_RENDER_LOOP", "basic");
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         return;
     }

@@ -59,7 +59,19 @@ const AVFrame *ZTPictureScaler::scale(const AVFrame *picture, int width, int hei
     if (width <= 0 || height <= 0 || !handles(picture))
         return nullptr;
     const int target = order == Order::Bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGBA;
-    return convert(picture, width, height, target, &m_scaled) ? m_scaled.get() : nullptr;
+    if (!convert(picture, width, height, target, &m_scaled))
+        return nullptr;
+    // Pictures are shown opaque, as the shader shows them: the scaler
+    // carries a source's own alpha over.
+    const AVPixFmtDescriptor *format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture->format));
+    if (format->flags & (AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL)) {
+        for (int y = 0; y < height; ++y) {
+            uint8_t *row = m_scaled->data[0] + static_cast<ptrdiff_t>(y) * m_scaled->linesize[0];
+            for (int x = 0; x < width; ++x)
+                row[4 * x + 3] = 255;
+        }
+    }
+    return m_scaled.get();
 }
 
 const AVFrame *ZTPictureScaler::scaleAny(const AVFrame *picture, int width, int height, Order order)

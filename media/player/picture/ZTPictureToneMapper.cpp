@@ -37,6 +37,13 @@ void ZTPictureToneMapper::buildTables(ZTPictureColour::Transfer transfer)
             m_encode[i] = static_cast<uint8_t>(std::lround(std::pow(root * root, 1.0 / 2.4) * 255.0));
         }
     }
+    if (m_systemGamma.empty()) {
+        m_systemGamma.resize(EncodeSteps + 1);
+        for (int i = 0; i <= EncodeSteps; ++i) {
+            const double root = std::max(static_cast<double>(i) / EncodeSteps, 1e-3);
+            m_systemGamma[i] = static_cast<float>(std::pow(root * root, 0.2));
+        }
+    }
     if (!m_toLinear.empty() && m_tableTransfer == transfer)
         return;
     m_toLinear.resize(65536);
@@ -70,6 +77,7 @@ void ZTPictureToneMapper::map(const AVFrame *rgb48, AVFrame *target, ZTPictureCo
     const float hlgGain = static_cast<float>(1000.0 / ReferenceWhite);
     const float *toLinear = m_toLinear.data();
     const uint8_t *encode = m_encode.data();
+    const float *systemGamma = m_systemGamma.data();
     const int redAt = rgbaOrder ? 0 : 2, blueAt = rgbaOrder ? 2 : 0;
     for (int y = 0; y < rgb48->height; ++y) {
         const auto *in =
@@ -81,7 +89,8 @@ void ZTPictureToneMapper::map(const AVFrame *rgb48, AVFrame *target, ZTPictureCo
                 // The system gamma of 1.2 on the scene's luminance, for a
                 // 1000-nit display.
                 const float luminance = std::max(0.2627f * r + 0.6780f * g + 0.0593f * b, 1e-6f);
-                const float gain = std::pow(luminance, 0.2f) * hlgGain;
+                const float gain =
+                    systemGamma[static_cast<int>(std::sqrt(std::min(luminance, 1.0f)) * EncodeSteps + 0.5f)] * hlgGain;
                 r *= gain;
                 g *= gain;
                 b *= gain;

@@ -36,4 +36,6 @@ private:
     // Display encoding indexed by the square root of linear light in
     // EncodeSteps steps: fine where the curve is steep, near black.
     std::vector<uint8_t> m_encode;
+    // HLG's system gamma (luminance^0.2) in the same steps.
+    std::vector<float> m_systemGamma;
 };

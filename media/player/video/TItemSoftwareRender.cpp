@@ -9,7 +9,6 @@
 #include <QSGRendererInterface>
 #include <QTransform>
 
-#include <algorithm>
 #include <cmath>
 
 TItemSoftwareRender::TItemSoftwareRender(QQuickWindow *window) : m_window(window)
@@ -41,33 +40,7 @@ QRect TItemSoftwareRender::shownRect() const
     // Fitted on whole device pixels, as the OpenGL path fits it.
     const int viewportWidth = static_cast<int>(std::lround(m_itemSize.width() * m_devicePixelRatio));
     const int viewportHeight = static_cast<int>(std::lround(m_itemSize.height() * m_devicePixelRatio));
-    const QRect shown =
-        ZTVideoRender::pictureRect(m_displayWidth, m_displayHeight, viewportWidth, viewportHeight).toRect();
-    if (shown.isEmpty())
-        return shown;
-    // The scaler makes rows of an odd length only through its exact but
-    // unvectorised path, about four times the cost; a pixel more (or less,
-    // where the item has no room) of the picture's stored width is not seen.
-    const bool turned = m_orientation.rotation() % 180 != 0;
-    const int storedWidth = turned ? shown.height() : shown.width();
-    if (storedWidth % 2 == 0)
-        return shown;
-    const int room = turned ? viewportHeight : viewportWidth;
-    const int even = storedWidth + 1 <= room ? storedWidth + 1 : storedWidth - 1;
-    if (even <= 0)
-        return shown;
-    QRect adjusted = shown;
-    if (turned)
-        adjusted.setHeight(even);
-    else
-        adjusted.setWidth(even);
-    // Kept centred, on whole pixels.
-    adjusted.moveCenter(shown.center());
-    if (turned)
-        adjusted.moveTop(std::clamp(adjusted.top(), 0, viewportHeight - even));
-    else
-        adjusted.moveLeft(std::clamp(adjusted.left(), 0, viewportWidth - even));
-    return adjusted;
+    return ZTVideoRender::pictureRect(m_displayWidth, m_displayHeight, viewportWidth, viewportHeight).toRect();
 }
 
 bool TItemSoftwareRender::prepareImage()
@@ -86,9 +59,13 @@ bool TItemSoftwareRender::prepareImage()
         return true;
     const bool newPicture = m_imageSerial != m_frameSerial || m_image.isNull();
     // Rotation and mirroring are left to the painter: the picture is
-    // converted as it is stored.
+    // converted as it is stored. The scaler makes rows of an odd length only
+    // through its exact but unvectorised path, about four times the cost:
+    // an odd width is made one column wider, and that last column is left
+    // out (a stretch of one pixel in the width, not seen).
+    const int scaledWidth = stored.width() + stored.width() % 2;
     const AVFrame *scaled =
-        m_scaler.scaleAny(m_frame->avFrame(), stored.width(), stored.height(), ZTPictureScaler::Order::Bgra);
+        m_scaler.scaleAny(m_frame->avFrame(), scaledWidth, stored.height(), ZTPictureScaler::Order::Bgra);
     if (!scaled) {
         m_image = QImage();
         return false;
@@ -96,7 +73,7 @@ bool TItemSoftwareRender::prepareImage()
     // B, G, R, A bytes are a 32-bit 0xAARRGGBB on little-endian machines,
     // and opaque: no blending when painted.
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "BGRA bytes are read as ARGB32 words");
-    m_image = QImage(scaled->data[0], scaled->width, scaled->height, scaled->linesize[0], QImage::Format_RGB32);
+    m_image = QImage(scaled->data[0], stored.width(), stored.height(), scaled->linesize[0], QImage::Format_RGB32);
     m_image.setDevicePixelRatio(m_devicePixelRatio);
     m_imageSerial = m_frameSerial;
     m_imageSize = stored;
