@@ -6,6 +6,7 @@
 #include "TestImages.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -324,11 +325,17 @@ TEST(Program, AFileResumesAfterARestartAndFromTheRecentFiles)
     EXPECT_EQ(run.store()->value("VideoPlayerKey-playlist-index").toInt(), 0);
 }
 
+// How the windows are drawn: painted by Qt Quick (the choice without a GPU,
+// as here) or with OpenGL (on Mesa's software rasteriser here).
+class ProgramDrawing : public testing::TestWithParam<const char *> {};
+
 // A phone clip stored sideways shows upright, as ffmpeg shows it; Playback
 // > Rotate > Rotate Left turns the upright picture.
-TEST(Program, PhoneClipsShowUprightAndRotateLeftTurnsThem)
+TEST_P(ProgramDrawing, PhoneClipsShowUprightAndRotateLeftTurnsThem)
 {
     ProgramRun run;
+    if (QString(GetParam()) == QLatin1String("opengl"))
+        run.setEnvironment("QT_QUICK_BACKEND", "rhi");
     const QString clip = run.folder() + "/phone.mp4";
     ASSERT_TRUE(QFile::copy(fixturePath("rotate_grid_90_10s.mp4"), clip));
     const QImage upright = ffmpegPicture(clip);
@@ -344,7 +351,7 @@ TEST(Program, PhoneClipsShowUprightAndRotateLeftTurnsThem)
         return showsGrid(shot, top, upright);
     });
     QDir().mkpath(TAVREL_BINARY_DIR "/test-output");
-    shot.save(TAVREL_BINARY_DIR "/test-output/program-phone-clip.png");
+    shot.save(QStringLiteral(TAVREL_BINARY_DIR "/test-output/program-phone-clip-%1.png").arg(GetParam()));
     EXPECT_TRUE(shownUpright);
 
     // Alt+P opens the Playback menu, nothing highlighted; Rotate is its
@@ -359,8 +366,19 @@ TEST(Program, PhoneClipsShowUprightAndRotateLeftTurnsThem)
         shot = run.screenshot();
         return showsGrid(shot, top, turnedLeft);
     });
-    shot.save(TAVREL_BINARY_DIR "/test-output/program-phone-clip-rotated-left.png");
+    shot.save(QStringLiteral(TAVREL_BINARY_DIR "/test-output/program-phone-clip-rotated-left-%1.png").arg(GetParam()));
     EXPECT_TRUE(shownTurned);
     ASSERT_TRUE(run.closeWindow());
     ASSERT_EQ(run.waitForExit(), 0) << run.output().toStdString();
+    // The program's log says which way it drew.
+    QByteArray logs;
+    for (QDirIterator log(run.folder(), {"*.log"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+         log.hasNext();) {
+        QFile file(log.next());
+        if (file.open(QIODevice::ReadOnly))
+            logs += file.readAll();
+    }
+    EXPECT_TRUE(logs.contains(QStringLiteral("windows drawn with %1").arg(GetParam()).toUtf8())) << logs.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Program, ProgramDrawing, testing::Values("software", "opengl"));
