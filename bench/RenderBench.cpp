@@ -21,6 +21,7 @@
 #include "ZTVideoPlayerControl.h"
 #include "ZTVideoQuickItem.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -38,6 +39,9 @@
 #include <sys/resource.h>
 
 namespace {
+
+// Long enough for a queued picture to reach the item and be drawn.
+const int SettleMs = 200;
 
 int64_t nowNs()
 {
@@ -192,9 +196,17 @@ int main(int argc, char **argv)
                                                                   startNs] {
                 const double wall = (nowNs() - startNs) / 1e9;
                 const double cpu = cpuSeconds() - cpuBefore;
+                const int64_t windowFrames = swaps - swapsBefore;
                 player->pause();
                 if (hover)
                     hover->stop();
+                // The pictures the player handed out just before it paused are
+                // still on their way to the item (queued to this thread) and to
+                // the screen: let them arrive before counting, or they would
+                // count as lost.
+                QEventLoop settle;
+                QTimer::singleShot(SettleMs, &settle, &QEventLoop::quit);
+                settle.exec();
                 const int64_t fetched = source.picturesHandedOut() - fetchedBefore;
                 const int64_t delivered = timings.take.count;
                 const int64_t drawn = (software ? item->uploads() : timings.newPictures.load()) - newBefore;
@@ -205,8 +217,8 @@ int main(int argc, char **argv)
                        static_cast<long long>(drawn), drawn / wall);
                 printf("dropped: %lld by the player (late), %lld replaced before drawing\n",
                        static_cast<long long>(fetched - delivered), static_cast<long long>(delivered - drawn));
-                printf("window frames: %lld (%.1f per second)\n", static_cast<long long>(swaps - swapsBefore),
-                       (swaps - swapsBefore) / wall);
+                printf("window frames: %lld (%.1f per second)\n", static_cast<long long>(windowFrames),
+                       windowFrames / wall);
                 printf("cpu: %.2f s in %.2f s (%.0f%% of one core)\n", cpu, wall, 100.0 * cpu / wall);
                 if (hover)
                     printf("hover: %d pointer moves, %d previews made\n", hover->requests(), hover->previews());

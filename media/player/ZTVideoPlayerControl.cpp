@@ -72,6 +72,7 @@ ZTVideoPlayerControl::ZTVideoPlayerControl(QObject *parent)
       m_audioGeneration(0),
       m_freshPlace(true),
       m_soundBehindPicture(false),
+      m_firstPacedPicture(true),
       m_firstSoundDeadline(),
       m_pendingReleases(0)
 {
@@ -346,6 +347,7 @@ void ZTVideoPlayerControl::handlePlay()
     ZTAudioPlayer *output = m_audioOutput.load();
     if (!m_audioEnded.load() && output)
         output->resume();
+    m_firstPacedPicture = true;
     if (!m_videoEnded.load())
         post(Type::NextVideoFrame);
     checkEnd();
@@ -529,6 +531,7 @@ bool ZTVideoPlayerControl::placeSource(ZTVideoPlayerDataSource *source, int64_t 
     m_reanchorClock.store(true);
     m_freshPlace = true;
     m_soundBehindPicture = false;
+    m_firstPacedPicture = true;
     return true;
 }
 
@@ -579,8 +582,10 @@ void ZTVideoPlayerControl::handleNextVideoFrame()
         bool show = false;
         switch (waitUntilDue(frameTime, &show)) {
         case WaitOutcome::Waited:
-            if (show)
+            if (show) {
                 present(frame.get(), true);
+                m_firstPacedPicture = false;
+            }
             break;
         case WaitOutcome::SeekArrived:
             break; // the seek replaces this picture
@@ -612,7 +617,7 @@ ZTVideoPlayerControl::WaitOutcome ZTVideoPlayerControl::waitUntilDue(int64_t fra
         wait = frameTime - reference;
         *show = true;
         if (wait < 0) {
-            if (-wait > DiscardThresholdUs) {
+            if (-wait > DiscardThresholdUs && !m_firstPacedPicture) {
                 printf("slow(discard)--%lf\n", static_cast<double>(wait) / 1000000);
                 *show = false;
             }

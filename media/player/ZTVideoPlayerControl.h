@@ -41,7 +41,8 @@ class ZTVideoPlayerControl : public QObject, public ZTThread {
     Q_OBJECT
 
 public:
-    // A picture later than this is dropped instead of shown.
+    // A picture later than this is dropped instead of shown, unless it is
+    // the first since playback started or the media moved.
     static constexpr int64_t DiscardThresholdUs = 100000;
     // Waits longer than this are cut into slices, so that a seek or another
     // command is noticed.
@@ -230,6 +231,11 @@ private:
     // pictures stepped to after it have left the sound behind.
     bool m_freshPlace;
     bool m_soundBehindPicture;
+    // Worker only: the next paced picture is the first since playback
+    // started or the media moved. It is shown however late it is: what is on
+    // screen is older still, or of another place, and the sound may have run
+    // on while it was decoded.
+    bool m_firstPacedPicture;
     // Worker only: until when pictures wait for the first sound after the
     // clock was last set to a picture.
     std::chrono::steady_clock::time_point m_firstSoundDeadline;

@@ -199,7 +199,7 @@ int ScriptedSource::nextVideoFrame(ZTVideoFrame **frame)
         std::unique_lock<std::mutex> lock(m_gateMutex);
         if (m_gateFrom > 0 && fetch >= m_gateFrom) {
             m_waitingAtGate = true;
-            m_gateChanged.wait(lock, [this] { return m_gateFrom == 0; });
+            m_gateChanged.wait(lock, [&] { return m_gateFrom == 0 || fetch < m_gateFrom; });
             m_waitingAtGate = false;
         }
     }
@@ -248,6 +248,15 @@ void ScriptedSource::openGate()
     {
         std::lock_guard<std::mutex> guard(m_gateMutex);
         m_gateFrom = 0;
+    }
+    m_gateChanged.notify_all();
+}
+
+void ScriptedSource::passOneAtGate()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_gateMutex);
+        m_gateFrom = m_pictureFetches.load() + 1;
     }
     m_gateChanged.notify_all();
 }

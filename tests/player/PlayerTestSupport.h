@@ -69,6 +69,8 @@ public:
     // Picture fetches from number `fromFetch` on (1-based) wait until open.
     void closeGate(int fromFetch);
     void openGate();
+    // Lets the fetch waiting at the gate through; the next one waits again.
+    void passOneAtGate();
     bool fetchWaitingAtGate() const { return m_waitingAtGate.load(); }
     // A slow audio decoder: while closed, an audio fetch takes its block and
     // then waits until the gate opens, so a seek made meanwhile finds a

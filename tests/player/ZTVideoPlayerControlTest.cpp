@@ -5,7 +5,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <future>
 
 using Kind = RecordingDelegate::Kind;
@@ -105,14 +107,15 @@ TEST_F(PlayerControl, ASeekToExactlyTheVideoDurationStops)
 
 // The audio clock stands still at the end of the only block of sound (the
 // source has no more for now, and what has been heard stays the clock), so
-// the lateness of each picture is exact.
+// the lateness of each picture is exact. The first picture after play is on
+// time: the first is shown however late (see below), the others are judged.
 TEST_F(PlayerControl, APictureUpToAThresholdLateIsShownAndALaterOneDropped)
 {
     const int64_t audioTime = 10 * Second;
     const int64_t audioEnd = audioTime + 10000; // 441 samples at 44.1 kHz
     const int64_t justInTime = audioEnd - ZTVideoPlayerControl::DiscardThresholdUs;
     const int64_t tooLate = justInTime - 1;
-    ScriptedSource *source = makeSource({0, justInTime, tooLate}, 20 * Second, 20 * Second);
+    ScriptedSource *source = makeSource({0, audioEnd, justInTime, tooLate}, 20 * Second, 20 * Second);
     std::atomic<bool> audioGiven{false};
     source->audioOverride = [&](ZTAudioFrame **frame) {
         if (audioGiven.exchange(true))
@@ -130,16 +133,96 @@ TEST_F(PlayerControl, APictureUpToAThresholdLateIsShownAndALaterOneDropped)
     // stands at its end.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     source->openGate();
-    const bool ended = waitUntil([&] { return source->pictureFetches() >= 4; });
+    const bool ended = waitUntil([&] { return source->pictureFetches() >= 5; });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::string printed = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(pulled && ended);
 
-    EXPECT_EQ(presentedTimes(), (std::vector<int64_t>{0, justInTime}));
+    EXPECT_EQ(presentedTimes(), (std::vector<int64_t>{0, audioEnd, justInTime}));
     const size_t at = printed.find("slow(discard)--");
     ASSERT_NE(at, std::string::npos) << printed;
     EXPECT_NEAR(std::atof(printed.c_str() + at + 15), -0.100001, 1e-7);
     EXPECT_EQ(printed.find("slow(discard)--", at + 1), std::string::npos) << "only one picture is dropped";
+}
+
+// The first picture after playback starts or the media moves is shown
+// however late: here its decoding takes so long that the sound runs on far
+// past it. The picture after it, still late, is dropped as any late one.
+TEST_F(PlayerControl, TheFirstPictureAfterAStartOrAMoveIsShownHoweverLate)
+{
+    const int64_t target = 5 * Second;
+    struct Case {
+        const char *name;
+        // Starts playback so that the worker waits at the source's gate for
+        // the first picture after the start or move; returns its time.
+        std::function<int64_t(ScriptedSource *)> start;
+    };
+    const Case cases[] = {
+        {"play after opening",
+         [&](ScriptedSource *source) {
+             source->closeGate(2);
+             control->play();
+             return FrameInterval;
+         }},
+        {"resume after a pause",
+         [&](ScriptedSource *source) {
+             const int shownBefore = output->pictureCount();
+             control->play();
+             EXPECT_TRUE(waitUntil([&] { return output->pictureCount() >= shownBefore + 5; }));
+             // Paced by the sound by now, so no picture is held back for later.
+             control->pause();
+             // Pictures come in order from 0: next is the one after those handed out.
+             const int64_t next = source->picturesHandedOut() * FrameInterval;
+             source->closeGate(source->pictureFetches() + 1);
+             control->play();
+             return next;
+         }},
+        {"play after a seek while paused",
+         [&](ScriptedSource *source) {
+             control->seek(target);
+             EXPECT_TRUE(waitUntil([&] { return presentedTimes().back() == target; }));
+             source->closeGate(source->pictureFetches() + 1);
+             control->play();
+             return target + FrameInterval;
+         }},
+        {"seek while playing",
+         [&](ScriptedSource *source) {
+             const int shownBefore = output->pictureCount();
+             control->play();
+             EXPECT_TRUE(waitUntil([&] { return output->pictureCount() >= shownBefore + 5; }));
+             source->closeGate(source->pictureFetches() + 1);
+             EXPECT_TRUE(waitUntil([&] { return source->fetchWaitingAtGate(); }));
+             control->seek(target);
+             // The picture of the old place goes by; the first at the target waits.
+             const int oldPlace = source->pictureFetches();
+             source->passOneAtGate();
+             EXPECT_TRUE(
+                 waitUntil([&] { return source->pictureFetches() == oldPlace + 1 && source->fetchWaitingAtGate(); }));
+             return target;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSource *source =
+            makeSource(ScriptedSource::evenTimes(10 * Second, FrameInterval), 10 * Second, 10 * Second);
+        load(source);
+        const size_t before = output->presentations().size();
+        const int64_t first = c.start(source);
+        ASSERT_TRUE(waitUntil([&] { return source->fetchWaitingAtGate(); }));
+        const int gated = source->pictureFetches();
+        const int64_t heardPast = first + ZTVideoPlayerControl::DiscardThresholdUs + 300000;
+        ASSERT_TRUE(waitUntil([&] { return control->position() >= heardPast; }));
+        source->openGate();
+        // Once the worker fetches another, it has judged the one after the first.
+        ASSERT_TRUE(waitUntil([&] { return source->pictureFetches() >= gated + 2; }));
+        control->pause();
+
+        const std::vector<int64_t> all = presentedTimes();
+        const std::vector<int64_t> shown(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        const auto wasShown = [&](int64_t time) { return std::find(shown.begin(), shown.end(), time) != shown.end(); };
+        EXPECT_TRUE(wasShown(first)) << "the first picture, at " << first << " us, is shown";
+        EXPECT_FALSE(wasShown(first + FrameInterval)) << "the picture after it, still late, is dropped";
+    }
 }
 
 // Pictures more than a second ahead are waited for in short slices, which
