@@ -73,6 +73,7 @@ ZTVideoPlayerControl::ZTVideoPlayerControl(QObject *parent)
       m_freshPlace(true),
       m_soundBehindPicture(false),
       m_firstPacedPicture(true),
+      m_soundHeldForPicture(false),
       m_firstSoundDeadline(),
       m_pendingReleases(0)
 {
@@ -152,6 +153,7 @@ void ZTVideoPlayerControl::setDataSource(ZTVideoPlayerDataSource *source)
     // The worker is idle after the reset; its next request is the Step below.
     m_freshPlace = true;
     m_soundBehindPicture = false;
+    m_soundHeldForPicture = false;
 
     if (source) {
         m_state.store(State::Paused);
@@ -345,12 +347,25 @@ void ZTVideoPlayerControl::handlePlay()
     if (!m_audioClockValid.load() && !m_reanchorClock.load())
         m_clock->setTime(m_position.load());
     ZTAudioPlayer *output = m_audioOutput.load();
-    if (!m_audioEnded.load() && output)
+    // A place whose first picture is still to come (a seek just made) holds
+    // the sound until that picture is in.
+    m_soundHeldForPicture = m_freshPlace && !m_videoEnded.load();
+    if (!m_audioEnded.load() && output && !m_soundHeldForPicture)
         output->resume();
     m_firstPacedPicture = true;
     if (!m_videoEnded.load())
         post(Type::NextVideoFrame);
     checkEnd();
+}
+
+void ZTVideoPlayerControl::releaseHeldSound()
+{
+    if (!m_soundHeldForPicture)
+        return;
+    m_soundHeldForPicture = false;
+    ZTAudioPlayer *output = m_audioOutput.load();
+    if (m_state.load() == State::Playing && !m_audioEnded.load() && output)
+        output->resume();
 }
 
 void ZTVideoPlayerControl::refreshEndedFlags()
@@ -390,6 +405,10 @@ void ZTVideoPlayerControl::handleSeek(int64_t target)
         if (source->hasVideo())
             post(Type::Step);
         const State state = m_state.load();
+        if (state == State::Playing && !m_videoEnded.load()) {
+            pauseAudioOutput();
+            m_soundHeldForPicture = true;
+        }
         if (state == State::Stopped)
             m_state.store(State::Paused);
         else if (state == State::Playing && videoHadEnded && !m_videoEnded.load())
@@ -408,6 +427,7 @@ void ZTVideoPlayerControl::handleSeek(int64_t target)
 void ZTVideoPlayerControl::handleStop()
 {
     printf("info:stop operation\n");
+    m_soundHeldForPicture = false;
     if (ZTAudioPlayer *output = m_audioOutput.load()) {
         output->pause();
         output->stop();
@@ -432,6 +452,7 @@ void ZTVideoPlayerControl::handlePause()
 {
     printf("info:pause operation\n");
     pauseAudioOutput();
+    m_soundHeldForPicture = false;
     m_state.store(State::Paused);
     m_pauseDone.setEvent();
     if (ZTPlayerDelegate *delegate = m_delegate.load())
@@ -472,6 +493,7 @@ void ZTVideoPlayerControl::handleStep()
     const Fetch fetched = fetchNextPicture(&frame);
     if (fetched == Fetch::Yielded)
         return;
+    releaseHeldSound();
     const bool fresh = m_freshPlace;
     m_freshPlace = false;
     if (!frame) {
@@ -567,6 +589,8 @@ void ZTVideoPlayerControl::handleNextVideoFrame()
     ZTRef<ZTVideoFrame> frame;
     const Fetch fetched = fetchNextPicture(&frame);
     m_freshPlace = false;
+    if (fetched != Fetch::Yielded)
+        releaseHeldSound();
     if (fetched == Fetch::Ended) {
         m_videoEnded.store(true);
         checkEnd();

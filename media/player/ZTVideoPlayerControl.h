@@ -121,6 +121,8 @@ private:
     void execute(ZTPlayerRequestType type, int64_t argument);
 
     void handlePlay();
+    // Lets held sound go once the first picture at the new place is in.
+    void releaseHeldSound();
     void handleSeek(int64_t target);
     void handleStop();
     void handlePause();
@@ -236,6 +238,11 @@ private:
     // screen is older still, or of another place, and the sound may have run
     // on while it was decoded.
     bool m_firstPacedPicture;
+    // Worker only: the sound is held (its output paused while playing) until
+    // the first picture at a new place is decoded. Decoding from a key frame
+    // far before a seek's target can take most of a second; sound running on
+    // meanwhile would leave every picture after it late, and dropped.
+    bool m_soundHeldForPicture;
     // Worker only: until when pictures wait for the first sound after the
     // clock was last set to a picture.
     std::chrono::steady_clock::time_point m_firstSoundDeadline;

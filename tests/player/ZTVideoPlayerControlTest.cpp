@@ -145,9 +145,9 @@ TEST_F(PlayerControl, APictureUpToAThresholdLateIsShownAndALaterOneDropped)
     EXPECT_EQ(printed.find("slow(discard)--", at + 1), std::string::npos) << "only one picture is dropped";
 }
 
-// The first picture after playback starts or the media moves is shown
-// however late: here its decoding takes so long that the sound runs on far
-// past it. The picture after it, still late, is dropped as any late one.
+// The first picture after playback starts or resumes is shown however
+// late: here its decoding takes so long that the sound runs on far past it.
+// The picture after it, still late, is dropped as any late one.
 TEST_F(PlayerControl, TheFirstPictureAfterAStartOrAMoveIsShownHoweverLate)
 {
     const int64_t target = 5 * Second;
@@ -185,21 +185,6 @@ TEST_F(PlayerControl, TheFirstPictureAfterAStartOrAMoveIsShownHoweverLate)
              control->play();
              return target + FrameInterval;
          }},
-        {"seek while playing",
-         [&](ScriptedSource *source) {
-             const int shownBefore = output->pictureCount();
-             control->play();
-             EXPECT_TRUE(waitUntil([&] { return output->pictureCount() >= shownBefore + 5; }));
-             source->closeGate(source->pictureFetches() + 1);
-             EXPECT_TRUE(waitUntil([&] { return source->fetchWaitingAtGate(); }));
-             control->seek(target);
-             // The picture of the old place goes by; the first at the target waits.
-             const int oldPlace = source->pictureFetches();
-             source->passOneAtGate();
-             EXPECT_TRUE(
-                 waitUntil([&] { return source->pictureFetches() == oldPlace + 1 && source->fetchWaitingAtGate(); }));
-             return target;
-         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,6 +207,46 @@ TEST_F(PlayerControl, TheFirstPictureAfterAStartOrAMoveIsShownHoweverLate)
         const auto wasShown = [&](int64_t time) { return std::find(shown.begin(), shown.end(), time) != shown.end(); };
         EXPECT_TRUE(wasShown(first)) << "the first picture, at " << first << " us, is shown";
         EXPECT_FALSE(wasShown(first + FrameInterval)) << "the picture after it, still late, is dropped";
+    }
+}
+
+// A seek while playing holds the sound until the first picture at the new
+// place is decoded (here: until its fetch is let through), so the sound
+// does not run on without it; then the sound goes on from there, and the
+// pictures after the first are on time, not dropped.
+TEST_F(PlayerControl, ASeekWhilePlayingHoldsTheSoundUntilItsFirstPictureIsIn)
+{
+    const int64_t target = 5 * Second;
+    ScriptedSource *source =
+        makeSource(ScriptedSource::evenTimes(10 * Second, FrameInterval), 10 * Second, 10 * Second);
+    load(source);
+    const int shownBefore = output->pictureCount();
+    control->play();
+    ASSERT_TRUE(waitUntil([&] { return output->pictureCount() >= shownBefore + 5; }));
+    source->closeGate(source->pictureFetches() + 1);
+    ASSERT_TRUE(waitUntil([&] { return source->fetchWaitingAtGate(); }));
+    control->seek(target);
+    // The picture of the old place goes by; the first at the target waits.
+    const int oldPlace = source->pictureFetches();
+    source->passOneAtGate();
+    ASSERT_TRUE(waitUntil([&] { return source->pictureFetches() == oldPlace + 1 && source->fetchWaitingAtGate(); }));
+    const size_t before = output->presentations().size();
+
+    // Held: the sound stays at the target while the picture is missing.
+    EXPECT_FALSE(
+        waitUntil([&] { return control->position() > target + ZTVideoPlayerControl::DiscardThresholdUs; }, 600))
+        << "the sound ran on to " << control->position() << " us without its picture";
+    source->openGate();
+    ASSERT_TRUE(waitUntil([&] { return control->position() > target + 300000; }))
+        << "the sound goes on once the picture is in";
+    ASSERT_TRUE(waitUntil([&] { return source->pictureFetches() >= oldPlace + 8; }));
+    control->pause();
+
+    const std::vector<int64_t> all = presentedTimes();
+    const std::vector<int64_t> shown(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    for (int64_t time : {target, target + FrameInterval, target + 2 * FrameInterval, target + 3 * FrameInterval}) {
+        EXPECT_NE(std::find(shown.begin(), shown.end(), time), shown.end())
+            << "the picture at " << time << " us is shown";
     }
 }
 
