@@ -39,12 +39,14 @@ VPOpenProblem::Kind VPOpenProblem::check(const QString &path)
         return Unreadable;
     const QByteArray name = path.toUtf8();
     {
-        auto container = ZTRef<ZTFileIOSource>::adopt(new ZTFileIOSource(name.constData()));
-        if (container->open(0) < 0)
-            return NotMedia;
+        auto source = ZTRef<ZTDemuxerSource>::adopt(new ZTDemuxerSource(name.constData()));
+        if (source->open(0) == 0)
+            return None;
     }
-    auto source = ZTRef<ZTDemuxerSource>::adopt(new ZTDemuxerSource(name.constData()));
-    return source->open(0) == 0 ? None : NoStream;
+    // Only a file that does not play is read again, to tell one FFmpeg cannot
+    // read at all from one without a stream it can decode.
+    auto container = ZTRef<ZTFileIOSource>::adopt(new ZTFileIOSource(name.constData()));
+    return container->open(0) < 0 ? NotMedia : NoStream;
 }
 
 QString VPOpenProblem::reason(Kind kind)

@@ -112,6 +112,14 @@ VPMediaInfo *VPModle::addMedia(const QUrl &file)
         return entryAt(listed);
     if (!isPlayable(file))
         return nullptr;
+    return addPlayableMedia(file);
+}
+
+VPMediaInfo *VPModle::addPlayableMedia(const QUrl &file)
+{
+    const int listed = indexOfKey(VPMediaRecords::keyOf(file));
+    if (listed >= 0)
+        return entryAt(listed);
     auto media = ZTRef<VPMediaInfo>::adopt(VPMediaRecords::acquire(file, this));
     return addMediaInfo(media.get());
 }

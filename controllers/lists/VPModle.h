@@ -46,6 +46,9 @@ public:
     // file plays, its record (shared with the other list when that has it)
     // added; null when it does not play.
     Q_INVOKABLE VPMediaInfo *addMedia(const QUrl &file);
+    // As addMedia, for a file the caller has just found to play: it is not
+    // opened again.
+    VPMediaInfo *addPlayableMedia(const QUrl &file);
     // Shares mediaInfo, or answers the entry of the same file, as it is.
     // A full list gives its last entry up for it.
     Q_INVOKABLE VPMediaInfo *addMediaInfo(VPMediaInfo *mediaInfo);

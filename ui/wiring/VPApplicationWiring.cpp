@@ -135,7 +135,8 @@ void VPApplicationWiring::openCommandLineFile(const QString &path)
         m_commandLineProblemPath = path;
         return;
     }
-    VPMediaInfo *entry = m_playlist->addMedia(QUrl::fromLocalFile(path));
+    // The check has just opened it: the playlist need not again.
+    VPMediaInfo *entry = m_playlist->addPlayableMedia(QUrl::fromLocalFile(path));
     if (!entry)
         return;
     m_playlist->setCurrentIndex(m_playlist->indexOfMedia(entry));
