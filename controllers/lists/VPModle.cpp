@@ -106,17 +106,15 @@ bool VPModle::isPlayable(const QUrl &url)
 
 VPMediaInfo *VPModle::addMedia(const QUrl &file)
 {
-    // Adding a listed file again keeps where it was and what was chosen.
-    const int listed = indexOfKey(VPMediaRecords::keyOf(file));
-    if (listed >= 0)
-        return entryAt(listed);
-    if (!isPlayable(file))
+    // A listed file is not opened again.
+    if (indexOfKey(VPMediaRecords::keyOf(file)) < 0 && !isPlayable(file))
         return nullptr;
     return addPlayableMedia(file);
 }
 
 VPMediaInfo *VPModle::addPlayableMedia(const QUrl &file)
 {
+    // Adding a listed file again keeps where it was and what was chosen.
     const int listed = indexOfKey(VPMediaRecords::keyOf(file));
     if (listed >= 0)
         return entryAt(listed);

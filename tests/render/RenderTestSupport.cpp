@@ -123,6 +123,13 @@ ZTVideoFrame *makePlanarFrame(int width, int height, const std::function<int(int
     return picture;
 }
 
+ZTVideoFrame *makeFlatFrame(int width, int height, Yuv colour, int sarNum, int sarDen)
+{
+    return makePlanarFrame(
+        width, height, [colour](int, int) { return colour.y; }, [colour](int, int) { return colour; }, 0, sarNum,
+        sarDen);
+}
+
 ZTVideoFrame *makeBottomUpFrame(int width, int height, const std::function<int(int, int)> &luma,
                                 const std::function<Yuv(int, int)> &chroma)
 {

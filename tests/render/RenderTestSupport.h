@@ -47,6 +47,8 @@ struct Yuv {
 ZTVideoFrame *makePlanarFrame(int width, int height, const std::function<int(int, int)> &luma,
                               const std::function<Yuv(int, int)> &chroma, int64_t timeUs = 0, int sarNum = 0,
                               int sarDen = 1);
+// A 4:2:0 picture of one colour, all samples colour (its y, u and v).
+ZTVideoFrame *makeFlatFrame(int width, int height, Yuv colour, int sarNum = 0, int sarDen = 1);
 // The same picture stored bottom-up (negative line sizes).
 ZTVideoFrame *makeBottomUpFrame(int width, int height, const std::function<int(int, int)> &luma,
                                 const std::function<Yuv(int, int)> &chroma);

@@ -147,11 +147,7 @@ TEST(ZTVideoQuickItemPainted, EachPictureIsConvertedOnceWhateverTheRepaints)
 {
     VideoScene scene(QSize(400, 300), nullptr);
     ZTVideoQuickItem *item = scene.item();
-    ZTVideoFrame *first = makePlanarFrame(
-        320, 180, [](int, int) { return 180; },
-        [](int, int) {
-            return Yuv{0, 100, 160};
-        });
+    ZTVideoFrame *first = makeFlatFrame(320, 180, Yuv{180, 100, 160});
     item->drawFrame(first, item->outputIndex());
     ASSERT_TRUE(processEventsUntil([&] { return item->uploads() == 1; }));
     const QRgb colour = scene.grab().pixel(200, 150);
@@ -170,11 +166,7 @@ TEST(ZTVideoQuickItemPainted, EachPictureIsConvertedOnceWhateverTheRepaints)
     EXPECT_TRUE(coloursNear(resized.pixel(150, static_cast<int>(picture.top()) - 3), Backdrop, 2));
     EXPECT_EQ(item->uploads(), 1);
 
-    ZTVideoFrame *second = makePlanarFrame(
-        320, 180, [](int, int) { return 60; },
-        [](int, int) {
-            return Yuv{0, 128, 128};
-        });
+    ZTVideoFrame *second = makeFlatFrame(320, 180, Yuv{60, 128, 128});
     item->drawFrame(second, item->outputIndex());
     ASSERT_TRUE(processEventsUntil([&] { return item->uploads() == 2; }));
     EXPECT_FALSE(coloursNear(scene.grab().pixel(picture.center().toPoint()), colour, 30));

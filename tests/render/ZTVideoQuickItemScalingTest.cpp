@@ -103,11 +103,7 @@ TEST(ZTVideoQuickItemScaling, ResizingScalesTheShownPictureAgain)
 {
     VideoScene scene(QSize(200, 150), nullptr);
     ZTVideoQuickItem *item = scene.item();
-    ZTVideoFrame *frame = makePlanarFrame(
-        320, 180, [](int, int) { return 180; },
-        [](int, int) {
-            return Yuv{0, 100, 160};
-        });
+    ZTVideoFrame *frame = makeFlatFrame(320, 180, Yuv{180, 100, 160});
     const QRgb colour =
         ffmpegPictureOf(frame->avFrame(), "zscale=matrixin=470bg:rangein=limited,format=gbrp").pixel(160, 90);
     item->drawFrame(frame, item->outputIndex());

@@ -67,11 +67,7 @@ void expectBlocksLikeFfmpeg(const QImage &window, const QRectF &picture, const Q
 // A 160x90 picture of one colour; *colour is that colour as ffmpeg shows it.
 ZTVideoFrame *flatPicture(QRgb *colour)
 {
-    ZTVideoFrame *frame = makePlanarFrame(
-        160, 90, [](int, int) { return 180; },
-        [](int, int) {
-            return Yuv{0, 100, 160};
-        });
+    ZTVideoFrame *frame = makeFlatFrame(160, 90, Yuv{180, 100, 160});
     *colour = ffmpegPictureOf(frame->avFrame(), "zscale=matrixin=470bg:rangein=limited,format=gbrp").pixel(80, 45);
     return frame;
 }
@@ -375,19 +371,11 @@ TEST(ZTVideoQuickItem, PictureForAnotherOutputLeavesTheItemUnchanged)
         VideoScene scene(QSize(320, 180), control);
         ZTVideoQuickItem *item = scene.item();
         ASSERT_EQ(item->outputIndex(), 0);
-        ZTVideoFrame *mine = makePlanarFrame(
-            64, 36, [](int, int) { return 200; },
-            [](int, int) {
-                return Yuv{0, 128, 128};
-            });
+        ZTVideoFrame *mine = makeFlatFrame(64, 36, Yuv{200, 128, 128});
         item->drawFrame(mine, item->outputIndex());
         const QImage before = scene.grab();
 
-        ZTVideoFrame *theirs = makePlanarFrame(
-            64, 36, [](int, int) { return 30; },
-            [](int, int) {
-                return Yuv{0, 90, 200};
-            });
+        ZTVideoFrame *theirs = makeFlatFrame(64, 36, Yuv{30, 90, 200});
         item->drawFrame(theirs, item->outputIndex() + 1);
         EXPECT_EQ(item->picture().frame(), mine);
         EXPECT_EQ(theirs->retainCount(), 1) << "the other output's reference is left alone";
@@ -419,13 +407,8 @@ TEST(ZTVideoQuickItem, UploadsEachNewPictureOnceIntoTexturesMadeOnlyWhenThePlane
     for (const Step &step : steps) {
         SCOPED_TRACE(step.uploads);
         luma += 25;
-        ZTVideoFrame *frame = step.null ? nullptr
-                                        : makePlanarFrame(
-                                            step.width, step.height, [&](int, int) { return luma; },
-                                            [](int, int) {
-                                                return Yuv{0, 128, 128};
-                                            },
-                                            0, step.sarNum, step.sarDen);
+        ZTVideoFrame *frame =
+            step.null ? nullptr : makeFlatFrame(step.width, step.height, Yuv{luma, 128, 128}, step.sarNum, step.sarDen);
         const QImage expected =
             step.null ? QImage()
                       : ffmpegPictureOf(frame->avFrame(), "zscale=matrixin=470bg:rangein=limited,format=gbrp");

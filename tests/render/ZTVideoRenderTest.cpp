@@ -113,12 +113,7 @@ TEST(ZTVideoPicture, TakesTheStoredAndTheShownSizeOfEachPicture)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.width);
         SCOPED_TRACE(c.rotation);
-        ZTVideoFrame *frame = makePlanarFrame(
-            c.width, c.height, [](int, int) { return 100; },
-            [](int, int) {
-                return Yuv{0, 128, 128};
-            },
-            0, c.sarNum, c.sarDen);
+        ZTVideoFrame *frame = makeFlatFrame(c.width, c.height, Yuv{100, 128, 128}, c.sarNum, c.sarDen);
         frame->setOrientation(ZTDisplayOrientation(c.rotation, c.mirror));
         picture.take(frame);
         EXPECT_NE(picture.serial(), serial) << "each picture is new";
@@ -155,11 +150,7 @@ TEST(ZTVideoRender, ShaderFailuresAreLoggedAndDrawNothing)
         MessageCapture messages;
         ZTVideoPicture picture;
         // Limited-range white.
-        picture.take(makePlanarFrame(
-            32, 24, [](int, int) { return 235; },
-            [](int, int) {
-                return Yuv{0, 128, 128};
-            }));
+        picture.take(makeFlatFrame(32, 24, Yuv{235, 128, 128}));
         std::unique_ptr<ZTVideoRender> render = drawn(picture, QSize(64, 48), c.vertex, c.fragment);
         EXPECT_EQ(render->programLinked(), c.drawn);
         const QRgb expected = c.drawn ? qRgba(255, 255, 255, 255) : qRgba(0, 0, 0, 0);
@@ -269,18 +260,10 @@ TEST(ZTVideoRender, PicturesThatCannotBeReadShowNothing)
 {
     OffscreenTarget target;
     ZTVideoPicture picture;
-    picture.take(makePlanarFrame(
-        32, 24, [](int, int) { return 180; },
-        [](int, int) {
-            return Yuv{0, 128, 128};
-        }));
+    picture.take(makeFlatFrame(32, 24, Yuv{180, 128, 128}));
     std::unique_ptr<ZTVideoRender> render = drawn(picture, QSize(64, 48));
     ASSERT_EQ(qAlpha(target.centre()), 255);
-    ZTVideoFrame *broken = makePlanarFrame(
-        32, 24, [](int, int) { return 60; },
-        [](int, int) {
-            return Yuv{0, 128, 128};
-        });
+    ZTVideoFrame *broken = makeFlatFrame(32, 24, Yuv{60, 128, 128});
     broken->avFrame()->data[1] = nullptr;
     broken->avFrame()->format = AV_PIX_FMT_YUYV422 + 1000; // no such format
     picture.take(broken);

@@ -16,14 +16,20 @@ bool ZTPictureScaler::Key::operator==(const Key &other) const
            && chromaX == other.chromaX && chromaY == other.chromaY && full == other.full;
 }
 
+namespace {
+
+// A picture in memory, of a size and a format the scaler can read.
+bool readable(const AVFrame *picture)
+{
+    return picture && picture->width > 0 && picture->height > 0 && !picture->hw_frames_ctx
+           && av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture->format));
+}
+
+} // namespace
+
 bool ZTPictureScaler::handles(const AVFrame *picture)
 {
-    if (!picture || picture->width <= 0 || picture->height <= 0
-        || !av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture->format)))
-        return false;
-    if (picture->hw_frames_ctx)
-        return false;
-    return ZTPictureColour::transferOf(picture) == ZTPictureColour::Transfer::Standard;
+    return readable(picture) && ZTPictureColour::transferOf(picture) == ZTPictureColour::Transfer::Standard;
 }
 
 SwsContext *ZTPictureScaler::scalerFor(const Key &key)
@@ -78,8 +84,7 @@ const AVFrame *ZTPictureScaler::scaleAny(const AVFrame *picture, int width, int 
 {
     if (handles(picture))
         return scale(picture, width, height, order);
-    if (width <= 0 || height <= 0 || !picture || picture->width <= 0 || picture->height <= 0 || picture->hw_frames_ctx
-        || !av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture->format)))
+    if (width <= 0 || height <= 0 || !readable(picture))
         return nullptr;
     // Scaled in 16 bits first, still in the picture's own transfer and
     // primaries; the mapper then makes display pixels of it.

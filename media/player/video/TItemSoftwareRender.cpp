@@ -55,7 +55,7 @@ bool TItemSoftwareRender::prepareImage()
     QSize stored = shown.size();
     if (m_orientation.rotation() % 180)
         stored.transpose();
-    if (!m_image.isNull() && m_imageSerial == m_frameSerial && m_imageSize == stored)
+    if (!m_image.isNull() && m_imageSerial == m_frameSerial && m_image.size() == stored)
         return true;
     const bool newPicture = m_imageSerial != m_frameSerial || m_image.isNull();
     // Rotation and mirroring are left to the painter: the picture is
@@ -76,7 +76,6 @@ bool TItemSoftwareRender::prepareImage()
     m_image = QImage(scaled->data[0], stored.width(), stored.height(), scaled->linesize[0], QImage::Format_RGB32);
     m_image.setDevicePixelRatio(m_devicePixelRatio);
     m_imageSerial = m_frameSerial;
-    m_imageSize = stored;
     if (newPicture)
         ++m_uploads;
     return true;

@@ -56,12 +56,11 @@ private:
     ZTDisplayOrientation m_orientation;
     int m_displayWidth = 0;
     int m_displayHeight = 0;
-    // The converted picture (pixels owned by m_scaler) and what it was made
-    // from: the serial of its picture and its size in device pixels.
+    // The converted picture (pixels owned by m_scaler, sized in device
+    // pixels) and the serial of the picture it was made from.
     ZTPictureScaler m_scaler;
     QImage m_image;
     uint64_t m_imageSerial = 0;
-    QSize m_imageSize;
     int m_uploads = 0;
     // Shared with the item, which may go while a frame is being drawn.
     std::shared_ptr<ZTVideoQuickItem::RenderCounts> m_counts;
