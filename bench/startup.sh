@@ -1,7 +1,7 @@
 #!/bin/bash
 # Time to the first picture on screen, from process start: the player and
 # mpv (--vo=x11) each open the same clip, a solid red 1080p30 picture, on one
-# Xvfb screen (1280x800, Mesa's software OpenGL); the screen is polled until
+# Xvfb screen (1280x800, Mesa's software OpenGL); the screen is read until
 # red covers a patch of it. The time includes the player's QML engine and
 # everything it does before showing a picture.
 #   bench/startup.sh [BUILD_DIR] [ROUNDS]
@@ -16,7 +16,8 @@ rounds=${2:-3}
 player=${PLAYER:-$build/bin/tavrel-video-player}
 [ -x "$player" ] || { echo "build tavrel-video-player first ($player)" >&2; exit 2; }
 command -v mpv >/dev/null || { echo "mpv is not installed" >&2; exit 2; }
-command -v import >/dev/null || { echo "ImageMagick's import is not installed" >&2; exit 2; }
+watch=$build/bin/tavrel-screen-watch
+[ -x "$watch" ] || { echo "build tavrel-screen-watch first ($watch)" >&2; exit 2; }
 . "$root/bench/common.sh"
 
 clip=$build/bench/red_1080p30_10s.mp4
@@ -31,29 +32,11 @@ fi
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 
-# Seconds from starting a command until a red patch shows, polling the screen
-# shrunk to 80x50 (one sample per 16x16 block); "timeout" after 30 s.
+# Seconds from starting a command until a red patch shows: 20 of the
+# screen's points sampled every 16 pixels (see bench/ScreenWatch.cpp, which
+# reads the screen every millisecond or so); "timeout" after 30 s.
 first_picture() {
-    local start now pid reds
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 &
-    pid=$!
-    while :; do
-        reds=$(import -silent -window root -resize 80x50 -depth 8 txt:- 2>/dev/null |
-            awk 'NR > 1 { gsub(/[()]/, "", $2); split($2, c, ","); if (c[1] > 200 && c[2] < 60 && c[3] < 60) n++ }
-                 END { print n + 0 }')
-        now=$(date +%s.%N)
-        if [ "$reds" -ge 20 ]; then
-            echo "$now - $start" | bc -l
-            break
-        fi
-        if [ "$(echo "$now - $start > 30" | bc -l)" = 1 ]; then
-            echo timeout
-            break
-        fi
-    done
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+    "$watch" --samples 20 --timeout 30 -- "$@" 2>/dev/null
 }
 
 inner() {

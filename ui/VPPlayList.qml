@@ -20,7 +20,8 @@ Item {
     property alias playOrderButton: playOrderButton
     property alias clearButton: clearButton
     property alias folderDialog: folderDialog
-    property alias clearAllDialog: clearAllDialog
+    // Made when first asked, null until then.
+    property alias clearAllDialog: clearAllDialogLoader.item
 
     function reloadPlaylist() {
         list.model = null;
@@ -146,7 +147,7 @@ Item {
         if (rows.length > 0)
             removeRows(rows);
         else if (playlistModle.mediasCount() > 0)
-            clearAllDialog.open();
+            clearAllDialogLoader.make().open();
     }
 
     function removeAll() {
@@ -175,20 +176,23 @@ Item {
         }
     }
 
-    Dialog {
-        id: clearAllDialog
+    // Its buttons alone took some 15 ms of the start.
+    VPWindowLoader {
+        id: clearAllDialogLoader
 
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        title: qsTr("Clear the playlist")
-        standardButtons: Dialog.Yes | Dialog.Cancel
+        sourceComponent: Dialog {
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            modal: true
+            title: qsTr("Clear the playlist")
+            standardButtons: Dialog.Yes | Dialog.Cancel
 
-        Label {
-            text: qsTr("Remove all %1 files from the playlist?").arg(playlistModle.mediasCount())
+            Label {
+                text: qsTr("Remove all %1 files from the playlist?").arg(playlistModle.mediasCount())
+            }
+
+            onAccepted: panel.removeAll()
         }
-
-        onAccepted: panel.removeAll()
     }
 
     Native.FolderDialog {

@@ -5,10 +5,11 @@ import QtQuick.Layouts
 // The menu bar drawn inside the main window, for desktops without a global
 // menu. It shows the menus of `source` (the main window's VPMenu) item for
 // item, with their texts, keys and enabled states, and choosing an item
-// runs that menu item. A submenu gets its items when the menu that holds it
-// first opens (the Convert presets alone are some eighty items, a cost at
-// start), so that they are there as the keys or the pointer reach it;
-// unless one of them has a key, which must work before any menu opened.
+// runs that menu item. A menu gets its items when it first opens, and its
+// submenus with them, so that they are there as the keys or the pointer
+// reach them: made at start, the items (the Convert presets alone are some
+// eighty) held back the window's first picture. The items' keys work from
+// the start all the same, through shortcuts of their own.
 MenuBar {
     id: bar
 
@@ -20,6 +21,8 @@ MenuBar {
     // Menus whose items changed while a menu was open: rebuilt once all are
     // closed, so that nothing moves or goes away under the pointer.
     property var pendingRefills: []
+    // One shortcut per item of `source` that has a key, in any menu.
+    property var itemKeys: []
 
     onOpenMenusChanged: {
         if (openMenus > 0)
@@ -36,8 +39,8 @@ MenuBar {
         property var source
         // Follows the source menu's items (see mirror()).
         property var refresher: null
-        // Whether it holds its items; a submenu's are made when the menu
-        // that holds it first opens.
+        // Whether it holds its items (made as it first opens) and those of
+        // its submenus.
         property bool filled: false
 
         title: source.title
@@ -52,7 +55,7 @@ MenuBar {
             return widest + leftPadding + rightPadding;
         }
 
-        onAboutToShow: bar.fillSubmenus(fittingMenu)
+        onAboutToShow: bar.fillForShowing(fittingMenu)
         onOpened: bar.openMenus += 1
         onClosed: bar.openMenus -= 1
     }
@@ -73,14 +76,6 @@ MenuBar {
         onTriggered: {
             bar.closeMenus();
             Qt.callLater(function () { item.source.triggered(); });
-        }
-
-        // Without a desktop menu nothing else hears the item's keys.
-        Shortcut {
-            sequence: item.source.shortcut || ""
-            enabled: item.source.enabled && String(item.source.shortcut || "").length > 0
-            context: Qt.ApplicationShortcut
-            onActivated: item.source.triggered()
         }
 
         contentItem: RowLayout {
@@ -111,24 +106,38 @@ MenuBar {
         }).join("+");
     }
 
-    // Whether an item of the menu, or of a menu inside it, has a key.
-    function hasShortcut(sourceMenu) {
+    // The source items that have a key, in the menu and the menus inside it.
+    function keyedItems(sourceMenu, found) {
         for (var i = 0; i < sourceMenu.items.length; ++i) {
             var sourceItem = sourceMenu.items[i];
-            if (sourceItem.subMenu ? hasShortcut(sourceItem.subMenu) : String(sourceItem.shortcut || "").length > 0)
-                return true;
+            if (sourceItem.subMenu)
+                keyedItems(sourceItem.subMenu, found);
+            else if (!sourceItem.separator && String(sourceItem.shortcut || "").length > 0)
+                found.push(sourceItem);
         }
-        return false;
+        return found;
     }
 
-    // A menu of the bar has its items at once; a submenu, see above.
-    function mirror(sourceMenu, submenu) {
+    // Without a desktop menu nothing else hears the items' keys.
+    function makeItemKeys() {
+        itemKeys.forEach(function (key) { key.destroy(); });
+        var found = [];
+        for (var i = 0; i < source.menus.length; ++i)
+            keyedItems(source.menus[i], found);
+        itemKeys = found.map(function (sourceItem) {
+            return keyComponent.createObject(bar, { source: sourceItem });
+        });
+    }
+
+    // An empty menu; see fillForShowing().
+    function mirror(sourceMenu) {
         // Items and menus belong to the bar (the menu they go into is no item).
         var menu = menuComponent.createObject(bar, { source: sourceMenu });
-        if (!submenu || hasShortcut(sourceMenu))
-            fill(menu, sourceMenu);
         // The recent files come and go.
-        menu.refresher = function () { requestRefill(menu); };
+        menu.refresher = function () {
+            requestRefill(menu);
+            makeItemKeys();
+        };
         sourceMenu.itemsChanged.connect(menu.refresher);
         return menu;
     }
@@ -160,14 +169,17 @@ MenuBar {
             if (sourceItem.separator)
                 menu.addItem(separatorComponent.createObject(bar));
             else if (sourceItem.subMenu)
-                menu.addMenu(mirror(sourceItem.subMenu, true));
+                menu.addMenu(mirror(sourceItem.subMenu));
             else
                 menu.addItem(itemComponent.createObject(bar, { source: sourceItem }));
         }
         menu.filled = true;
     }
 
-    function fillSubmenus(menu) {
+    // A menu about to open gets its items, and its submenus theirs.
+    function fillForShowing(menu) {
+        if (!menu.filled)
+            fill(menu, menu.source);
         for (var i = 0; i < menu.count; ++i) {
             var item = menu.itemAt(i);
             if (item && item.subMenu && !item.subMenu.filled)
@@ -196,6 +208,16 @@ MenuBar {
     property Component menuComponent: Component { FittingMenu {} }
     property Component itemComponent: Component { CommandItem {} }
     property Component separatorComponent: Component { MenuSeparator {} }
+    property Component keyComponent: Component {
+        Shortcut {
+            property var source
+
+            sequence: source.shortcut || ""
+            enabled: source.enabled
+            context: Qt.ApplicationShortcut
+            onActivated: source.triggered()
+        }
+    }
 
     Component.onCompleted: {
         for (var i = 0; i < source.menus.length; ++i) {
@@ -207,5 +229,6 @@ MenuBar {
                 return function () { return menu.enabled; };
             }(sourceMenu));
         }
+        makeItemKeys();
     }
 }

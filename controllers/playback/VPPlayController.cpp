@@ -144,6 +144,11 @@ bool VPPlayController::loadMedia(VPMediaInfo *mediaInfo)
     return loadMedia(mediaInfo, false);
 }
 
+void VPPlayController::announceMedia()
+{
+    emit mediaChanged();
+}
+
 VPMedia *VPPlayController::openMedia(VPMediaInfo *record, bool restart)
 {
     if (!record || !record->isExist())

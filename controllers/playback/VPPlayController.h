@@ -60,6 +60,8 @@ public:
     Q_INVOKABLE bool loadMedia(VPMediaInfo *mediaInfo, bool restart);
     Q_INVOKABLE bool loadMedia(VPMediaInfo *mediaInfo);
     Q_INVOKABLE bool loadMediaFromModle(VPModle *modle, int index);
+    // Says mediaChanged() again, for a UI made after the media was loaded.
+    void announceMedia();
     // Loads a file that is in no list, through a record of its own.
     Q_INVOKABLE bool loadFile(const QUrl &url);
     // Adds a subtitle file to the loaded media, stores it in the record and

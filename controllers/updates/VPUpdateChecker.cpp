@@ -29,16 +29,13 @@ QString serviceBase()
 
 } // namespace
 
-VPUpdateChecker::VPUpdateChecker(QObject *parent)
+VPUpdateChecker::VPUpdateChecker(QObject *parent, Start start)
     : QObject(parent),
       m_network(nullptr),
       m_updateEndpoint(serviceBase() + QStringLiteral("/API/update_information/")),
-      m_installEndpoint(serviceBase() + QStringLiteral("/API/install_success/"))
+      m_installEndpoint(serviceBase() + QStringLiteral("/API/install_success/")),
+      m_held(start == Start::Held)
 {
-    qDebug().noquote() << QStringLiteral("QSslSocket=") + QSslSocket::sslLibraryBuildVersionString();
-    qDebug().noquote() << QStringLiteral("OpenSSL support:")
-                              + (QSslSocket::supportsSsl() ? QStringLiteral("true") : QStringLiteral("false"));
-
     m_network = new QNetworkAccessManager(this);
 
     m_deviceId = storedOrNewDeviceId();
@@ -54,9 +51,9 @@ VPUpdateChecker::VPUpdateChecker(QObject *parent)
     connect(m_network, &QNetworkAccessManager::finished, this, &VPUpdateChecker::finishedConnected);
 }
 
-VPUpdateChecker *VPUpdateChecker::instance()
+VPUpdateChecker *VPUpdateChecker::instance(Start start)
 {
-    static VPUpdateChecker *checker = new VPUpdateChecker;
+    static VPUpdateChecker *checker = new VPUpdateChecker(nullptr, start);
     return checker;
 }
 
@@ -90,8 +87,36 @@ QUrl VPUpdateChecker::endpointQuery(const QString &endpoint) const
     return QUrl(text, QUrl::StrictMode);
 }
 
+void VPUpdateChecker::hold()
+{
+    m_held = true;
+}
+
+void VPUpdateChecker::release()
+{
+    m_held = false;
+    const QList<QUrl> waiting = std::exchange(m_waiting, {});
+    for (const QUrl &query : waiting)
+        sendNow(query);
+}
+
 void VPUpdateChecker::sendRequest(const QUrl &query)
 {
+    if (m_held)
+        m_waiting.append(query);
+    else
+        sendNow(query);
+}
+
+void VPUpdateChecker::sendNow(const QUrl &query)
+{
+    // Asked with the first request: the answer loads the TLS libraries.
+    if (!m_sslLogged) {
+        m_sslLogged = true;
+        qDebug().noquote() << QStringLiteral("QSslSocket=") + QSslSocket::sslLibraryBuildVersionString();
+        qDebug().noquote() << QStringLiteral("OpenSSL support:")
+                                  + (QSslSocket::supportsSsl() ? QStringLiteral("true") : QStringLiteral("false"));
+    }
     QNetworkRequest request(query);
     request.setRawHeader("Content-Type", "application/json;charset=utf-8");
     m_network->get(request);

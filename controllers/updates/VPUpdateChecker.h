@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -16,13 +17,24 @@ class QNetworkReply;
 class VPUpdateChecker : public QObject {
     Q_OBJECT
 public:
-    explicit VPUpdateChecker(QObject *parent = nullptr);
+    // Held: its requests (the install notice of a first run among them)
+    // wait for release(); see hold().
+    enum class Start { Sending, Held };
 
-    static VPUpdateChecker *instance();
+    explicit VPUpdateChecker(QObject *parent = nullptr, Start start = Start::Sending);
+
+    // The process's one checker, made by the first call as it says.
+    static VPUpdateChecker *instance(Start start = Start::Sending);
 
     Q_INVOKABLE void checkUpdate(bool showNoNeeds);
     Q_INVOKABLE void checkUpdate();
     Q_INVOKABLE void installSuccess();
+    // Requests made while held wait, in order, until release(). The program
+    // holds them while it starts: the first one loads the network and TLS
+    // libraries (some 15 ms on the GUI thread), which the window and its
+    // first picture need not wait for.
+    void hold();
+    void release();
     bool dealWithUpdate(const QString &result);
 
     // A new random identifier for this user's installation (a UUID without
@@ -42,6 +54,7 @@ private slots:
 private:
     QUrl endpointQuery(const QString &endpoint) const;
     void sendRequest(const QUrl &query);
+    void sendNow(const QUrl &query);
     void offerDownload(const QString &downloadUrl, const QString &offeredVersion);
     // Tells the user why the check they asked for gave no answer.
     void reportFailure(const QString &reason);
@@ -51,6 +64,10 @@ private:
     QNetworkAccessManager *m_network;
     QString m_deviceId;
     bool m_showNoNeeds = false;
+    bool m_sslLogged = false;
     QString m_updateEndpoint;
     QString m_installEndpoint;
+    // Whether requests wait; those made while held, in order (see hold()).
+    bool m_held;
+    QList<QUrl> m_waiting;
 };

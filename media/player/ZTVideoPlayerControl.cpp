@@ -269,6 +269,20 @@ int ZTVideoPlayerControl::addOutput(int index)
     return index;
 }
 
+void ZTVideoPlayerControl::deliverPictureOnShow(int index)
+{
+    ZTRef<ZTVideoFrame> onShow;
+    {
+        ZTAutoLock lock(m_frameLock.get());
+        onShow = ZTRef<ZTVideoFrame>::share(m_lastFrame.get());
+    }
+    if (!onShow)
+        return;
+    ZTAutoLock lock(m_outputsLock.get());
+    if (std::find(m_outputs.begin(), m_outputs.end(), index) != m_outputs.end())
+        emit gotFrame(onShow.take(), index);
+}
+
 void ZTVideoPlayerControl::removeOutput(int index)
 {
     ZTAutoLock lock(m_outputsLock.get());

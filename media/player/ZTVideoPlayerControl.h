@@ -84,6 +84,10 @@ public:
     // the next index not in use).
     // Returns the index that gotFrame will carry for it.
     int addOutput(int index);
+    // Emits the picture on show, if any, to the registered output `index`:
+    // a late output (a window made after its media was loaded) shows it at
+    // once rather than nothing until the next picture.
+    void deliverPictureOnShow(int index);
     // Unregisters one output with this index. When it returns, no delivery
     // to it is under way and none will start, so a receiver that goes away
     // afterwards has every picture addressed to it already queued.

@@ -65,6 +65,14 @@ protected:
             trigger();
         return replies.wait(30000);
     }
+    static bool waitForReplies(QSignalSpy &replies, int count)
+    {
+        while (replies.count() < count) {
+            if (!replies.wait(30000))
+                return false;
+        }
+        return true;
+    }
     static bool checkAndAwait(VPUpdateChecker &checker, bool manual)
     {
         return awaitReply(checker, [&checker, manual] { checker.checkUpdate(manual); });
@@ -108,6 +116,29 @@ TEST_F(VPUpdateCheckerTest, FirstRunOfAVersionSendsTheInstallNoticeOnce)
     EXPECT_EQ(m_server.requests()[1].url.path(), kUpdatePath);
     EXPECT_EQ(QUrlQuery(m_server.requests()[1].url).queryItemValue("device_id", QUrl::FullyDecoded), deviceId);
     EXPECT_EQ(m_server.requests()[1].headers.value("content-type"), "application/json;charset=utf-8");
+}
+
+// The program holds the checker while it starts: the install notice of a
+// first run and the start-up check wait, and go out in the order made.
+TEST_F(VPUpdateCheckerTest, HeldRequestsWaitForTheReleaseAndKeepTheirOrder)
+{
+    m_server.setReply(kUpdatePath, 200, R"({"code":201})");
+    VPUpdateChecker checker(nullptr, VPUpdateChecker::Start::Held);
+    checker.checkUpdate();
+    QSignalSpy replies(checker.findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished);
+    EXPECT_FALSE(replies.wait(500)) << "nothing is sent while held";
+    EXPECT_TRUE(m_server.requests().isEmpty());
+    EXPECT_EQ(VPSettings::runtimes(), 1) << "the run is counted all the same";
+
+    checker.release();
+    ASSERT_TRUE(waitForReplies(replies, 2));
+    ASSERT_EQ(m_server.requests().size(), 2);
+    EXPECT_EQ(m_server.requests()[0].url.path(), kInstallPath);
+    EXPECT_EQ(m_server.requests()[1].url.path(), kUpdatePath);
+
+    // Released, it sends at once.
+    ASSERT_TRUE(awaitReply(checker, [&checker] { checker.checkUpdate(); }));
+    EXPECT_EQ(m_server.requests().size(), 3);
 }
 
 TEST_F(VPUpdateCheckerTest, StoredDeviceIdCannotAddQueryKeys)

@@ -52,6 +52,51 @@ TEST_F(PlayerOutputs, ARemovedOutputGetsNoMorePicturesAndIndicesStayDistinct)
     EXPECT_EQ(indices, (std::vector<int>{extra, extra, added}));
 }
 
+// A window made after its media was loaded (the program loads the file it
+// starts with while its window is still being made) shows the picture the
+// player already has, not black until the next one.
+TEST_F(PlayerOutputs, ThePictureOnShowReachesALateOutputAtOnce)
+{
+    std::mutex mutex;
+    std::vector<std::pair<int, int64_t>> late; // index, picture time (-1 for a clear)
+    QObject::connect(
+        control, &ZTVideoPlayerControl::gotFrame, control,
+        [&](const ZTVideoFrame *frame, int index) {
+            if (index == output->index())
+                return;
+            std::lock_guard<std::mutex> guard(mutex);
+            late.emplace_back(index, frame ? frame->presentationTime() : -1);
+            if (frame)
+                const_cast<ZTVideoFrame *>(frame)->release();
+        },
+        Qt::DirectConnection);
+    const int early = control->addOutput(-1);
+    control->deliverPictureOnShow(early);
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        EXPECT_TRUE(late.empty()) << "nothing is on show before any media";
+    }
+
+    load(makeSource(ScriptedSource::evenTimes(Second, FrameInterval), 0, Second));
+    control->step();
+    ASSERT_TRUE(waitUntil([&] { return output->pictureCount() == 2; }));
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard<std::mutex> guard(mutex);
+        return late.size() == 2;
+    }));
+    const int64_t onShow = output->presentations().back().frameTimeUs;
+
+    const int added = control->addOutput(-1);
+    control->deliverPictureOnShow(added);
+    // An index that is no output gets nothing.
+    control->deliverPictureOnShow(added + 1);
+    std::lock_guard<std::mutex> guard(mutex);
+    ASSERT_EQ(late.size(), 3u) << "the picture on show comes at once, no step needed";
+    EXPECT_EQ(late.back(), std::make_pair(added, onShow));
+    EXPECT_EQ(late[1], std::make_pair(early, FrameInterval));
+    EXPECT_EQ(onShow, FrameInterval) << "the second picture is the one on show";
+}
+
 // The snapshot tool saves the player's picture as soon as its output has
 // counted a new one, from a thread of its own that a busy machine can run
 // right after the delivery. Asked from within the delivery itself, the

@@ -13,6 +13,7 @@
 #include "VPStateStore.h"
 #include "EventLoopWait.h"
 #include "ZTVideoPlayerControl.h"
+#include "ZTVideoQuickItem.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -152,6 +153,54 @@ TEST_F(WiringTest, APlayableCommandLineFileBecomesCurrentAndFirstAndResumesWhere
     EXPECT_EQ(wiring.playController()->playingMediaInfo(), wiring.commandLineMedia());
     EXPECT_TRUE(wiring.playController()->hasMedia());
     EXPECT_GE(wiring.commandLineMedia()->position(), 1000000);
+}
+
+// The program loads the file it starts with before its window, so that the
+// first picture is decoded while the window is made. The window, made
+// after, hears of the media once more and shows that picture.
+TEST_F(WiringTest, TheStartMediaLoadsBeforeTheWindowAndTheWindowCatchesUp)
+{
+    const QString named = clip("named.mp4");
+    VPApplicationWiring wiring;
+    wiring.openCommandLineFile(named);
+    wiring.loadStartMedia();
+    EXPECT_TRUE(wiring.playController()->hasMedia());
+    EXPECT_EQ(wiring.playController()->playingMediaInfo(), wiring.commandLineMedia());
+    EXPECT_FALSE(wiring.playController()->isPlaying()) << "it plays once the window is there";
+    // The first picture is decoded with no window to show it (a snapshot
+    // can be taken of it).
+    const QByteArray snapshot = m_folder.filePath("first.png").toUtf8();
+    ASSERT_TRUE(waitWithEvents([&] { return wiring.playController()->asPlayer()->saveSnapshot(snapshot) == 0; }));
+
+    const QString path = document(R"(
+import QtQuick
+import ZTVideoQuickItem 1.0
+Item {
+    property int mediaChanges: 0
+    property bool loadedWhenTold: false
+    width: 64; height: 36
+    ZTVideoQuickItem { objectName: "video"; anchors.fill: parent; playerControl: playController.asPlayer() }
+    Connections {
+        target: playController
+        function onMediaChanged() {
+            mediaChanges += 1;
+            loadedWhenTold = playController.mediaLoaded;
+        }
+    }
+}
+)");
+    wiring.load(QUrl::fromLocalFile(path));
+    ASSERT_EQ(wiring.engine()->rootObjects().size(), 1);
+    QObject *root = wiring.engine()->rootObjects().first();
+    auto *video = root->findChild<ZTVideoQuickItem *>("video");
+    ASSERT_NE(video, nullptr);
+    // That picture reaches the item, still paused.
+    ASSERT_TRUE(waitWithEvents([&] { return video->picture().frame() != nullptr; }));
+
+    wiring.startPlayback();
+    EXPECT_EQ(root->property("mediaChanges").toInt(), 1);
+    EXPECT_TRUE(root->property("loadedWhenTold").toBool());
+    EXPECT_TRUE(wiring.playController()->isPlaying());
 }
 
 TEST_F(WiringTest, AnUnplayableCommandLineFileChangesNothingAndTheCurrentEntryResumes)

@@ -57,8 +57,8 @@ UiTestCase {
         createMainWindow();
         addCopies("ui_clip_2s.mp4", ["a.mp4", "b.mp4"]);
         playFile("av_5s.mp4");
-        var dialog = window.playlist.clearAllDialog;
         window.playlist.clearRows();
+        var dialog = window.playlist.clearAllDialog;
         tryVerify(function () { return dialog.opened; }, patience);
         var cancel = dialog.standardButton(Dialog.Cancel);
         verify(cancel);

@@ -127,5 +127,33 @@ UiTestCase {
         window.optionWindow.close();
     }
 
+    // The in-window menus get their items as they first open, which kept
+    // some eighty items out of the start; their keys work before that.
+    function test_itemKeysWorkBeforeAnyMenuOpened() {
+        createMainWindow();
+        if (window.nativeMenuBar)
+            skip("the desktop's menu bar takes the keys");
+        var bar = window.windowMenuBar.item;
+        var playback = bar.menuAt(2);
+        compare(playback.title, "&Playback");
+        compare(playback.count, 0, "no items before the menu first opens");
+        playFile("ui_clip_2s.mp4");
+        verify(playController.isPlaying());
+        window.requestActivate();
+        tryVerify(function () { return window.active; }, patience);
+        keyClick(Qt.Key_S, Qt.ControlModifier);
+        tryVerify(function () { return !playController.isPlaying(); }, patience, "Ctrl+S stopped playback");
+        compare(playback.count, 0, "the key opened no menu");
+
+        playback.open();
+        tryVerify(function () { return playback.opened; }, patience);
+        verify(playback.count > 0);
+        var texts = [];
+        for (var i = 0; i < playback.count; ++i)
+            texts.push(playback.itemAt(i).text);
+        verify(texts.indexOf("Stop") >= 0, texts);
+        playback.close();
+    }
+
     SignalSpy { id: selected; signalName: "selectFormat" }
 }

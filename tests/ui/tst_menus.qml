@@ -145,8 +145,7 @@ UiTestCase {
             return list;
         };
         var convertMenu = windowMenu("&Convert");
-        compare(windowSubmenus(convertMenu).map(function (menu) { return menu.count; }), [0, 0, 0, 0, 0, 0],
-                "no presets until the Convert menu opens");
+        compare(convertMenu.count, 0, "no presets until the Convert menu opens");
         openWindowMenu("&Convert");
         compare(choosePresets(convertMenu, windowSubmenus, windowItems, trigger), expectedPresets());
     }
@@ -202,7 +201,7 @@ UiTestCase {
     function test_itemsNeedingMediaWaitForPlayback(data) {
         createMainWindow();
         var nativeEntry = nativeItem(nativeMenu(data.menu), data.tag);
-        var inWindow = window.nativeMenuBar ? null : windowItem(windowMenu(data.menu), data.tag);
+        var inWindow = window.nativeMenuBar ? null : windowItem(openWindowMenu(data.menu), data.tag);
         compare(nativeEntry.enabled, !data.needsMedia, "native, before playback");
         if (inWindow)
             compare(inWindow.enabled, !data.needsMedia, "in the window, before playback");
@@ -261,8 +260,9 @@ UiTestCase {
         nativeItem(nativeMenu("&Playback"), "Volume+").triggered();
         fuzzyCompare(playController.getVolume(), 1.1, 1e-9);
         if (!window.nativeMenuBar) {
-            windowItem(windowMenu("&Playback"), "Volume-").triggered();
-            windowItem(windowMenu("&Playback"), "Volume-").triggered();
+            var playback = openWindowMenu("&Playback");
+            windowItem(playback, "Volume-").triggered();
+            windowItem(playback, "Volume-").triggered();
             tryVerify(function () { return Math.abs(playController.getVolume() - 0.9) < 1e-9; }, patience);
         }
     }
@@ -335,10 +335,11 @@ UiTestCase {
         window.playMediaWithURL(uiTest.copyFixture("ui_clip_2s.mp4", "one.mp4"));
         window.playMediaWithURL(uiTest.copyFixture("ui_clip_2s.mp4", "two.mp4"));
         var fileMenu = windowMenu("&File");
-        var submenu = windowItem(fileMenu, "Recent Files").subMenu;
         fileMenu.open();
+        tryVerify(function () { return fileMenu.opened; }, patience);
+        var submenu = windowItem(fileMenu, "Recent Files").subMenu;
         submenu.open();
-        tryVerify(function () { return fileMenu.opened && submenu.opened; }, patience);
+        tryVerify(function () { return submenu.opened; }, patience);
         compare(windowRecentEntries(submenu), ["two.mp4", "one.mp4", "-", "Clear Recent Files"]);
         started.clear();
         submenu.itemAt(1).triggered();

@@ -142,9 +142,11 @@ UiTestCase {
         var records = addCopies("ui_clip_2s.mp4", ["a.mp4", "b.mp4", "c.mp4"]);
         playRecord(records[1]);
         showPanel();
-        var dialog = panel().clearAllDialog;
         mouseClick(panel().clearButton);
-        tryVerify(function () { return dialog.opened; }, patience, "asks first");
+        // Made as it is first needed.
+        tryVerify(function () { return panel().clearAllDialog && panel().clearAllDialog.opened; }, patience,
+                  "asks first");
+        var dialog = panel().clearAllDialog;
         compare(playlistModle.mediasCount(), 3, "nothing gone while it asks");
         if (!data.accept) {
             dialog.reject();
@@ -203,7 +205,7 @@ UiTestCase {
             gone.push(names[data.deleteRow]);
         }
         mouseClick(panel().clearButton);
-        verify(!panel().clearAllDialog.opened, "checked rows go without asking");
+        verify(!panel().clearAllDialog || !panel().clearAllDialog.opened, "checked rows go without asking");
         expected = expected.filter(function (name) { return gone.indexOf(name) < 0; });
         compare(listedNames(), expected);
         compare(playingName(), "row00.mp4");

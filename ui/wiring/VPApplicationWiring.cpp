@@ -28,10 +28,14 @@
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QTimer>
 #include <QWindow>
 #include <QtQml>
 
 namespace {
+
+// How long after the start of playback the update checker's requests wait.
+constexpr int kQuietStartMs = 3000;
 
 template <typename T>
 void registerSingleton(const char *name)
@@ -73,7 +77,7 @@ void VPApplicationWiring::registerTypes()
 }
 
 VPApplicationWiring::VPApplicationWiring()
-    : m_updateChecker(VPUpdateChecker::instance()),
+    : m_updateChecker(VPUpdateChecker::instance(VPUpdateChecker::Start::Held)),
       m_convertController(std::make_unique<VPConvertController>()),
       m_playlist(std::make_unique<VPPlaylistModle>()),
       m_recentFiles(std::make_unique<VPRecentlyModle>()),
@@ -197,19 +201,35 @@ void VPApplicationWiring::cleanSubtitleCache()
     VPSubtitleCache().clean(inUse);
 }
 
-void VPApplicationWiring::startPlayback()
+void VPApplicationWiring::loadStartMedia()
 {
-    // Said once the main window is there; the stored entry still plays.
-    if (m_commandLineProblem != VPOpenProblem::None)
-        VPOpenProblem::show(m_commandLineProblemPath, static_cast<VPOpenProblem::Kind>(m_commandLineProblem));
+    if (m_startMediaLoaded)
+        return;
+    m_startMediaLoaded = true;
     // Before anything plays: the copies no listed file uses any more go.
     cleanSubtitleCache();
     // Either resumes where it stopped (a file played to its end is at 0).
-    VPMediaInfo *media = m_commandLineMedia ? m_commandLineMedia : m_playlist->currentMedia();
-    if (!media)
-        return;
-    m_playController->loadMedia(media, false);
-    m_playController->play();
+    m_startMedia = m_commandLineMedia ? m_commandLineMedia : m_playlist->currentMedia();
+    if (m_startMedia)
+        m_playController->loadMedia(m_startMedia, false);
+}
+
+void VPApplicationWiring::startPlayback()
+{
+    // The update service hears from this run once the start is over.
+    QTimer::singleShot(kQuietStartMs, m_updateChecker, &VPUpdateChecker::release);
+    // Said once the main window is there; the stored entry still plays.
+    if (m_commandLineProblem != VPOpenProblem::None)
+        VPOpenProblem::show(m_commandLineProblemPath, static_cast<VPOpenProblem::Kind>(m_commandLineProblem));
+    if (m_startMediaLoaded) {
+        // The window came after the media: what it shows of it is brought
+        // up to date.
+        m_playController->announceMedia();
+    } else {
+        loadStartMedia();
+    }
+    if (m_startMedia)
+        m_playController->play();
 }
 
 void VPApplicationWiring::quit()

@@ -32,9 +32,9 @@ public:
     static void publish(QQmlContext *context, VPPlayController *playController, VPConvertController *convertController,
                         VPPlaylistModle *playlist, VPRecentlyModle *recentFiles, VPUpdateChecker *updateChecker);
 
-    // The update checker, the convert controller, the two lists (loaded from
-    // the settings store), the UI engine and the play controller, published
-    // to the UI.
+    // The update checker (its requests held), the convert controller, the
+    // two lists (loaded from the settings store), the UI engine and the play
+    // controller, published to the UI.
     VPApplicationWiring();
     ~VPApplicationWiring();
 
@@ -47,9 +47,15 @@ public:
     // create its root object. The main window's geometry is then restored
     // and followed, and the media controls go on the session bus.
     void load(const QUrl &document = mainDocument());
-    // Resumes the command-line file, else the playlist's current entry, at
-    // its stored position; nothing when there is neither. First the
-    // subtitle cache lets go of the copies no listed file uses.
+    // Loads the command-line file, else the playlist's current entry, at its
+    // stored position; nothing when there is neither. First the subtitle
+    // cache lets go of the copies no listed file uses. Made before load(),
+    // the player decodes the first picture while the document loads, and
+    // the window shows it as soon as its video item is there.
+    void loadStartMedia();
+    // Plays what loadStartMedia() loaded (loading it first when it was not
+    // called). The update checker, held since construction, sends its
+    // requests some seconds later.
     void startPlayback();
     // Ends the program as closing the main window does, without asking: a
     // running conversion is cancelled, the state is stored and the event
@@ -86,6 +92,9 @@ private:
     std::unique_ptr<VPMediaControls> m_mediaControls;
     // Borrowed from the recent-files list.
     VPMediaInfo *m_commandLineMedia;
+    // What start-up plays, borrowed from a list; null for nothing.
+    VPMediaInfo *m_startMedia = nullptr;
+    bool m_startMediaLoaded = false;
     // Why the command line's file does not play (a VPOpenProblem::Kind).
     int m_commandLineProblem = 0;
     QString m_commandLineProblemPath;

@@ -19,6 +19,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThread>
+
+#include <algorithm>
+#include <memory>
 
 #include <unistd.h>
 
@@ -71,6 +75,10 @@ VPMediaControls::VPMediaControls(VPPlayController *playController, QObject *pare
 
 VPMediaControls::~VPMediaControls()
 {
+    for (QThread *reader : m_coverReaders) {
+        reader->wait();
+        delete reader;
+    }
     if (m_serviceName.isEmpty())
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -260,11 +268,33 @@ void VPMediaControls::refreshTrack()
         return;
     m_trackUrl = url;
     ++m_trackNumber;
-    m_artUrl = url.isLocalFile() ? coverArt(url.toLocalFile()) : QUrl();
+    m_artUrl = QUrl();
     announce({{QStringLiteral("Metadata"), metadata()},
               {QStringLiteral("CanSeek"), canSeek()},
               {QStringLiteral("CanPlay"), canPlay()},
               {QStringLiteral("CanPause"), canPlay()}});
+    // Nobody reads the cover without the bus.
+    if (url.isLocalFile() && !m_serviceName.isEmpty())
+        readCoverArt(url.toLocalFile(), m_trackNumber);
+}
+
+void VPMediaControls::readCoverArt(const QString &file, quint64 track)
+{
+    // Not on the GUI thread: it opens the file once more, just as the
+    // first picture of a newly started file is due.
+    auto art = std::make_shared<QUrl>();
+    QThread *reader = QThread::create([file, art] { *art = coverArt(file); });
+    m_coverReaders.push_back(reader);
+    connect(reader, &QThread::finished, this, [this, reader, track, art] {
+        m_coverReaders.erase(std::find(m_coverReaders.begin(), m_coverReaders.end(), reader));
+        reader->deleteLater();
+        // A cover of an earlier track comes too late.
+        if (track != m_trackNumber || art->isEmpty())
+            return;
+        m_artUrl = *art;
+        announce({{QStringLiteral("Metadata"), metadata()}});
+    });
+    reader->start();
 }
 
 void VPMediaControls::announceStatus()

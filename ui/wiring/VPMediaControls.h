@@ -7,6 +7,9 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <vector>
+
+class QThread;
 class VPPlayController;
 
 // The player on the session bus as the desktop's media controls expect it
@@ -66,6 +69,8 @@ private:
     void onPlayPaused();
     void onPlayEnded();
     void refreshTrack();
+    // Reads the track's cover on a thread of its own and announces it.
+    void readCoverArt(const QString &file, quint64 track);
     // org.freedesktop.DBus.Properties.PropertiesChanged of the Player.
     void announce(const QVariantMap &changed);
     void announceStatus();
@@ -80,4 +85,7 @@ private:
     quint64 m_trackNumber = 0;
     QUrl m_artUrl;
     double m_announcedVolume = -1;
+    // Cover readers still running (see readCoverArt()); ended with this
+    // object, after they finished.
+    std::vector<QThread *> m_coverReaders;
 };

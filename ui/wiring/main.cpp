@@ -73,6 +73,7 @@ int main(int argc, char **argv)
     VPApplicationWiring wiring;
     QObject::connect(&quitSignals, &VPQuitSignals::quitRequested, &application, [&wiring] { wiring.quit(); });
     wiring.openCommandLineFile(file);
+    wiring.loadStartMedia();
     wiring.load();
     wiring.startPlayback();
 

@@ -98,6 +98,7 @@ void ZTVideoQuickItem::setPlayerContol(ZTVideoPlayerControl *control)
     m_playerControl = control;
     m_outputIndex = control->addOutput(m_outputIndex);
     connect(control, &ZTVideoPlayerControl::gotFrame, this, &ZTVideoQuickItem::drawFrame, Qt::QueuedConnection);
+    control->deliverPictureOnShow(m_outputIndex);
 }
 
 void ZTVideoQuickItem::drawFrame(const ZTVideoFrame *frame, int tag)
