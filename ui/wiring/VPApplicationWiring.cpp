@@ -134,7 +134,14 @@ void VPApplicationWiring::openCommandLineFile(const QString &path)
     if (path.isEmpty())
         return;
     // Only a probe: the source is closed again at once.
-    m_commandLineProblem = VPOpenProblem::check(path);
+    openCommandLineFile(path, VPOpenProblem::check(path));
+}
+
+void VPApplicationWiring::openCommandLineFile(const QString &path, int problem)
+{
+    if (path.isEmpty())
+        return;
+    m_commandLineProblem = problem;
     if (m_commandLineProblem != VPOpenProblem::None) {
         m_commandLineProblemPath = path;
         return;

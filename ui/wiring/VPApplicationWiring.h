@@ -43,6 +43,9 @@ public:
     // recent files. An empty path changes nothing; an unplayable file
     // changes nothing but a message that startPlayback() shows.
     void openCommandLineFile(const QString &path);
+    // The same with the file already checked: `problem` is what
+    // VPOpenProblem::check() said of it (a VPOpenProblem::Kind).
+    void openCommandLineFile(const QString &path, int problem);
     // Loads a UI document; the event loop ends with -1 when it does not
     // create its root object. The main window's geometry is then restored
     // and followed, and the media controls go on the session bus.

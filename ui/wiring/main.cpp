@@ -6,6 +6,7 @@
 #include "VPDefine.h"
 #include "VPGraphicsBackend.h"
 #include "VPHtmlLog.h"
+#include "VPOpenProblem.h"
 #include "VPQuitSignals.h"
 #include "VPSingleInstance.h"
 
@@ -15,6 +16,8 @@
 #include <QTextCodec>
 
 #include <SDL.h>
+
+#include <future>
 
 static void setLocaleCodec()
 {
@@ -56,6 +59,13 @@ int main(int argc, char **argv)
     // post them as events that nobody reads.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
+    // Whether the command-line file plays is found out (its decoders made)
+    // on a thread of its own while the application's objects are made.
+    const QString file = VPCommandLine::fileArgument(argc, argv);
+    std::future<VPOpenProblem::Kind> fileProblem;
+    if (!file.isEmpty())
+        fileProblem = std::async(std::launch::async, [file] { return VPOpenProblem::check(file); });
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(VPDefine::productName());
     QApplication::setOrganizationName(VPDefine::organization());
@@ -63,7 +73,6 @@ int main(int argc, char **argv)
     // Matches the window to its desktop entry (icon, name, taskbar group).
     QGuiApplication::setDesktopFileName(QStringLiteral(TAVREL_APPLICATION_ID));
     // A file opened while the player runs goes to that player.
-    const QString file = VPCommandLine::fileArgument(argc, argv);
     if (!file.isEmpty() && VPSingleInstance::isEnabled() && VPSingleInstance::handOff(file))
         return 0;
     VPQuitSignals quitSignals;
@@ -72,7 +81,8 @@ int main(int argc, char **argv)
     VPApplicationWiring::registerTypes();
     VPApplicationWiring wiring;
     QObject::connect(&quitSignals, &VPQuitSignals::quitRequested, &application, [&wiring] { wiring.quit(); });
-    wiring.openCommandLineFile(file);
+    if (fileProblem.valid())
+        wiring.openCommandLineFile(file, fileProblem.get());
     wiring.loadStartMedia();
     wiring.load();
     wiring.startPlayback();
