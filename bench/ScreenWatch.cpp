@@ -6,7 +6,8 @@
 // R > 200 and G, B < 60. Reading 50 rows takes about a millisecond and the
 // screen is read every 5 ms, so the time is that of the picture within a few
 // milliseconds (a screenshot tool takes some 90 ms per look). The command is killed once the picture is seen, or after
-// the timeout ("timeout" is printed then); its output is thrown away. Exit
+// the timeout ("timeout" is printed then; "ended" when the command ended
+// first); its output is thrown away. Exit
 // status 0, or 2 on bad use.
 #include <xcb/xcb.h>
 
@@ -143,7 +144,7 @@ int main(int argc, char **argv)
     if (seconds >= 0)
         std::printf("%.3f\n", seconds);
     else
-        std::printf("timeout\n");
+        std::printf(ended ? "ended\n" : "timeout\n");
     if (!ended) {
         kill(child, SIGTERM);
         waitpid(child, nullptr, 0);

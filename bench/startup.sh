@@ -34,7 +34,8 @@ trap 'rm -rf "$home"' EXIT
 
 # Seconds from starting a command until a red patch shows: 20 of the
 # screen's points sampled every 16 pixels (see bench/ScreenWatch.cpp, which
-# reads the screen every millisecond or so); "timeout" after 30 s.
+# reads the screen every 5 ms); "timeout" after 30 s, "ended" when the
+# program ended first.
 first_picture() {
     "$watch" --samples 20 --timeout 30 -- "$@" 2>/dev/null
 }

@@ -188,9 +188,11 @@ Item {
             standardButtons: Dialog.Yes | Dialog.Cancel
 
             Label {
-                text: qsTr("Remove all %1 files from the playlist?").arg(playlistModle.mediasCount())
+                id: question
             }
 
+            // The count as it is when asked, every time.
+            onAboutToShow: question.text = qsTr("Remove all %1 files from the playlist?").arg(playlistModle.mediasCount())
             onAccepted: panel.removeAll()
         }
     }

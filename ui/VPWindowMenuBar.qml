@@ -136,7 +136,8 @@ MenuBar {
         // The recent files come and go.
         menu.refresher = function () {
             requestRefill(menu);
-            makeItemKeys();
+            // Once for a burst of changes (a list reloads item by item).
+            Qt.callLater(makeItemKeys);
         };
         sourceMenu.itemsChanged.connect(menu.refresher);
         return menu;

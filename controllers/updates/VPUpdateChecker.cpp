@@ -87,11 +87,6 @@ QUrl VPUpdateChecker::endpointQuery(const QString &endpoint) const
     return QUrl(text, QUrl::StrictMode);
 }
 
-void VPUpdateChecker::hold()
-{
-    m_held = true;
-}
-
 void VPUpdateChecker::release()
 {
     m_held = false;

@@ -29,11 +29,10 @@ public:
     Q_INVOKABLE void checkUpdate(bool showNoNeeds);
     Q_INVOKABLE void checkUpdate();
     Q_INVOKABLE void installSuccess();
-    // Requests made while held wait, in order, until release(). The program
-    // holds them while it starts: the first one loads the network and TLS
-    // libraries (some 15 ms on the GUI thread), which the window and its
-    // first picture need not wait for.
-    void hold();
+    // Sends the requests made while held (see Start), in the order made;
+    // later ones go at once. The program holds them while it starts: the
+    // first one loads the network and TLS libraries (some 15 ms on the GUI
+    // thread), which the window and its first picture need not wait for.
     void release();
     bool dealWithUpdate(const QString &result);
 
@@ -67,7 +66,7 @@ private:
     bool m_sslLogged = false;
     QString m_updateEndpoint;
     QString m_installEndpoint;
-    // Whether requests wait; those made while held, in order (see hold()).
+    // Whether requests wait; those made while held, in order (see release()).
     bool m_held;
     QList<QUrl> m_waiting;
 };

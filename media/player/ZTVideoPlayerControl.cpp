@@ -271,16 +271,15 @@ int ZTVideoPlayerControl::addOutput(int index)
 
 void ZTVideoPlayerControl::deliverPictureOnShow(int index)
 {
-    ZTRef<ZTVideoFrame> onShow;
-    {
-        ZTAutoLock lock(m_frameLock.get());
-        onShow = ZTRef<ZTVideoFrame>::share(m_lastFrame.get());
-    }
-    if (!onShow)
+    // Held throughout, as a redraw does: a picture the worker presents
+    // meanwhile reaches the output after this one, not before.
+    ZTAutoLock frameLock(m_frameLock.get());
+    if (!m_lastFrame)
         return;
     ZTAutoLock lock(m_outputsLock.get());
-    if (std::find(m_outputs.begin(), m_outputs.end(), index) != m_outputs.end())
-        emit gotFrame(onShow.take(), index);
+    const auto found = std::find(m_outputs.begin(), m_outputs.end(), index);
+    if (found != m_outputs.end())
+        deliverTo(m_lastFrame.get(), static_cast<size_t>(found - m_outputs.begin()));
 }
 
 void ZTVideoPlayerControl::removeOutput(int index)
@@ -761,23 +760,27 @@ void ZTVideoPlayerControl::present(ZTVideoFrame *frame, bool keepAsLast)
 void ZTVideoPlayerControl::deliver(ZTVideoFrame *frame)
 {
     ZTAutoLock lock(m_outputsLock.get());
-    ZTPlayerDelegate *delegate = m_delegate.load();
-    for (size_t ordinal = 0; ordinal < m_outputs.size(); ++ordinal) {
-        const int index = m_outputs[ordinal];
-        if (!frame) {
-            emit gotFrame(nullptr, index);
-            continue;
-        }
-        ZTVideoFrame *offered = nullptr;
-        const int answer = delegate ? delegate->onVideoFrame(this, frame, &offered, static_cast<int>(ordinal)) : -1;
-        auto replacement = ZTRef<ZTVideoFrame>::adopt(offered); // dropped unless taken
-        // The emitted reference belongs to the receiver (see gotFrame).
-        if (answer == 0 && replacement) {
-            emit gotFrame(replacement.take(), index);
-            continue;
-        }
-        emit gotFrame(ZTRef<ZTVideoFrame>::share(frame).take(), index);
+    for (size_t ordinal = 0; ordinal < m_outputs.size(); ++ordinal)
+        deliverTo(frame, ordinal);
+}
+
+void ZTVideoPlayerControl::deliverTo(ZTVideoFrame *frame, size_t ordinal)
+{
+    const int index = m_outputs[ordinal];
+    if (!frame) {
+        emit gotFrame(nullptr, index);
+        return;
     }
+    ZTPlayerDelegate *delegate = m_delegate.load();
+    ZTVideoFrame *offered = nullptr;
+    const int answer = delegate ? delegate->onVideoFrame(this, frame, &offered, static_cast<int>(ordinal)) : -1;
+    auto replacement = ZTRef<ZTVideoFrame>::adopt(offered); // dropped unless taken
+    // The emitted reference belongs to the receiver (see gotFrame).
+    if (answer == 0 && replacement) {
+        emit gotFrame(replacement.take(), index);
+        return;
+    }
+    emit gotFrame(ZTRef<ZTVideoFrame>::share(frame).take(), index);
 }
 
 void ZTVideoPlayerControl::checkEnd()

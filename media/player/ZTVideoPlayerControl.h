@@ -105,7 +105,8 @@ public:
 
 signals:
     // Emitted on the worker once per registered output for each presented
-    // picture (null: clear the picture). A non-null frame carries one
+    // picture (null: clear the picture), and on the caller's thread by
+    // deliverPictureOnShow(): a direct receiver must be safe on either. A non-null frame carries one
     // reference that belongs to the receiver whose index matches; that
     // receiver releases it, every other one ignores the emission.
     void gotFrame(const ZTVideoFrame *frame, int index);
@@ -153,6 +154,9 @@ private:
     WaitOutcome waitForFirstSound(int64_t frameTime);
     void present(ZTVideoFrame *frame, bool keepAsLast);
     void deliver(ZTVideoFrame *frame);
+    // To the output at `ordinal` of m_outputs, through the delegate; under
+    // m_outputsLock.
+    void deliverTo(ZTVideoFrame *frame, size_t ordinal);
     void checkEnd();
     void refreshEndedFlags();
     void holdFrame(ZTVideoFrame *frame);

@@ -119,8 +119,8 @@ TEST_F(VPUpdateCheckerTest, FirstRunOfAVersionSendsTheInstallNoticeOnce)
 }
 
 // The program holds the checker while it starts: the install notice of a
-// first run and the start-up check wait, and go out in the order made.
-TEST_F(VPUpdateCheckerTest, HeldRequestsWaitForTheReleaseAndKeepTheirOrder)
+// first run and the start-up check wait for the release.
+TEST_F(VPUpdateCheckerTest, HeldRequestsWaitForTheRelease)
 {
     m_server.setReply(kUpdatePath, 200, R"({"code":201})");
     VPUpdateChecker checker(nullptr, VPUpdateChecker::Start::Held);
@@ -133,8 +133,10 @@ TEST_F(VPUpdateCheckerTest, HeldRequestsWaitForTheReleaseAndKeepTheirOrder)
     checker.release();
     ASSERT_TRUE(waitForReplies(replies, 2));
     ASSERT_EQ(m_server.requests().size(), 2);
-    EXPECT_EQ(m_server.requests()[0].url.path(), kInstallPath);
-    EXPECT_EQ(m_server.requests()[1].url.path(), kUpdatePath);
+    // Sent one after the other, they may come over two connections.
+    QStringList paths{m_server.requests()[0].url.path(), m_server.requests()[1].url.path()};
+    paths.sort();
+    EXPECT_EQ(paths, QStringList({kInstallPath, kUpdatePath}));
 
     // Released, it sends at once.
     ASSERT_TRUE(awaitReply(checker, [&checker] { checker.checkUpdate(); }));

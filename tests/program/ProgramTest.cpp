@@ -2,6 +2,7 @@
 // screen, listened to through SDL's disk driver, and closed like a window
 // manager closes it.
 #include "ProgramRun.h"
+#include "TestHttpServer.h"
 #include "TestFixtures.h"
 #include "TestImages.h"
 
@@ -180,6 +181,31 @@ TEST(Program, PlaysTheFileNamedOnTheCommandLineAndStoresItsStateWhenClosed)
     EXPECT_NEAR(store->value(VolumeKey).toDouble(), 0.8, 1e-9);
     EXPECT_FALSE(store->value("device_id").toString().isEmpty());
     EXPECT_EQ(store->value("run_times(2.0.1)").toInt(), 1);
+}
+
+// The program holds its requests to the update service while it starts; they
+// go out once the start is over.
+TEST(Program, TheUpdateServiceHearsFromTheProgramAfterItsStart)
+{
+    TestHttpServer server;
+    ProgramRun run;
+    run.setEnvironment("TAVREL_UPDATE_BASE_URL", server.baseUrl());
+    const QString clip = copyOfClip(run, "clip.mp4");
+    run.start({clip});
+    ASSERT_NE(run.windowId(), 0u) << run.output().toStdString();
+    EXPECT_GT(waitForPicture(run, "program-update-service"), 0.5);
+    const auto paths = [&server] {
+        QStringList seen;
+        for (const TestHttpServer::Request &request : server.requests())
+            seen.append(request.url.path());
+        seen.sort();
+        return seen;
+    };
+    // A first run: the install notice and the check.
+    EXPECT_TRUE(waitWithEvents([&] { return paths().size() >= 2; })) << paths().join(' ').toStdString();
+    EXPECT_EQ(paths(), QStringList({"/API/install_success/", "/API/update_information/"}));
+    ASSERT_TRUE(run.closeWindow());
+    ASSERT_EQ(run.waitForExit(), 0) << run.output().toStdString();
 }
 
 TEST(Program, AMissingCommandLineFilePlaysTheStoredCurrentEntry)

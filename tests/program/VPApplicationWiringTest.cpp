@@ -200,7 +200,8 @@ Item {
     wiring.startPlayback();
     EXPECT_EQ(root->property("mediaChanges").toInt(), 1);
     EXPECT_TRUE(root->property("loadedWhenTold").toBool());
-    EXPECT_TRUE(wiring.playController()->isPlaying());
+    // The player takes the request on its own thread.
+    EXPECT_TRUE(waitWithEvents([&] { return wiring.playController()->isPlaying(); }));
 }
 
 TEST_F(WiringTest, AnUnplayableCommandLineFileChangesNothingAndTheCurrentEntryResumes)

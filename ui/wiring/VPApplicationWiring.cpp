@@ -216,9 +216,9 @@ void VPApplicationWiring::loadStartMedia()
     // Before anything plays: the copies no listed file uses any more go.
     cleanSubtitleCache();
     // Either resumes where it stopped (a file played to its end is at 0).
-    m_startMedia = m_commandLineMedia ? m_commandLineMedia : m_playlist->currentMedia();
-    if (m_startMedia)
-        m_playController->loadMedia(m_startMedia, false);
+    VPMediaInfo *media = m_commandLineMedia ? m_commandLineMedia : m_playlist->currentMedia();
+    if (media)
+        m_playController->loadMedia(media, false);
 }
 
 void VPApplicationWiring::startPlayback()
@@ -235,7 +235,7 @@ void VPApplicationWiring::startPlayback()
     } else {
         loadStartMedia();
     }
-    if (m_startMedia)
+    if (m_playController->hasMedia())
         m_playController->play();
 }
 

@@ -95,8 +95,7 @@ private:
     std::unique_ptr<VPMediaControls> m_mediaControls;
     // Borrowed from the recent-files list.
     VPMediaInfo *m_commandLineMedia;
-    // What start-up plays, borrowed from a list; null for nothing.
-    VPMediaInfo *m_startMedia = nullptr;
+    // Whether loadStartMedia() ran.
     bool m_startMediaLoaded = false;
     // Why the command line's file does not play (a VPOpenProblem::Kind).
     int m_commandLineProblem = 0;

@@ -17,6 +17,7 @@
 
 #include <SDL.h>
 
+#include <clocale>
 #include <future>
 
 static void setLocaleCodec()
@@ -60,11 +61,17 @@ int main(int argc, char **argv)
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
     // Whether the command-line file plays is found out (its decoders made)
-    // on a thread of its own while the application's objects are made.
-    const QString file = VPCommandLine::fileArgument(argc, argv);
-    std::future<VPOpenProblem::Kind> fileProblem;
-    if (!file.isEmpty())
-        fileProblem = std::async(std::launch::async, [file] { return VPOpenProblem::check(file); });
+    // on a thread of its own while the application's objects are made. The
+    // locale is set first, as the application object would set it, not
+    // while the probe reads. The application object takes Qt's own options
+    // out of argv: the file named after that is checked anew if the guess
+    // made before was not it.
+    setlocale(LC_ALL, "");
+    const bool qtOption = argc == 2 && argv[1] && argv[1][0] == '-';
+    const QString guessed = qtOption ? QString() : VPCommandLine::fileArgument(argc, argv);
+    std::future<VPOpenProblem::Kind> guessedProblem;
+    if (!guessed.isEmpty())
+        guessedProblem = std::async(std::launch::async, [guessed] { return VPOpenProblem::check(guessed); });
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(VPDefine::productName());
@@ -72,6 +79,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(VPDefine::version());
     // Matches the window to its desktop entry (icon, name, taskbar group).
     QGuiApplication::setDesktopFileName(QStringLiteral(TAVREL_APPLICATION_ID));
+    const QString file = VPCommandLine::fileArgument(argc, argv);
     // A file opened while the player runs goes to that player.
     if (!file.isEmpty() && VPSingleInstance::isEnabled() && VPSingleInstance::handOff(file))
         return 0;
@@ -81,8 +89,10 @@ int main(int argc, char **argv)
     VPApplicationWiring::registerTypes();
     VPApplicationWiring wiring;
     QObject::connect(&quitSignals, &VPQuitSignals::quitRequested, &application, [&wiring] { wiring.quit(); });
-    if (fileProblem.valid())
-        wiring.openCommandLineFile(file, fileProblem.get());
+    if (!file.isEmpty() && file == guessed)
+        wiring.openCommandLineFile(file, guessedProblem.get());
+    else
+        wiring.openCommandLineFile(file);
     wiring.loadStartMedia();
     wiring.load();
     wiring.startPlayback();
