@@ -39,8 +39,7 @@ MenuBar {
         property var source
         // Follows the source menu's items (see mirror()).
         property var refresher: null
-        // Whether it holds its items (made as it first opens) and those of
-        // its submenus.
+        // Whether it holds its items (made as it first opens).
         property bool filled: false
 
         title: source.title

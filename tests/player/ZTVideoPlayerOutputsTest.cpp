@@ -15,24 +15,48 @@ extern "C" {
 
 namespace {
 class PlayerOutputs : public PlayerFixture {};
-}
+
+// Records every emission to an output other than the fixture's, as (index,
+// picture time; -1 for a clear), and releases the pictures it gets.
+class OtherOutputs {
+public:
+    OtherOutputs(ZTVideoPlayerControl *control, int fixtureIndex)
+    {
+        QObject::connect(
+            control, &ZTVideoPlayerControl::gotFrame, control,
+            [this, fixtureIndex](const ZTVideoFrame *frame, int index) {
+                if (index == fixtureIndex)
+                    return;
+                std::lock_guard<std::mutex> guard(m_mutex);
+                m_seen.emplace_back(index, frame ? frame->presentationTime() : -1);
+                if (frame)
+                    const_cast<ZTVideoFrame *>(frame)->release();
+            },
+            Qt::DirectConnection);
+    }
+    std::vector<std::pair<int, int64_t>> seen() const
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_seen;
+    }
+    std::vector<int> indices() const
+    {
+        std::vector<int> found;
+        for (const auto &emission : seen())
+            found.push_back(emission.first);
+        return found;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::pair<int, int64_t>> m_seen;
+};
+} // namespace
 
 TEST_F(PlayerOutputs, ARemovedOutputGetsNoMorePicturesAndIndicesStayDistinct)
 {
     // Every emission except the fixture's output (index 0) is taken here.
-    std::mutex mutex;
-    std::vector<int> indices;
-    QObject::connect(
-        control, &ZTVideoPlayerControl::gotFrame, control,
-        [&](const ZTVideoFrame *frame, int index) {
-            if (index == output->index())
-                return;
-            std::lock_guard<std::mutex> guard(mutex);
-            indices.push_back(index);
-            if (frame)
-                const_cast<ZTVideoFrame *>(frame)->release();
-        },
-        Qt::DirectConnection);
+    const OtherOutputs others(control, output->index());
     const int extra = control->addOutput(-1);
     EXPECT_EQ(extra, 1);
     load(makeSource(ScriptedSource::evenTimes(Second, FrameInterval), 0, Second));
@@ -43,13 +67,9 @@ TEST_F(PlayerOutputs, ARemovedOutputGetsNoMorePicturesAndIndicesStayDistinct)
     const int added = control->addOutput(-1);
     EXPECT_EQ(added, 2);
     control->step();
-    ASSERT_TRUE(waitUntil([&] {
-        std::lock_guard<std::mutex> guard(mutex);
-        return indices.size() == 3;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return others.seen().size() == 3; }));
     EXPECT_EQ(output->pictureCount(), 1) << "nothing reaches the removed output";
-    std::lock_guard<std::mutex> guard(mutex);
-    EXPECT_EQ(indices, (std::vector<int>{extra, extra, added}));
+    EXPECT_EQ(others.indices(), (std::vector<int>{extra, extra, added}));
 }
 
 // A window made after its media was loaded (the program loads the file it
@@ -57,40 +77,22 @@ TEST_F(PlayerOutputs, ARemovedOutputGetsNoMorePicturesAndIndicesStayDistinct)
 // player already has, not black until the next one.
 TEST_F(PlayerOutputs, ThePictureOnShowReachesALateOutputAtOnce)
 {
-    std::mutex mutex;
-    std::vector<std::pair<int, int64_t>> late; // index, picture time (-1 for a clear)
-    QObject::connect(
-        control, &ZTVideoPlayerControl::gotFrame, control,
-        [&](const ZTVideoFrame *frame, int index) {
-            if (index == output->index())
-                return;
-            std::lock_guard<std::mutex> guard(mutex);
-            late.emplace_back(index, frame ? frame->presentationTime() : -1);
-            if (frame)
-                const_cast<ZTVideoFrame *>(frame)->release();
-        },
-        Qt::DirectConnection);
+    const OtherOutputs others(control, output->index());
     const int early = control->addOutput(-1);
     control->deliverPictureOnShow(early);
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        EXPECT_TRUE(late.empty()) << "nothing is on show before any media";
-    }
+    EXPECT_TRUE(others.seen().empty()) << "nothing is on show before any media";
 
     load(makeSource(ScriptedSource::evenTimes(Second, FrameInterval), 0, Second));
     control->step();
     ASSERT_TRUE(waitUntil([&] { return output->pictureCount() == 2; }));
-    ASSERT_TRUE(waitUntil([&] {
-        std::lock_guard<std::mutex> guard(mutex);
-        return late.size() == 2;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return others.seen().size() == 2; }));
     const int64_t onShow = output->presentations().back().frameTimeUs;
 
     const int added = control->addOutput(-1);
     control->deliverPictureOnShow(added);
     // An index that is no output gets nothing.
     control->deliverPictureOnShow(added + 1);
-    std::lock_guard<std::mutex> guard(mutex);
+    const auto late = others.seen();
     ASSERT_EQ(late.size(), 3u) << "the picture on show comes at once, no step needed";
     EXPECT_EQ(late.back(), std::make_pair(added, onShow));
     EXPECT_EQ(late[1], std::make_pair(early, FrameInterval));

@@ -131,10 +131,9 @@ void VPApplicationWiring::publish(QQmlContext *context, VPPlayController *playCo
 
 void VPApplicationWiring::openCommandLineFile(const QString &path)
 {
-    if (path.isEmpty())
-        return;
     // Only a probe: the source is closed again at once.
-    openCommandLineFile(path, VPOpenProblem::check(path));
+    if (!path.isEmpty())
+        openCommandLineFile(path, VPOpenProblem::check(path));
 }
 
 void VPApplicationWiring::openCommandLineFile(const QString &path, int problem)
