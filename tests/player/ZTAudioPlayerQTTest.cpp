@@ -287,9 +287,9 @@ TEST(ZTAudioPlayerQT, WithoutAnAudioDeviceFramesAreStillTakenAtThePaceOfPlayback
     EXPECT_EQ(feed.requests.load(), requests);
 }
 
-// The clock is the sample being heard: on the disk driver the device writes
-// each block when it takes it and plays it over the following period, so
-// the time heard lies within the last period written, and never past it.
+// The clock is the sample being heard: on the disk driver the device takes
+// each block, writes it at once and plays it over the following period, so
+// the time heard lies within the last period taken, and never past it.
 TEST(ZTAudioPlayerQT, TheClockIsTheSampleTheDeviceIsPlaying)
 {
     SdlAudioScope audio("disk");
@@ -306,19 +306,26 @@ TEST(ZTAudioPlayerQT, TheClockIsTheSampleTheDeviceIsPlaying)
     const int64_t silenceBefore = fileBytes(audio.file());
     output->resume();
     const int64_t period = ZTAudioPlayerQT::DeviceSamples * int64_t(1000000) / 44100;
+    const int64_t deviceBlock = ZTAudioPlayerQT::DeviceSamples * 4;
     int64_t last = 0;
     int readings = 0;
     while (!feed.empty() || readings == 0) {
         const int64_t writtenBefore = fileBytes(audio.file());
         const bool valid = output->heardTime(&heard);
-        const int64_t writtenAfter = fileBytes(audio.file());
+        int64_t given = fileBytes(audio.file());
         if (valid) {
-            // Media time of the last byte written: the blocks began after
-            // the silence written before resume (and a little more).
-            const int64_t newest = start + (writtenAfter - silenceBefore) * 1000000 / (44100 * 4);
-            EXPECT_LE(heard, newest) << "never ahead of what the device was given";
-            EXPECT_GE(heard, start + (writtenBefore - silenceBefore) * 1000000 / (44100 * 4) - 2 * period - 30000)
-                << "no more than the device's period behind";
+            // Media time of the last byte given: the blocks began after the
+            // silence written before resume (and a little more).
+            const auto mediaAt = [&](int64_t bytes) { return start + (bytes - silenceBefore) * 1000000 / (44100 * 4); };
+            if (heard > mediaAt(given)) {
+                // The driver writes a block just after the device takes it;
+                // the reading may fall between the two. That block is then the
+                // next the file gets, and the bound takes it in, but no more.
+                ASSERT_TRUE(waitUntil([&] { return fileBytes(audio.file()) > given; }));
+                given = std::min(fileBytes(audio.file()), given + deviceBlock);
+            }
+            EXPECT_LE(heard, mediaAt(given)) << "never ahead of what the device was given";
+            EXPECT_GE(heard, mediaAt(writtenBefore) - 2 * period - 30000) << "no more than the device's period behind";
             EXPECT_GE(heard, last) << "never backwards";
             last = heard;
             ++readings;
