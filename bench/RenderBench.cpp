@@ -102,9 +102,13 @@ public:
     {
         if (event->type() != QEvent::MetaCall)
             return ZTVideoQuickItem::event(event);
+        // Only the calls that hand the item a picture: the painted path's
+        // converter also calls in, to ask for a redraw.
+        const uint64_t serial = picture().serial();
         const int64_t start = nowNs();
         const bool handled = ZTVideoQuickItem::event(event);
-        timings.take.add(nowNs() - start);
+        if (picture().serial() != serial)
+            timings.take.add(nowNs() - start);
         return handled;
     }
 

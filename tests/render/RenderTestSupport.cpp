@@ -1,5 +1,6 @@
 #include "RenderTestSupport.h"
 
+#include "TItemPictureConverter.h"
 #include "TestFixtures.h"
 #include "TestPictures.h"
 #include "TestProcess.h"
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QQmlContext>
 #include <QTemporaryFile>
 #include <QThread>
@@ -236,6 +238,12 @@ VideoScene::~VideoScene() = default;
 
 QImage VideoScene::grab()
 {
+    // Where Qt Quick paints, a picture handed to the item shows once its
+    // converter has made it, which then asks for the redraw.
+    if (const std::shared_ptr<TItemPictureConverter> converter = m_item ? m_item->pictureConverter() : nullptr) {
+        waitWithoutEvents([&] { return converter->idle(); });
+        QCoreApplication::sendPostedEvents(m_item, QEvent::MetaCall);
+    }
     return m_view->grabWindow().convertToFormat(QImage::Format_ARGB32);
 }
 

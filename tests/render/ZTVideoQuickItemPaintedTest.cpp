@@ -10,6 +10,9 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
+#include <functional>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -173,4 +176,60 @@ TEST(ZTVideoQuickItemPainted, EachPictureIsConvertedOnceWhateverTheRepaints)
     item->drawFrame(nullptr, item->outputIndex());
     ASSERT_TRUE(processEventsUntil([&] { return coloursNear(scene.grab().pixel(150, 150), Backdrop, 2); }));
     EXPECT_TRUE(processEventsUntil([] { return liveRenderFrames.load() == 0; }));
+}
+
+// New pictures are converted on the converter's thread as they arrive and
+// painted as it made them: pixel for pixel what ffmpeg's bilinear scaling
+// (zimg, not the scaler in use) gives at the size shown. The first picture
+// may be converted by the painter, should the window paint before the
+// converter is done; every later one comes from the converter, since a
+// paint meanwhile keeps the last picture.
+TEST(ZTVideoQuickItemPainted, NewPicturesAreConvertedOnTheConvertersThread)
+{
+    const QSize itemSize(160, 90);
+    VideoScene scene(itemSize, nullptr);
+    ZTVideoQuickItem *item = scene.item();
+    const std::function<int(int, int)> ramps[] = {
+        [](int x, int y) { return 30 + x / 2 + y / 3; },
+        [](int x, int y) { return 200 - x / 2 + y / 4; },
+        [](int x, int y) { return 40 + y + x / 8; },
+    };
+    int aheadAfterFirst = 0;
+    for (int shown = 0; shown < 3; ++shown) {
+        SCOPED_TRACE(shown);
+        ZTVideoFrame *frame = makePlanarFrame(320, 180, ramps[shown], [shown](int cx, int cy) {
+            return Yuv{0, 70 + cx / (shown + 1), 200 - cx / 2 - cy / 2};
+        });
+        const QImage expected = ffmpegPictureOf(
+            frame->avFrame(), "zscale=w=160:h=90:filter=bilinear:matrixin=470bg:rangein=limited,format=gbrp");
+        ASSERT_EQ(expected.size(), itemSize);
+        item->drawFrame(frame, item->outputIndex());
+        ASSERT_TRUE(processEventsUntil([&] { return item->uploads() == shown + 1; }));
+        if (shown == 0)
+            aheadAfterFirst = item->picturesConvertedAhead();
+        else
+            EXPECT_EQ(item->picturesConvertedAhead(), aheadAfterFirst + shown);
+        QString first;
+        EXPECT_EQ(differingPixels(scene.grab(), expected, QRect(QPoint(0, 0), itemSize), &first), 0)
+            << first.toStdString();
+    }
+    item->drawFrame(nullptr, item->outputIndex());
+    scene.grab();
+    EXPECT_TRUE(processEventsUntil([] { return liveRenderFrames.load() == 0; }));
+}
+
+// An item that goes while its converter has pictures to convert lets every
+// picture go, and nothing is asked of the item after it went.
+TEST(ZTVideoQuickItemPainted, AnItemGoingWhileItsPicturesAreConvertedReleasesThem)
+{
+    for (int pictures : {1, 4}) {
+        SCOPED_TRACE(pictures);
+        auto scene = std::make_unique<VideoScene>(QSize(640, 360), nullptr);
+        ZTVideoQuickItem *item = scene->item();
+        scene->grab();
+        for (int i = 0; i < pictures; ++i)
+            item->drawFrame(makeFlatFrame(1920, 1080, Yuv{60 + 30 * i, 128, 128}), item->outputIndex());
+        scene.reset();
+        EXPECT_TRUE(processEventsUntil([] { return liveRenderFrames.load() == 0; }));
+    }
 }

@@ -3,6 +3,7 @@
 #include "ZTPictureColour.h"
 
 #include <cmath>
+#include <utility>
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -65,6 +66,7 @@ const AVFrame *ZTPictureScaler::scale(const AVFrame *picture, int width, int hei
     if (width <= 0 || height <= 0 || !handles(picture))
         return nullptr;
     const int target = order == Order::Bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGBA;
+    freeResultBuffer();
     if (!convert(picture, width, height, target, &m_scaled))
         return nullptr;
     // Pictures are shown opaque, as the shader shows them: the scaler
@@ -89,12 +91,36 @@ const AVFrame *ZTPictureScaler::scaleAny(const AVFrame *picture, int width, int 
     // Scaled in 16 bits first, still in the picture's own transfer and
     // primaries; the mapper then makes display pixels of it.
     const int target = order == Order::Bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGBA;
+    freeResultBuffer();
     if (!convert(picture, width, height, AV_PIX_FMT_RGB48, &m_deep) || !bufferFor(width, height, target, &m_scaled))
         return nullptr;
     const ZTPictureColour::Transfer transfer = ZTPictureColour::transferOf(picture);
     m_toneMapper.map(m_deep.get(), m_scaled.get(), transfer,
                      ZTPictureColour::peakNitsOf(picture) / ZTPictureColour::ReferenceWhiteNits, order == Order::Rgba);
     return m_scaled.get();
+}
+
+ZTAVFramePtr ZTPictureScaler::scaleShared(const AVFrame *picture, int width, int height, Order order)
+{
+    const AVFrame *scaled = scaleAny(picture, width, height, order);
+    if (!scaled)
+        return nullptr;
+    ZTAVFramePtr shared(av_frame_alloc());
+    if (!shared || av_frame_ref(shared.get(), scaled) < 0)
+        return nullptr;
+    return shared;
+}
+
+void ZTPictureScaler::freeResultBuffer()
+{
+    // A fresh buffer for every picture would fault in its pages each time:
+    // the two last ones take turns, and a third is made only while both are
+    // held.
+    if (!m_scaled || av_frame_is_writable(m_scaled.get()))
+        return;
+    std::swap(m_scaled, m_spare);
+    if (m_scaled && !av_frame_is_writable(m_scaled.get()))
+        m_scaled.reset();
 }
 
 bool ZTPictureScaler::bufferFor(int width, int height, int format, ZTAVFramePtr *buffer)

@@ -28,6 +28,11 @@ public:
     // As scale(), for any picture in memory: wide-gamut and HDR ones are
     // mapped to the display as the shader maps them, on the CPU.
     const AVFrame *scaleAny(const AVFrame *picture, int width, int height, Order order);
+    // As scaleAny(), with a reference of the caller's own to the result (null
+    // when it cannot be scaled). While it is held the scaler writes the next
+    // picture into its other buffer, so one picture can be painted on one
+    // thread while the next is made on another.
+    ZTAVFramePtr scaleShared(const AVFrame *picture, int width, int height, Order order);
 
 private:
     ZTPictureScaler(const ZTPictureScaler &) = delete;
@@ -45,11 +50,15 @@ private:
     // reused).
     bool convert(const AVFrame *picture, int width, int height, int targetFormat, ZTAVFramePtr *into);
     static bool bufferFor(int width, int height, int format, ZTAVFramePtr *buffer);
+    // Makes m_scaled a buffer nobody else holds a reference to.
+    void freeResultBuffer();
 
     // Used on one thread at a time: the owner's (the render thread).
     ZTSwsContextPtr m_scaler;
     Key m_key;
     ZTAVFramePtr m_scaled;
+    // The result buffer before the last, kept for when the last is held.
+    ZTAVFramePtr m_spare;
     // The 16-bit step of a mapped picture.
     ZTAVFramePtr m_deep;
     ZTPictureToneMapper m_toneMapper;

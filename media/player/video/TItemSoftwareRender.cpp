@@ -11,6 +11,19 @@
 
 #include <cmath>
 
+namespace {
+
+// Where a picture is shown in an item, in device pixels: fitted on whole
+// device pixels, as the OpenGL path fits it.
+QRect shownRectIn(QSizeF itemSize, qreal devicePixelRatio, int displayWidth, int displayHeight)
+{
+    const int viewportWidth = static_cast<int>(std::lround(itemSize.width() * devicePixelRatio));
+    const int viewportHeight = static_cast<int>(std::lround(itemSize.height() * devicePixelRatio));
+    return ZTVideoRender::pictureRect(displayWidth, displayHeight, viewportWidth, viewportHeight).toRect();
+}
+
+} // namespace
+
 TItemSoftwareRender::TItemSoftwareRender(QQuickWindow *window) : m_window(window)
 {
 }
@@ -20,6 +33,7 @@ TItemSoftwareRender::~TItemSoftwareRender() = default;
 void TItemSoftwareRender::synchronize(ZTVideoQuickItem *item)
 {
     m_counts = item->renderCounts();
+    m_converter = item->pictureConverter();
     m_itemSize = item->size();
     if (QQuickWindow *window = item->window())
         m_devicePixelRatio = window->effectiveDevicePixelRatio();
@@ -37,47 +51,70 @@ void TItemSoftwareRender::synchronize(ZTVideoQuickItem *item)
 
 QRect TItemSoftwareRender::shownRect() const
 {
-    // Fitted on whole device pixels, as the OpenGL path fits it.
-    const int viewportWidth = static_cast<int>(std::lround(m_itemSize.width() * m_devicePixelRatio));
-    const int viewportHeight = static_cast<int>(std::lround(m_itemSize.height() * m_devicePixelRatio));
-    return ZTVideoRender::pictureRect(m_displayWidth, m_displayHeight, viewportWidth, viewportHeight).toRect();
+    return shownRectIn(m_itemSize, m_devicePixelRatio, m_displayWidth, m_displayHeight);
+}
+
+QSize TItemSoftwareRender::convertedSize(QSizeF itemSize, qreal devicePixelRatio, int displayWidth, int displayHeight,
+                                         const ZTDisplayOrientation &orientation)
+{
+    QSize size = shownRectIn(itemSize, devicePixelRatio, displayWidth, displayHeight).size();
+    if (size.isEmpty())
+        return QSize();
+    // Rotation and mirroring are left to the painter: the picture is
+    // converted as it is stored.
+    if (orientation.rotation() % 180)
+        size.transpose();
+    return size;
 }
 
 bool TItemSoftwareRender::prepareImage()
 {
     if (!m_frame || !m_frame->avFrame()) {
         m_image = QImage();
+        m_shown.reset();
         return false;
     }
-    const QRect shown = shownRect();
-    if (shown.isEmpty())
+    const QSize stored = convertedSize(m_itemSize, m_devicePixelRatio, m_displayWidth, m_displayHeight, m_orientation);
+    if (stored.isEmpty())
         return false;
-    QSize stored = shown.size();
-    if (m_orientation.rotation() % 180)
-        stored.transpose();
     if (!m_image.isNull() && m_imageSerial == m_frameSerial && m_image.size() == stored)
         return true;
-    const bool newPicture = m_imageSerial != m_frameSerial || m_image.isNull();
-    // Rotation and mirroring are left to the painter: the picture is
-    // converted as it is stored. The scaler makes rows of an odd length only
-    // through its exact but unvectorised path, about four times the cost:
-    // an odd width is made one column wider, and that last column is left
-    // out (a stretch of one pixel in the width, not seen).
-    const int scaledWidth = stored.width() + stored.width() % 2;
-    const AVFrame *scaled =
-        m_scaler.scaleAny(m_frame->avFrame(), scaledWidth, stored.height(), ZTPictureScaler::Order::Bgra);
-    if (!scaled) {
+    std::shared_ptr<const TItemPictureConverter::Converted> shown;
+    if (m_converter) {
+        std::shared_ptr<const TItemPictureConverter::Converted> latest = m_converter->latest(stored);
+        if (latest && latest->serial == m_frameSerial) {
+            shown = std::move(latest);
+        } else if (m_converter->converting(m_frameSerial, stored)) {
+            // The item's picture is still being made, and the converter asks
+            // for a redraw once it is. Meanwhile the newest picture it made
+            // shows (one that came just before), or the last one stays.
+            if (latest && latest->serial > m_imageSerial)
+                shown = std::move(latest);
+            else if (!m_image.isNull() && m_image.size() == stored)
+                return true;
+        }
+    }
+    const bool madeAhead = shown != nullptr;
+    if (!shown)
+        shown = TItemPictureConverter::convertWith(m_scaler, m_frame.get(), m_frameSerial, stored);
+    if (!shown) {
         m_image = QImage();
+        m_shown.reset();
         return false;
     }
+    const bool newPicture = m_image.isNull() || shown->serial != m_imageSerial;
     // B, G, R, A bytes are a 32-bit 0xAARRGGBB on little-endian machines,
     // and opaque: no blending when painted.
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "BGRA bytes are read as ARGB32 words");
-    m_image = QImage(scaled->data[0], stored.width(), stored.height(), scaled->linesize[0], QImage::Format_RGB32);
+    m_shown = std::move(shown);
+    m_image = QImage(m_shown->pixels->data[0], stored.width(), stored.height(), m_shown->pixels->linesize[0],
+                     QImage::Format_RGB32);
     m_image.setDevicePixelRatio(m_devicePixelRatio);
-    m_imageSerial = m_frameSerial;
-    if (newPicture)
+    m_imageSerial = m_shown->serial;
+    if (newPicture) {
         ++m_uploads;
+        m_convertedAhead += madeAhead;
+    }
     return true;
 }
 
@@ -86,6 +123,7 @@ void TItemSoftwareRender::render(const RenderState *state)
     const bool ready = prepareImage();
     if (m_counts) {
         m_counts->uploads.store(m_uploads);
+        m_counts->convertedAhead.store(m_convertedAhead);
         m_counts->scaledPicture.store(ready);
     }
     if (!ready || !m_window)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TItemPictureConverter.h"
 #include "ZTDisplayOrientation.h"
 #include "ZTPictureScaler.h"
 #include "ZTRef.h"
@@ -20,7 +21,9 @@ class ZTVideoFrame;
 // Draws a ZTVideoQuickItem's picture where Qt Quick paints its scene with
 // QPainter (its software renderer, chosen where there is no GPU): each
 // picture is scaled and converted to RGB on the CPU once, at the size it is
-// shown at, and painted one pixel per pixel. Only the item's part of the
+// shown at, and painted one pixel per pixel. The item's converter makes it
+// on its own thread as it arrives; only a picture it has not made (the
+// first at a new size) is converted here. Only the item's part of the
 // window is painted again for a new picture; the controls and the rest of
 // the window keep what they showed.
 class TItemSoftwareRender : public QSGRenderNode {
@@ -36,6 +39,12 @@ public:
     StateFlags changedStates() const override;
     RenderingFlags flags() const override;
     QRectF rect() const override;
+
+    // The size, in device pixels and the picture's stored orientation, that
+    // a picture of displayWidth x displayHeight (upright) is converted to in
+    // an item of itemSize.
+    static QSize convertedSize(QSizeF itemSize, qreal devicePixelRatio, int displayWidth, int displayHeight,
+                               const ZTDisplayOrientation &orientation);
 
 private:
     // Where the picture is shown in the item, in device pixels.
@@ -56,12 +65,17 @@ private:
     ZTDisplayOrientation m_orientation;
     int m_displayWidth = 0;
     int m_displayHeight = 0;
-    // The converted picture (pixels owned by m_scaler, sized in device
-    // pixels) and the serial of the picture it was made from.
+    // The item's converter; null until the item has one.
+    std::shared_ptr<TItemPictureConverter> m_converter;
+    // Converts what the converter has not made.
     ZTPictureScaler m_scaler;
+    // The picture painted (sized in device pixels, over m_shown's pixels)
+    // and the serial of the picture it was made from.
+    std::shared_ptr<const TItemPictureConverter::Converted> m_shown;
     QImage m_image;
     uint64_t m_imageSerial = 0;
     int m_uploads = 0;
+    int m_convertedAhead = 0;
     // Shared with the item, which may go while a frame is being drawn.
     std::shared_ptr<ZTVideoQuickItem::RenderCounts> m_counts;
 };

@@ -1,5 +1,6 @@
 #include "ZTVideoQuickItem.h"
 
+#include "TItemPictureConverter.h"
 #include "TItemRender.h"
 #include "TItemSoftwareRender.h"
 #include "ZTRef.h"
@@ -25,6 +26,9 @@ ZTVideoQuickItem::ZTVideoQuickItem(QQuickItem *parent)
 
 ZTVideoQuickItem::~ZTVideoQuickItem()
 {
+    // Its node may hold it longer; it must not ask this item for redraws.
+    if (m_converter)
+        m_converter->stop();
     detachFromPlayer();
 }
 
@@ -111,7 +115,26 @@ void ZTVideoQuickItem::drawFrame(const ZTVideoFrame *frame, int tag)
         return;
     }
     m_picture.take(frame);
-    update();
+    if (!convertAhead())
+        update();
+}
+
+bool ZTVideoQuickItem::convertAhead()
+{
+    QQuickWindow *shownIn = window();
+    if (!m_picture.frame() || !shownIn || shownIn->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
+        return false;
+    const QSize converted =
+        TItemSoftwareRender::convertedSize(size(), shownIn->effectiveDevicePixelRatio(), m_picture.displayWidth(),
+                                           m_picture.displayHeight(), m_picture.orientation());
+    if (converted.isEmpty())
+        return false;
+    if (!m_converter) {
+        m_converter = std::make_shared<TItemPictureConverter>(
+            [this] { QMetaObject::invokeMethod(this, &QQuickItem::update, Qt::QueuedConnection); });
+    }
+    m_converter->convert(ZTRef<ZTVideoFrame>::share(m_picture.frame()), m_picture.serial(), converted);
+    return true;
 }
 
 // Stops the player from addressing pictures to this item and releases the

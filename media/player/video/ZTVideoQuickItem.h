@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 
+class TItemPictureConverter;
 class TItemRender;
 class ZTVideoFrame;
 
@@ -31,6 +32,8 @@ public:
         std::atomic<int> uploads{0};
         // Whether the picture shown went through the CPU scaler.
         std::atomic<bool> scaledPicture{false};
+        // Pictures painted as the converter had made them on its thread.
+        std::atomic<int> convertedAhead{0};
     };
 
     explicit ZTVideoQuickItem(QQuickItem *parent = nullptr);
@@ -50,11 +53,15 @@ public:
     int textureAllocations() const { return m_counts->textureAllocations.load(); }
     int uploads() const { return m_counts->uploads.load(); }
     bool showsScaledPicture() const { return m_counts->scaledPicture.load(); }
+    int picturesConvertedAhead() const { return m_counts->convertedAhead.load(); }
     // Lets pictures be scaled on the CPU where the rasteriser is software
     // (the default); off, every picture takes the shader. For tests of both.
     void setCpuScalingAllowed(bool allowed) { m_cpuScalingAllowed = allowed; }
     bool cpuScalingAllowed() const { return m_cpuScalingAllowed; }
     std::shared_ptr<RenderCounts> renderCounts() const { return m_counts; }
+    // Where Qt Quick paints, the converter of the pictures to paint; null
+    // before the first picture and on OpenGL.
+    std::shared_ptr<TItemPictureConverter> pictureConverter() const { return m_converter; }
 
     Q_INVOKABLE void setPlayerContol(ZTVideoPlayerControl *control);
 
@@ -73,6 +80,10 @@ protected:
 
 private:
     void detachFromPlayer();
+    // Where Qt Quick paints, has the picture converted for painting on the
+    // converter's thread, which asks for the redraw; false when the item
+    // must ask for it now.
+    bool convertAhead();
     // Asks for a sync whenever an ancestor moves the item in the scene.
     void watchAncestors();
 
@@ -91,4 +102,7 @@ private:
     bool m_cpuScalingAllowed;
     // GUI thread only.
     QList<QMetaObject::Connection> m_ancestorWatches;
+    // The pointer: GUI thread, and the render thread while the GUI thread
+    // waits; the converter is thread-safe. Stopped before the item goes.
+    std::shared_ptr<TItemPictureConverter> m_converter;
 };
