@@ -12,8 +12,8 @@
 # Debian 12 (run it again after a change of Qt, FFmpeg or SDL; it also lists
 # the bindings an order would change). Where a C symbol is defined twice
 # (libm and libc, libblas and liblapack) the two keep their relative order.
-# Only a library that the program's libraries load anyway is named, found
-# where they find it; any other name is skipped.
+# Only a library that the program's libraries load anyway (as ldd lists
+# them) is named; any other name is skipped.
 set(TAVREL_STARTUP_LIBRARIES
     libQt6Core.so.6 libm.so.6 libc.so.6 libQt6Gui.so.6 libepoxy.so.0 libcrypto.so.3 libstdc++.so.6
     libQt6Quick.so.6 libQt6Qml.so.6 libglib-2.0.so.0 libblas.so.3 liblapack.so.3 libsrt-gnutls.so.1.5
@@ -44,21 +44,27 @@ function(tavrel_startup_link_order target)
             list(APPEND paths ${item})
         endif()
     endforeach()
-    execute_process(COMMAND ${TAVREL_LDD} ${paths} OUTPUT_VARIABLE listing ERROR_QUIET RESULT_VARIABLE failed)
-    if(failed)
-        return()
-    endif()
+    set(listing)
+    foreach(path IN LISTS paths)
+        execute_process(COMMAND ${TAVREL_LDD} ${path} OUTPUT_VARIABLE listed ERROR_QUIET RESULT_VARIABLE failed)
+        if(failed)
+            message(WARNING "${target}: ldd could not list ${path}; the libraries it needs are not linked first")
+        else()
+            string(APPEND listing "${listed}")
+        endif()
+    endforeach()
     set(found)
     foreach(name IN LISTS TAVREL_STARTUP_LIBRARIES)
         string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" pattern "${name}")
-        if(listing MATCHES "[\t ]${pattern} => ([^ \t\n]+)")
-            list(APPEND found ${CMAKE_MATCH_1})
+        if(listing MATCHES "[\t ]${pattern} => /")
+            list(APPEND found "-l:${name}")
         endif()
     endforeach()
     list(REMOVE_DUPLICATES found)
     list(LENGTH found count)
     message(STATUS "${target}: ${count} libraries linked first for a faster start")
     # Before everything else the target links, and kept even where the
-    # program calls nothing of theirs.
+    # program calls nothing of theirs. By name, as the linker finds them: a
+    # path would become a file the build depends on, gone after an upgrade.
     target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed" ${found} "-Wl,--pop-state")
 endfunction()

@@ -288,8 +288,9 @@ TEST(ZTAudioPlayerQT, WithoutAnAudioDeviceFramesAreStillTakenAtThePaceOfPlayback
 }
 
 // The clock is the sample being heard: on the disk driver the device takes
-// each block, writes it at once and plays it over the following period, so
-// the time heard lies within the last period taken, and never past it.
+// each block, writes it to its file just after (through stdio, in one or two
+// writes) and plays it over the following period, so the time heard lies
+// within the last period taken, never past it, and moves on between blocks.
 TEST(ZTAudioPlayerQT, TheClockIsTheSampleTheDeviceIsPlaying)
 {
     SdlAudioScope audio("disk");
@@ -309,6 +310,7 @@ TEST(ZTAudioPlayerQT, TheClockIsTheSampleTheDeviceIsPlaying)
     const int64_t deviceBlock = ZTAudioPlayerQT::DeviceSamples * 4;
     int64_t last = 0;
     int readings = 0;
+    int advanced = 0;
     while (!feed.empty() || readings == 0) {
         const int64_t writtenBefore = fileBytes(audio.file());
         const bool valid = output->heardTime(&heard);
@@ -318,21 +320,26 @@ TEST(ZTAudioPlayerQT, TheClockIsTheSampleTheDeviceIsPlaying)
             // silence written before resume (and a little more).
             const auto mediaAt = [&](int64_t bytes) { return start + (bytes - silenceBefore) * 1000000 / (44100 * 4); };
             if (heard > mediaAt(given)) {
-                // The driver writes a block just after the device takes it;
-                // the reading may fall between the two. That block is then the
-                // next the file gets, and the bound takes it in, but no more.
+                // The driver writes a block just after the device takes it,
+                // in one or two writes; the reading may fall between. That
+                // block is then the next the file gets, and the bound takes it
+                // in, but no more.
                 ASSERT_TRUE(waitUntil([&] { return fileBytes(audio.file()) > given; }));
                 given = std::min(fileBytes(audio.file()), given + deviceBlock);
             }
             EXPECT_LE(heard, mediaAt(given)) << "never ahead of what the device was given";
             EXPECT_GE(heard, mediaAt(writtenBefore) - 2 * period - 30000) << "no more than the device's period behind";
             EXPECT_GE(heard, last) << "never backwards";
+            advanced += heard > last;
             last = heard;
             ++readings;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(7));
     }
     EXPECT_GT(readings, 10);
+    // Readings come about every 7 ms, blocks every 46 ms: a clock that stood
+    // at the end of the newest block taken would move at most once a block.
+    EXPECT_GT(advanced, readings / 2) << advanced << " of " << readings << " readings moved on";
     // Once all is played, the clock stands at the end of the sound.
     EXPECT_TRUE(waitUntil([&] { return output->heardTime(&heard) && heard == start + blocks * 10000; }));
 }

@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QQmlContext>
 #include <QTemporaryFile>
 #include <QThread>
@@ -241,8 +240,8 @@ QImage VideoScene::grab()
     // Where Qt Quick paints, a picture handed to the item shows once its
     // converter has made it, which then asks for the redraw.
     if (const std::shared_ptr<TItemPictureConverter> converter = m_item ? m_item->pictureConverter() : nullptr) {
-        waitWithoutEvents([&] { return converter->idle(); });
-        QCoreApplication::sendPostedEvents(m_item, QEvent::MetaCall);
+        EXPECT_TRUE(waitWithoutEvents([&] { return converter->idle(); }));
+        m_item->update();
     }
     return m_view->grabWindow().convertToFormat(QImage::Format_ARGB32);
 }

@@ -111,6 +111,15 @@ ZTAVFramePtr ZTPictureScaler::scaleShared(const AVFrame *picture, int width, int
     return shared;
 }
 
+void ZTPictureScaler::release()
+{
+    m_scaled.reset();
+    m_spare.reset();
+    m_deep.reset();
+    m_scaler.reset();
+    m_key = Key();
+}
+
 void ZTPictureScaler::freeResultBuffer()
 {
     // A fresh buffer for every picture would fault in its pages each time:

@@ -21,9 +21,10 @@ public:
     // wide-gamut and HDR pictures, which the shader maps to the display.
     static bool handles(const AVFrame *picture);
     // picture at width x height (in its stored orientation), opaque, or null
-    // when it cannot be scaled. The scaler owns the result and writes the
-    // next picture of the same size over it: a fresh buffer each time would
-    // fault in megabytes of new pages per picture.
+    // when it cannot be scaled. The scaler owns the result and writes a
+    // later picture of the same size over it, unless a reference from
+    // scaleShared() still holds it: a fresh buffer each time would fault in
+    // megabytes of new pages per picture.
     const AVFrame *scale(const AVFrame *picture, int width, int height, Order order);
     // As scale(), for any picture in memory: wide-gamut and HDR ones are
     // mapped to the display as the shader maps them, on the CPU.
@@ -33,6 +34,9 @@ public:
     // picture into its other buffer, so one picture can be painted on one
     // thread while the next is made on another.
     ZTAVFramePtr scaleShared(const AVFrame *picture, int width, int height, Order order);
+    // Lets go of the buffers and the scaler made so far (references handed
+    // out stay valid); the next picture makes them anew.
+    void release();
 
 private:
     ZTPictureScaler(const ZTPictureScaler &) = delete;
@@ -53,7 +57,9 @@ private:
     // Makes m_scaled a buffer nobody else holds a reference to.
     void freeResultBuffer();
 
-    // Used on one thread at a time: the owner's (the render thread).
+    // Used on one thread at a time: its owner's (a painting node, a picture
+    // converter, the render thread). References handed out by scaleShared()
+    // only read the buffers; one held keeps its buffer from being written.
     ZTSwsContextPtr m_scaler;
     Key m_key;
     ZTAVFramePtr m_scaled;

@@ -27,23 +27,35 @@ void TItemPictureConverter::convert(ZTRef<ZTVideoFrame> frame, uint64_t serial, 
     m_wake.notify_one();
 }
 
-std::shared_ptr<const TItemPictureConverter::Converted> TItemPictureConverter::latest(QSize size) const
+TItemPictureConverter::Lookup TItemPictureConverter::lookup(uint64_t serial, QSize size,
+                                                            const ZTDisplayOrientation &orientation) const
 {
     std::lock_guard<std::mutex> guard(m_mutex);
-    return m_latest && m_latest->size == size ? m_latest : nullptr;
+    Lookup found;
+    if (m_latest && m_latest->size == size && m_latest->orientation.rotation() == orientation.rotation()
+        && m_latest->orientation.horizontalFlip() == orientation.horizontalFlip())
+        found.latest = m_latest;
+    found.converting = (m_queued && m_queuedSerial == serial && m_queuedSize == size)
+                       || (m_busy && !m_dropBusy && m_busySerial == serial && m_busySize == size);
+    return found;
+}
+
+void TItemPictureConverter::clear()
+{
+    ZTRef<ZTVideoFrame> dropped;
+    std::shared_ptr<const Converted> made;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        dropped = std::move(m_queued);
+        made = std::move(m_latest);
+        m_dropBusy = m_busy;
+    }
 }
 
 bool TItemPictureConverter::idle() const
 {
     std::lock_guard<std::mutex> guard(m_mutex);
     return !m_queued && !m_busy;
-}
-
-bool TItemPictureConverter::converting(uint64_t serial, QSize size) const
-{
-    std::lock_guard<std::mutex> guard(m_mutex);
-    return (m_queued && m_queuedSerial == serial && m_queuedSize == size)
-           || (m_busy && m_busySerial == serial && m_busySize == size);
 }
 
 void TItemPictureConverter::stop()
@@ -74,6 +86,7 @@ TItemPictureConverter::convertWith(ZTPictureScaler &scaler, const ZTVideoFrame *
         return nullptr;
     converted->serial = serial;
     converted->size = size;
+    converted->orientation = frame->orientation();
     return converted;
 }
 
@@ -90,17 +103,22 @@ void TItemPictureConverter::run()
         m_busy = true;
         m_busySerial = serial;
         m_busySize = size;
+        m_dropBusy = false;
         lock.unlock();
         std::shared_ptr<const Converted> made = convertWith(m_scaler, frame.get(), serial, size);
         // The frame goes before the lock is taken again: its last reference
         // may free the decoder's buffers.
         frame.reset();
         lock.lock();
-        if (made)
+        if (made && !m_dropBusy)
             m_latest = std::move(made);
-        if (m_stopping)
+        if (m_stopping) {
+            m_busy = false;
             return;
+        }
         lock.unlock();
+        // What is let go is let go without the lock.
+        made.reset();
         // Still busy while the redraw is asked for, so that idle() means
         // the request is made.
         m_onConverted();

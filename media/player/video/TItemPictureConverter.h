@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZTAVPointers.h"
+#include "ZTDisplayOrientation.h"
 #include "ZTPictureScaler.h"
 #include "ZTRef.h"
 
@@ -27,6 +28,8 @@ public:
         uint64_t serial = 0;
         // Device pixels, in the picture's stored orientation.
         QSize size;
+        // How the picture is turned to be shown.
+        ZTDisplayOrientation orientation;
         // B, G, R, A rows, at least size.width() wide; one reference held.
         ZTAVFramePtr pixels;
     };
@@ -37,10 +40,18 @@ public:
 
     // Queues frame (the item's picture serial) for conversion to size.
     void convert(ZTRef<ZTVideoFrame> frame, uint64_t serial, QSize size);
-    // The newest picture converted, if it was converted to size; or null.
-    std::shared_ptr<const Converted> latest(QSize size) const;
-    // Whether the picture serial at size is queued or being converted.
-    bool converting(uint64_t serial, QSize size) const;
+    // What the converter has for the picture serial, read at one time.
+    struct Lookup {
+        // The newest picture made, if made at size and turned as orientation
+        // turns; otherwise null.
+        std::shared_ptr<const Converted> latest;
+        // Whether serial at size is queued or being converted.
+        bool converting = false;
+    };
+    Lookup lookup(uint64_t serial, QSize size, const ZTDisplayOrientation &orientation) const;
+    // Forgets the picture waiting and every picture made, the one being made
+    // included: the item shows nothing.
+    void clear();
     // Nothing queued or being converted, and the last redraw asked for.
     bool idle() const;
     // Ends the thread; converted is not called again.
@@ -68,6 +79,8 @@ private:
     bool m_busy = false;
     uint64_t m_busySerial = 0;
     QSize m_busySize;
+    // The picture being made is not to be kept (cleared meanwhile).
+    bool m_dropBusy = false;
     std::shared_ptr<const Converted> m_latest;
     bool m_stopping = false;
     // Converter thread only.

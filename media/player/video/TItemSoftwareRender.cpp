@@ -72,6 +72,8 @@ bool TItemSoftwareRender::prepareImage()
     if (!m_frame || !m_frame->avFrame()) {
         m_image = QImage();
         m_shown.reset();
+        // A picture made before the item was cleared is not shown after it.
+        m_imageSerial = m_frameSerial;
         return false;
     }
     const QSize stored = convertedSize(m_itemSize, m_devicePixelRatio, m_displayWidth, m_displayHeight, m_orientation);
@@ -81,22 +83,27 @@ bool TItemSoftwareRender::prepareImage()
         return true;
     std::shared_ptr<const TItemPictureConverter::Converted> shown;
     if (m_converter) {
-        std::shared_ptr<const TItemPictureConverter::Converted> latest = m_converter->latest(stored);
-        if (latest && latest->serial == m_frameSerial) {
-            shown = std::move(latest);
-        } else if (m_converter->converting(m_frameSerial, stored)) {
+        TItemPictureConverter::Lookup found = m_converter->lookup(m_frameSerial, stored, m_orientation);
+        if (found.latest && found.latest->serial == m_frameSerial) {
+            shown = std::move(found.latest);
+        } else if (found.converting) {
             // The item's picture is still being made, and the converter asks
             // for a redraw once it is. Meanwhile the newest picture it made
             // shows (one that came just before), or the last one stays.
-            if (latest && latest->serial > m_imageSerial)
-                shown = std::move(latest);
+            if (found.latest && found.latest->serial > m_imageSerial)
+                shown = std::move(found.latest);
             else if (!m_image.isNull() && m_image.size() == stored)
                 return true;
         }
     }
     const bool madeAhead = shown != nullptr;
-    if (!shown)
+    if (madeAhead) {
+        // Only the first picture at a new size is converted here: its
+        // buffers need not stay.
+        m_scaler.release();
+    } else {
         shown = TItemPictureConverter::convertWith(m_scaler, m_frame.get(), m_frameSerial, stored);
+    }
     if (!shown) {
         m_image = QImage();
         m_shown.reset();

@@ -115,14 +115,18 @@ void ZTVideoQuickItem::drawFrame(const ZTVideoFrame *frame, int tag)
         return;
     }
     m_picture.take(frame);
+    if (!frame && m_converter)
+        m_converter->clear();
     if (!convertAhead())
         update();
 }
 
 bool ZTVideoQuickItem::convertAhead()
 {
+    // A window not on screen draws nothing, and nothing is converted for it.
     QQuickWindow *shownIn = window();
-    if (!m_picture.frame() || !shownIn || shownIn->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
+    if (!m_picture.frame() || !shownIn || !shownIn->isExposed() || !isVisible()
+        || shownIn->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
         return false;
     const QSize converted =
         TItemSoftwareRender::convertedSize(size(), shownIn->effectiveDevicePixelRatio(), m_picture.displayWidth(),

@@ -80,9 +80,9 @@ protected:
 
 private:
     void detachFromPlayer();
-    // Where Qt Quick paints, has the picture converted for painting on the
-    // converter's thread, which asks for the redraw; false when the item
-    // must ask for it now.
+    // Where Qt Quick paints and the item is on screen, has the picture
+    // converted for painting on the converter's thread, which asks for the
+    // redraw; false when the item must ask for it now.
     bool convertAhead();
     // Asks for a sync whenever an ancestor moves the item in the scene.
     void watchAncestors();

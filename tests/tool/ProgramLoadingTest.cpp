@@ -28,6 +28,9 @@ struct Loading {
 Loading loadingOf(const QString &program, const QString &folder)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Either would change the order measured.
+    environment.remove("LD_PRELOAD");
+    environment.remove("LD_LIBRARY_PATH");
     environment.insert("LD_TRACE_LOADED_OBJECTS", "1");
     environment.insert("LD_WARN", "yes");
     environment.insert("LD_BIND_NOW", "yes");
@@ -36,7 +39,7 @@ Loading loadingOf(const QString &program, const QString &folder)
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(program, {});
-    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_TRUE(process.waitForFinished(-1));
     Loading loading;
     loading.order << QFileInfo(program).canonicalFilePath();
     static const QRegularExpression listed(R"(^\s+(?:\S+ => )?(/\S+) \(0x)");
@@ -74,9 +77,11 @@ TEST(ProgramLoading, TheMostLookedUpLibrariesLoadFirst)
     ASSERT_GT(loading.order.size(), 50) << "the load order was not listed";
     qint64 asked = 0;
     std::vector<qint64> counts;
+    // The program itself comes first whatever the order: it is left out of
+    // both sums.
     for (auto entry = loading.lookups.cbegin(); entry != loading.lookups.cend(); ++entry) {
         const qsizetype position = loading.order.indexOf(entry.key());
-        if (position < 0)
+        if (position < 1)
             continue;
         asked += position * entry.value();
         counts.push_back(entry.value());

@@ -1,0 +1,170 @@
+// The painted video item's picture converter on its own: which pictures it
+// makes, what it answers meanwhile, and how it stops and forgets. Its
+// redraw request is held open by the test to look at it mid-way.
+#include "RenderTestSupport.h"
+
+#include "TItemPictureConverter.h"
+#include "ZTRef.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <memory>
+#include <mutex>
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+namespace {
+
+const QSize Size(64, 36);
+const ZTDisplayOrientation Upright;
+
+// The converter's redraw request, counted, and held until released.
+class HeldRequests {
+public:
+    void request()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_count;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+    void hold()
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_open = false;
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    int count()
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_count;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = true;
+    int m_count = 0;
+};
+
+ZTRef<ZTVideoFrame> flat(int luma)
+{
+    return ZTRef<ZTVideoFrame>::adopt(makeFlatFrame(320, 180, Yuv{luma, 128, 128}));
+}
+
+// The middle pixel of a converted picture (B, G, R, A bytes).
+QRgb middleOf(const TItemPictureConverter::Converted &converted)
+{
+    const AVFrame *pixels = converted.pixels.get();
+    const uint8_t *pixel = pixels->data[0] + static_cast<ptrdiff_t>(converted.size.height() / 2) * pixels->linesize[0]
+                           + 4 * (converted.size.width() / 2);
+    return qRgb(pixel[2], pixel[1], pixel[0]);
+}
+
+QRgb ffmpegGrey(int luma)
+{
+    ZTRef<ZTVideoFrame> frame = flat(luma);
+    return ffmpegPictureOf(frame->avFrame(), "zscale=matrixin=470bg:rangein=limited,format=gbrp").pixel(160, 90);
+}
+
+} // namespace
+
+// A picture that waits is replaced by a newer one and never made. Until the
+// newest is made, the one made before answers, for its own size and
+// orientation only.
+TEST(TItemPictureConverter, MakesTheNewestPictureAndAnswersWithTheLastMadeMeanwhile)
+{
+    HeldRequests requests;
+    requests.hold();
+    TItemPictureConverter converter([&] { requests.request(); });
+    converter.convert(flat(40), 1, Size);
+    ASSERT_TRUE(waitWithoutEvents([&] { return requests.count() == 1; }));
+    converter.convert(flat(120), 2, Size);
+    converter.convert(flat(200), 3, Size);
+    EXPECT_FALSE(converter.lookup(2, Size, Upright).converting) << "replaced before it was made";
+    TItemPictureConverter::Lookup found = converter.lookup(3, Size, Upright);
+    EXPECT_TRUE(found.converting);
+    ASSERT_TRUE(found.latest);
+    EXPECT_EQ(found.latest->serial, 1u);
+    EXPECT_FALSE(converter.idle());
+
+    requests.release();
+    ASSERT_TRUE(waitWithoutEvents([&] { return converter.idle(); }));
+    EXPECT_EQ(requests.count(), 2) << "the first and the newest made, the one between not";
+    found = converter.lookup(3, Size, Upright);
+    EXPECT_FALSE(found.converting);
+    ASSERT_TRUE(found.latest);
+    EXPECT_EQ(found.latest->serial, 3u);
+    EXPECT_EQ(found.latest->size, Size);
+    EXPECT_TRUE(coloursNear(middleOf(*found.latest), ffmpegGrey(200), OracleTolerance))
+        << colourText(middleOf(*found.latest)).toStdString();
+    struct Other {
+        QSize size;
+        ZTDisplayOrientation orientation;
+    } others[] = {{QSize(64, 38), Upright},
+                  {Size, ZTDisplayOrientation(90, false)},
+                  {Size, ZTDisplayOrientation(0, true)}};
+    for (const Other &other : others)
+        EXPECT_FALSE(converter.lookup(3, other.size, other.orientation).latest);
+}
+
+// Stopping waits for the redraw request under way; the picture waiting is
+// not made, nor is any handed over later, and every picture is let go.
+TEST(TItemPictureConverter, StopWaitsForTheRequestUnderWayAndMakesNothingMore)
+{
+    HeldRequests requests;
+    requests.hold();
+    auto converter = std::make_unique<TItemPictureConverter>([&] { requests.request(); });
+    converter->convert(flat(40), 1, Size);
+    ASSERT_TRUE(waitWithoutEvents([&] { return requests.count() == 1; }));
+    converter->convert(flat(120), 2, Size);
+    std::future<void> stopped = std::async(std::launch::async, [&] { converter->stop(); });
+    EXPECT_EQ(stopped.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout)
+        << "stop() returned while a redraw request was under way";
+    requests.release();
+    stopped.get();
+    EXPECT_EQ(requests.count(), 1);
+    EXPECT_TRUE(converter->idle());
+    converter->convert(flat(200), 3, Size);
+    EXPECT_TRUE(converter->idle());
+    EXPECT_FALSE(converter->lookup(3, Size, Upright).converting);
+    EXPECT_EQ(requests.count(), 1);
+    converter.reset();
+    EXPECT_EQ(liveRenderFrames.load(), 0);
+}
+
+// Clearing forgets the picture made and the one waiting; the next picture
+// handed over is made and kept as before.
+TEST(TItemPictureConverter, ClearingForgetsWhatWasMadeAndWhatWaits)
+{
+    HeldRequests requests;
+    requests.hold();
+    TItemPictureConverter converter([&] { requests.request(); });
+    converter.convert(flat(40), 1, Size);
+    ASSERT_TRUE(waitWithoutEvents([&] { return requests.count() == 1; }));
+    converter.convert(flat(120), 2, Size);
+    converter.clear();
+    TItemPictureConverter::Lookup found = converter.lookup(2, Size, Upright);
+    EXPECT_FALSE(found.converting);
+    EXPECT_FALSE(found.latest);
+    requests.release();
+    ASSERT_TRUE(waitWithoutEvents([&] { return converter.idle(); }));
+    EXPECT_EQ(requests.count(), 1) << "the waiting picture was made after all";
+    EXPECT_FALSE(converter.lookup(1, Size, Upright).latest);
+
+    converter.convert(flat(200), 3, Size);
+    ASSERT_TRUE(waitWithoutEvents([&] { return converter.idle(); }));
+    found = converter.lookup(3, Size, Upright);
+    ASSERT_TRUE(found.latest) << "a picture made after a clear is kept";
+    EXPECT_EQ(found.latest->serial, 3u);
+}
