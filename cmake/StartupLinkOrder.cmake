@@ -8,9 +8,9 @@
 # for C++ template and type information copies present in several libraries,
 # which are the same code.
 #
-# The names, most looked-up first, are what `bench/link_order.py` prints on
-# Debian 12 (run it again after a change of Qt, FFmpeg or SDL; it also lists
-# the bindings an order would change). Where a C symbol is defined twice
+# The names, most looked-up first, come from `bench/link_order.py` on Debian
+# 12 (run it again after a change of Qt, FFmpeg or SDL; it also lists the
+# bindings an order would change, and may order the tail a little otherwise). Where a C symbol is defined twice
 # (libm and libc, libblas and liblapack) the two keep their relative order.
 # Only a library that the program's libraries load anyway (as ldd lists
 # them) is named; any other name is skipped.
@@ -56,8 +56,16 @@ function(tavrel_startup_link_order target)
     set(found)
     foreach(name IN LISTS TAVREL_STARTUP_LIBRARIES)
         string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" pattern "${name}")
-        if(listing MATCHES "[\t ]${pattern} => /")
-            list(APPEND found "-l:${name}")
+        # Named only where the linker finds the same library by name: one
+        # found elsewhere (a path of its own) is left where it is.
+        if(listing MATCHES "[\t ]${pattern} => (/[^ \t\n]+)")
+            get_filename_component(loaded "${CMAKE_MATCH_1}" REALPATH)
+            execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${name} OUTPUT_VARIABLE linked
+                            OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+            get_filename_component(linked "${linked}" REALPATH)
+            if(linked STREQUAL loaded)
+                list(APPEND found "-l:${name}")
+            endif()
         endif()
     endforeach()
     list(REMOVE_DUPLICATES found)

@@ -6,7 +6,6 @@
 #include "TItemPictureConverter.h"
 #include "ZTRef.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <future>
 #include <memory>
@@ -32,6 +31,7 @@ public:
         ++m_count;
         m_changed.notify_all();
         m_changed.wait(lock, [this] { return m_open; });
+        ++m_finished;
     }
     void hold()
     {
@@ -49,12 +49,26 @@ public:
         std::lock_guard<std::mutex> guard(m_mutex);
         return m_count;
     }
+    // Requests that went on after their release.
+    int finished()
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_finished;
+    }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_open = true;
     int m_count = 0;
+    int m_finished = 0;
+};
+
+// Releases the requests when a test ends early, before the converter
+// (declared before it) waits for its thread.
+struct ReleaseOnExit {
+    HeldRequests &requests;
+    ~ReleaseOnExit() { requests.release(); }
 };
 
 ZTRef<ZTVideoFrame> flat(int luma)
@@ -87,6 +101,7 @@ TEST(TItemPictureConverter, MakesTheNewestPictureAndAnswersWithTheLastMadeMeanwh
     HeldRequests requests;
     requests.hold();
     TItemPictureConverter converter([&] { requests.request(); });
+    ReleaseOnExit releaseOnExit{requests};
     converter.convert(flat(40), 1, Size);
     ASSERT_TRUE(waitWithoutEvents([&] { return requests.count() == 1; }));
     converter.convert(flat(120), 2, Size);
@@ -125,14 +140,18 @@ TEST(TItemPictureConverter, StopWaitsForTheRequestUnderWayAndMakesNothingMore)
     HeldRequests requests;
     requests.hold();
     auto converter = std::make_unique<TItemPictureConverter>([&] { requests.request(); });
+    ReleaseOnExit releaseOnExit{requests};
     converter->convert(flat(40), 1, Size);
     ASSERT_TRUE(waitWithoutEvents([&] { return requests.count() == 1; }));
     converter->convert(flat(120), 2, Size);
-    std::future<void> stopped = std::async(std::launch::async, [&] { converter->stop(); });
-    EXPECT_EQ(stopped.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout)
-        << "stop() returned while a redraw request was under way";
+    std::future<int> stopped = std::async(std::launch::async, [&] {
+        converter->stop();
+        return requests.finished();
+    });
+    // Stopping drops the picture waiting first: stop() is under way.
+    EXPECT_TRUE(waitWithoutEvents([&] { return !converter->lookup(2, Size, Upright).converting; }));
     requests.release();
-    stopped.get();
+    EXPECT_EQ(stopped.get(), 1) << "stop() returned before the redraw request under way went on";
     EXPECT_EQ(requests.count(), 1);
     EXPECT_TRUE(converter->idle());
     converter->convert(flat(200), 3, Size);
@@ -150,6 +169,7 @@ TEST(TItemPictureConverter, ClearingForgetsWhatWasMadeAndWhatWaits)
     HeldRequests requests;
     requests.hold();
     TItemPictureConverter converter([&] { requests.request(); });
+    ReleaseOnExit releaseOnExit{requests};
     converter.convert(flat(40), 1, Size);
     ASSERT_TRUE(waitWithoutEvents([&] { return requests.count() == 1; }));
     converter.convert(flat(120), 2, Size);

@@ -233,3 +233,27 @@ TEST(ZTVideoQuickItemPainted, AnItemGoingWhileItsPicturesAreConvertedReleasesThe
         EXPECT_TRUE(processEventsUntil([] { return liveRenderFrames.load() == 0; }));
     }
 }
+
+// A hidden item has nothing converted ahead: the picture it holds is
+// converted when it shows again, and shows as ffmpeg makes it.
+TEST(ZTVideoQuickItemPainted, AHiddenItemHasNothingConvertedUntilItShows)
+{
+    const QSize itemSize(160, 90);
+    VideoScene scene(itemSize, nullptr);
+    ZTVideoQuickItem *item = scene.item();
+    scene.grab();
+    item->setVisible(false);
+    ZTVideoFrame *frame = makeFlatFrame(320, 180, Yuv{180, 100, 160});
+    const QRgb colour =
+        ffmpegPictureOf(frame->avFrame(), "zscale=matrixin=470bg:rangein=limited,format=gbrp").pixel(160, 90);
+    item->drawFrame(frame, item->outputIndex());
+    EXPECT_EQ(item->pictureConverter(), nullptr) << "a converter was started for a hidden item";
+    EXPECT_TRUE(coloursNear(scene.grab().pixel(80, 45), Backdrop, 2));
+    item->setVisible(true);
+    const QRgb shown = scene.grab().pixel(80, 45);
+    EXPECT_TRUE(coloursNear(shown, colour, OracleTolerance)) << colourText(shown).toStdString();
+    EXPECT_EQ(item->picturesConvertedAhead(), 0);
+    item->drawFrame(nullptr, item->outputIndex());
+    scene.grab();
+    EXPECT_TRUE(processEventsUntil([] { return liveRenderFrames.load() == 0; }));
+}

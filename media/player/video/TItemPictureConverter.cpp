@@ -16,11 +16,13 @@ TItemPictureConverter::~TItemPictureConverter()
 
 void TItemPictureConverter::convert(ZTRef<ZTVideoFrame> frame, uint64_t serial, QSize size)
 {
+    // A picture replaced is let go after the lock, like one refused: its last
+    // reference may free the decoder's buffers.
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         if (m_stopping)
             return;
-        m_queued = std::move(frame);
+        std::swap(m_queued, frame);
         m_queuedSerial = serial;
         m_queuedSize = size;
     }
@@ -110,14 +112,15 @@ void TItemPictureConverter::run()
         // may free the decoder's buffers.
         frame.reset();
         lock.lock();
+        // Kept or not, the picture let go here goes after the lock.
         if (made && !m_dropBusy)
-            m_latest = std::move(made);
+            std::swap(m_latest, made);
         if (m_stopping) {
             m_busy = false;
+            lock.unlock();
             return;
         }
         lock.unlock();
-        // What is let go is let go without the lock.
         made.reset();
         // Still busy while the redraw is asked for, so that idle() means
         // the request is made.

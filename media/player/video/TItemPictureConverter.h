@@ -52,7 +52,8 @@ public:
     // Forgets the picture waiting and every picture made, the one being made
     // included: the item shows nothing.
     void clear();
-    // Nothing queued or being converted, and the last redraw asked for.
+    // Nothing queued or being converted, and the last redraw asked for (or
+    // the converter stopped).
     bool idle() const;
     // Ends the thread; converted is not called again.
     void stop();

@@ -92,7 +92,9 @@ bool TItemSoftwareRender::prepareImage()
             // shows (one that came just before), or the last one stays.
             if (found.latest && found.latest->serial > m_imageSerial)
                 shown = std::move(found.latest);
-            else if (!m_image.isNull() && m_image.size() == stored)
+            else if (!m_image.isNull() && m_image.size() == stored && m_shown
+                     && m_shown->orientation.rotation() == m_orientation.rotation()
+                     && m_shown->orientation.horizontalFlip() == m_orientation.horizontalFlip())
                 return true;
         }
     }

@@ -21,9 +21,10 @@ class ZTVideoFrame;
 // Draws a ZTVideoQuickItem's picture where Qt Quick paints its scene with
 // QPainter (its software renderer, chosen where there is no GPU): each
 // picture is scaled and converted to RGB on the CPU once, at the size it is
-// shown at, and painted one pixel per pixel. The item's converter makes it
-// on its own thread as it arrives; only a picture it has not made (the
-// first at a new size) is converted here. Only the item's part of the
+// shown at, and painted one pixel per pixel. The item's converter mostly
+// makes it on its own thread as it arrives; a picture it has not made at
+// the shown size (after a resize, or one that came while the window was
+// not on screen) is converted here. Only the item's part of the
 // window is painted again for a new picture; the controls and the rest of
 // the window keep what they showed.
 class TItemSoftwareRender : public QSGRenderNode {

@@ -115,7 +115,7 @@ void ZTVideoQuickItem::drawFrame(const ZTVideoFrame *frame, int tag)
         return;
     }
     m_picture.take(frame);
-    if (!frame && m_converter)
+    if (!m_picture.frame() && m_converter)
         m_converter->clear();
     if (!convertAhead())
         update();
