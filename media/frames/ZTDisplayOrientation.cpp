@@ -35,6 +35,11 @@ bool ZTDisplayOrientation::horizontalFlip() const
     return m_horizontalFlip;
 }
 
+bool ZTDisplayOrientation::operator==(const ZTDisplayOrientation &other) const
+{
+    return m_rotation == other.m_rotation && m_horizontalFlip == other.m_horizontalFlip;
+}
+
 ZTDisplayOrientation ZTDisplayOrientation::fromDisplayMatrix(const int32_t *matrix)
 {
     if (!matrix)

@@ -15,6 +15,9 @@ public:
     int rotation() const;
     // Mirrored left-right after the rotation (a display matrix with a negative determinant).
     bool horizontalFlip() const;
+    // The same turn: the same rotation and mirror.
+    bool operator==(const ZTDisplayOrientation &other) const;
+    bool operator!=(const ZTDisplayOrientation &other) const { return !(*this == other); }
     // From an FFmpeg display matrix (AV_PKT_DATA_DISPLAYMATRIX); null gives upright.
     static ZTDisplayOrientation fromDisplayMatrix(const int32_t *matrix);
     // From a stream's side data.

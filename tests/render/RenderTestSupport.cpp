@@ -246,6 +246,18 @@ QImage VideoScene::grab()
     return m_view->grabWindow().convertToFormat(QImage::Format_ARGB32);
 }
 
+QRgb ffmpegColourOf(Yuv colour)
+{
+    const auto frame = ZTRef<ZTVideoFrame>::adopt(makeFlatFrame(320, 180, colour));
+    return ffmpegPictureOf(frame->avFrame(), "zscale=matrixin=470bg:rangein=limited,format=gbrp").pixel(160, 90);
+}
+
+QRgb bgraPixelAt(const AVFrame *pixels, int x, int y)
+{
+    const uint8_t *pixel = pixels->data[0] + static_cast<ptrdiff_t>(y) * pixels->linesize[0] + 4 * x;
+    return qRgb(pixel[2], pixel[1], pixel[0]);
+}
+
 ZTVideoFrame *firstPicture(const QString &clip)
 {
     auto source = ZTRef<ZTDemuxerSource>::adopt(new ZTDemuxerSource(fixturePathUtf8(clip).c_str()));

@@ -49,6 +49,11 @@ ZTVideoFrame *makePlanarFrame(int width, int height, const std::function<int(int
                               int sarDen = 1);
 // A 4:2:0 picture of one colour, all samples colour (its y, u and v).
 ZTVideoFrame *makeFlatFrame(int width, int height, Yuv colour, int sarNum = 0, int sarDen = 1);
+// ffmpeg's RGB for a flat picture of colour (BT.601, limited range), as
+// ffmpegPictureOf() makes it.
+QRgb ffmpegColourOf(Yuv colour);
+// The pixel at x, y of a picture of B, G, R, A rows.
+QRgb bgraPixelAt(const AVFrame *pixels, int x, int y);
 // The same picture stored bottom-up (negative line sizes).
 ZTVideoFrame *makeBottomUpFrame(int width, int height, const std::function<int(int, int)> &luma,
                                 const std::function<Yuv(int, int)> &chroma);

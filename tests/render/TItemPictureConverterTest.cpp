@@ -13,10 +13,6 @@
 
 #include <gtest/gtest.h>
 
-extern "C" {
-#include <libavutil/frame.h>
-}
-
 namespace {
 
 const QSize Size(64, 36);
@@ -64,65 +60,60 @@ private:
     int m_finished = 0;
 };
 
-// Releases the requests when a test ends early, before the converter
-// (declared before it) waits for its thread.
-struct ReleaseOnExit {
-    HeldRequests &requests;
-    ~ReleaseOnExit() { requests.release(); }
-};
-
 ZTRef<ZTVideoFrame> flat(int luma)
 {
     return ZTRef<ZTVideoFrame>::adopt(makeFlatFrame(320, 180, Yuv{luma, 128, 128}));
 }
 
-// The middle pixel of a converted picture (B, G, R, A bytes).
-QRgb middleOf(const TItemPictureConverter::Converted &converted)
-{
-    const AVFrame *pixels = converted.pixels.get();
-    const uint8_t *pixel = pixels->data[0] + static_cast<ptrdiff_t>(converted.size.height() / 2) * pixels->linesize[0]
-                           + 4 * (converted.size.width() / 2);
-    return qRgb(pixel[2], pixel[1], pixel[0]);
-}
+// A converter that has made picture 1 and is held in its redraw request,
+// with picture 2 waiting. Released before the converter goes, so a test that
+// ends early does not leave its thread held.
+class TItemPictureConverterHeld : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        requests.hold();
+        converter = std::make_unique<TItemPictureConverter>([this] { requests.request(); });
+        converter->convert(flat(40), 1, Size);
+        ASSERT_TRUE(waitWithoutEvents([&] { return requests.count() == 1; }));
+        converter->convert(flat(120), 2, Size);
+    }
+    void TearDown() override
+    {
+        requests.release();
+        converter.reset();
+    }
 
-QRgb ffmpegGrey(int luma)
-{
-    ZTRef<ZTVideoFrame> frame = flat(luma);
-    return ffmpegPictureOf(frame->avFrame(), "zscale=matrixin=470bg:rangein=limited,format=gbrp").pixel(160, 90);
-}
+    HeldRequests requests;
+    std::unique_ptr<TItemPictureConverter> converter;
+};
 
 } // namespace
 
 // A picture that waits is replaced by a newer one and never made. Until the
 // newest is made, the one made before answers, for its own size and
 // orientation only.
-TEST(TItemPictureConverter, MakesTheNewestPictureAndAnswersWithTheLastMadeMeanwhile)
+TEST_F(TItemPictureConverterHeld, MakesTheNewestPictureAndAnswersWithTheLastMadeMeanwhile)
 {
-    HeldRequests requests;
-    requests.hold();
-    TItemPictureConverter converter([&] { requests.request(); });
-    ReleaseOnExit releaseOnExit{requests};
-    converter.convert(flat(40), 1, Size);
-    ASSERT_TRUE(waitWithoutEvents([&] { return requests.count() == 1; }));
-    converter.convert(flat(120), 2, Size);
-    converter.convert(flat(200), 3, Size);
-    EXPECT_FALSE(converter.lookup(2, Size, Upright).converting) << "replaced before it was made";
-    TItemPictureConverter::Lookup found = converter.lookup(3, Size, Upright);
+    converter->convert(flat(200), 3, Size);
+    EXPECT_FALSE(converter->lookup(2, Size, Upright).converting) << "replaced before it was made";
+    TItemPictureConverter::Lookup found = converter->lookup(3, Size, Upright);
     EXPECT_TRUE(found.converting);
     ASSERT_TRUE(found.latest);
     EXPECT_EQ(found.latest->serial, 1u);
-    EXPECT_FALSE(converter.idle());
+    EXPECT_FALSE(converter->idle());
 
     requests.release();
-    ASSERT_TRUE(waitWithoutEvents([&] { return converter.idle(); }));
+    ASSERT_TRUE(waitWithoutEvents([&] { return converter->idle(); }));
     EXPECT_EQ(requests.count(), 2) << "the first and the newest made, the one between not";
-    found = converter.lookup(3, Size, Upright);
+    found = converter->lookup(3, Size, Upright);
     EXPECT_FALSE(found.converting);
     ASSERT_TRUE(found.latest);
     EXPECT_EQ(found.latest->serial, 3u);
     EXPECT_EQ(found.latest->size, Size);
-    EXPECT_TRUE(coloursNear(middleOf(*found.latest), ffmpegGrey(200), OracleTolerance))
-        << colourText(middleOf(*found.latest)).toStdString();
+    const QRgb middle = bgraPixelAt(found.latest->pixels.get(), Size.width() / 2, Size.height() / 2);
+    EXPECT_TRUE(coloursNear(middle, ffmpegColourOf(Yuv{200, 128, 128}), OracleTolerance))
+        << colourText(middle).toStdString();
     struct Other {
         QSize size;
         ZTDisplayOrientation orientation;
@@ -130,20 +121,13 @@ TEST(TItemPictureConverter, MakesTheNewestPictureAndAnswersWithTheLastMadeMeanwh
                   {Size, ZTDisplayOrientation(90, false)},
                   {Size, ZTDisplayOrientation(0, true)}};
     for (const Other &other : others)
-        EXPECT_FALSE(converter.lookup(3, other.size, other.orientation).latest);
+        EXPECT_FALSE(converter->lookup(3, other.size, other.orientation).latest);
 }
 
 // Stopping waits for the redraw request under way; the picture waiting is
 // not made, nor is any handed over later, and every picture is let go.
-TEST(TItemPictureConverter, StopWaitsForTheRequestUnderWayAndMakesNothingMore)
+TEST_F(TItemPictureConverterHeld, StopWaitsForTheRequestUnderWayAndMakesNothingMore)
 {
-    HeldRequests requests;
-    requests.hold();
-    auto converter = std::make_unique<TItemPictureConverter>([&] { requests.request(); });
-    ReleaseOnExit releaseOnExit{requests};
-    converter->convert(flat(40), 1, Size);
-    ASSERT_TRUE(waitWithoutEvents([&] { return requests.count() == 1; }));
-    converter->convert(flat(120), 2, Size);
     std::future<int> stopped = std::async(std::launch::async, [&] {
         converter->stop();
         return requests.finished();
@@ -164,27 +148,20 @@ TEST(TItemPictureConverter, StopWaitsForTheRequestUnderWayAndMakesNothingMore)
 
 // Clearing forgets the picture made and the one waiting; the next picture
 // handed over is made and kept as before.
-TEST(TItemPictureConverter, ClearingForgetsWhatWasMadeAndWhatWaits)
+TEST_F(TItemPictureConverterHeld, ClearingForgetsWhatWasMadeAndWhatWaits)
 {
-    HeldRequests requests;
-    requests.hold();
-    TItemPictureConverter converter([&] { requests.request(); });
-    ReleaseOnExit releaseOnExit{requests};
-    converter.convert(flat(40), 1, Size);
-    ASSERT_TRUE(waitWithoutEvents([&] { return requests.count() == 1; }));
-    converter.convert(flat(120), 2, Size);
-    converter.clear();
-    TItemPictureConverter::Lookup found = converter.lookup(2, Size, Upright);
+    converter->clear();
+    TItemPictureConverter::Lookup found = converter->lookup(2, Size, Upright);
     EXPECT_FALSE(found.converting);
     EXPECT_FALSE(found.latest);
     requests.release();
-    ASSERT_TRUE(waitWithoutEvents([&] { return converter.idle(); }));
+    ASSERT_TRUE(waitWithoutEvents([&] { return converter->idle(); }));
     EXPECT_EQ(requests.count(), 1) << "the waiting picture was made after all";
-    EXPECT_FALSE(converter.lookup(1, Size, Upright).latest);
+    EXPECT_FALSE(converter->lookup(1, Size, Upright).latest);
 
-    converter.convert(flat(200), 3, Size);
-    ASSERT_TRUE(waitWithoutEvents([&] { return converter.idle(); }));
-    found = converter.lookup(3, Size, Upright);
+    converter->convert(flat(200), 3, Size);
+    ASSERT_TRUE(waitWithoutEvents([&] { return converter->idle(); }));
+    found = converter->lookup(3, Size, Upright);
     ASSERT_TRUE(found.latest) << "a picture made after a clear is kept";
     EXPECT_EQ(found.latest->serial, 3u);
 }

@@ -13,13 +13,6 @@ extern "C" {
 
 namespace {
 
-// ffmpeg's RGB for a flat grey picture of the given luma.
-QRgb ffmpegGrey(int luma)
-{
-    const auto frame = ZTRef<ZTVideoFrame>::adopt(makeFlatFrame(320, 180, Yuv{luma, 128, 128}));
-    return ffmpegPictureOf(frame->avFrame(), "zscale=matrixin=470bg:rangein=limited,format=gbrp").pixel(160, 90);
-}
-
 ZTAVFramePtr scaledGrey(ZTPictureScaler &scaler, int luma)
 {
     const auto frame = ZTRef<ZTVideoFrame>::adopt(makeFlatFrame(320, 180, Yuv{luma, 128, 128}));
@@ -28,8 +21,12 @@ ZTAVFramePtr scaledGrey(ZTPictureScaler &scaler, int luma)
 
 QRgb middleOf(const AVFrame *pixels)
 {
-    const uint8_t *pixel = pixels->data[0] + 18 * pixels->linesize[0] + 4 * 32;
-    return qRgb(pixel[2], pixel[1], pixel[0]);
+    return bgraPixelAt(pixels, 32, 18);
+}
+
+QRgb ffmpegGrey(int luma)
+{
+    return ffmpegColourOf(Yuv{luma, 128, 128});
 }
 
 } // namespace

@@ -243,10 +243,8 @@ TEST(ZTVideoQuickItemPainted, AHiddenItemHasNothingConvertedUntilItShows)
     ZTVideoQuickItem *item = scene.item();
     scene.grab();
     item->setVisible(false);
-    ZTVideoFrame *frame = makeFlatFrame(320, 180, Yuv{180, 100, 160});
-    const QRgb colour =
-        ffmpegPictureOf(frame->avFrame(), "zscale=matrixin=470bg:rangein=limited,format=gbrp").pixel(160, 90);
-    item->drawFrame(frame, item->outputIndex());
+    const QRgb colour = ffmpegColourOf(Yuv{180, 100, 160});
+    item->drawFrame(makeFlatFrame(320, 180, Yuv{180, 100, 160}), item->outputIndex());
     EXPECT_EQ(item->pictureConverter(), nullptr) << "a converter was started for a hidden item";
     EXPECT_TRUE(coloursNear(scene.grab().pixel(80, 45), Backdrop, 2));
     item->setVisible(true);

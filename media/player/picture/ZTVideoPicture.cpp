@@ -48,8 +48,7 @@ void ZTVideoPicture::noteGeometry()
     const Size shown = displaySizeOf(m_frame.get());
     const ZTDisplayOrientation orientation = m_frame->orientation();
     if (picture->width == m_frameWidth && picture->height == m_frameHeight && shown.width == m_displayWidth
-        && shown.height == m_displayHeight && orientation.rotation() == m_orientation.rotation()
-        && orientation.horizontalFlip() == m_orientation.horizontalFlip())
+        && shown.height == m_displayHeight && orientation == m_orientation)
         return;
     m_frameWidth = picture->width;
     m_frameHeight = picture->height;

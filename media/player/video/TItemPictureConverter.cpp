@@ -34,8 +34,7 @@ TItemPictureConverter::Lookup TItemPictureConverter::lookup(uint64_t serial, QSi
 {
     std::lock_guard<std::mutex> guard(m_mutex);
     Lookup found;
-    if (m_latest && m_latest->size == size && m_latest->orientation.rotation() == orientation.rotation()
-        && m_latest->orientation.horizontalFlip() == orientation.horizontalFlip())
+    if (m_latest && m_latest->size == size && m_latest->orientation == orientation)
         found.latest = m_latest;
     found.converting = (m_queued && m_queuedSerial == serial && m_queuedSize == size)
                        || (m_busy && !m_dropBusy && m_busySerial == serial && m_busySize == size);

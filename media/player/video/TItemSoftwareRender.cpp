@@ -92,9 +92,7 @@ bool TItemSoftwareRender::prepareImage()
             // shows (one that came just before), or the last one stays.
             if (found.latest && found.latest->serial > m_imageSerial)
                 shown = std::move(found.latest);
-            else if (!m_image.isNull() && m_image.size() == stored && m_shown
-                     && m_shown->orientation.rotation() == m_orientation.rotation()
-                     && m_shown->orientation.horizontalFlip() == m_orientation.horizontalFlip())
+            else if (m_shown && m_shown->size == stored && m_shown->orientation == m_orientation)
                 return true;
         }
     }
